@@ -1,0 +1,63 @@
+#include "start_stop.h"
+
+#include "app_paths.h"
+#include "constants.h"
+#include "settings_file.h"
+#include "ui/main_window.h"
+
+#include <QFile>
+#include <QLibraryInfo>
+#include <QSaveFile>
+#include <QTranslator>
+
+bool backup_database_file(const QString &source, const QString &target)
+{
+    const QString dest = target.isEmpty() ? source + QStringLiteral(".backup") : target;
+    QFile input(source);
+    if (source.isEmpty() || !input.exists() || !input.open(QIODevice::ReadOnly))
+        return false;
+
+    // QSaveFile writes beside the target and renames over it on commit.
+    QSaveFile output(dest);
+    if (!output.open(QIODevice::WriteOnly))
+        return false;
+    constexpr qint64 chunk_size = 1 << 20;
+    while (!input.atEnd()) {
+        const QByteArray chunk = input.read(chunk_size);
+        if (chunk.isEmpty() && input.error() != QFileDevice::NoError) {
+            output.cancelWriting();
+            return false;
+        }
+        if (output.write(chunk) != chunk.size()) {
+            output.cancelWriting();
+            return false;
+        }
+    }
+    return output.commit();
+}
+
+QString start_stop::start(QTranslator &translator)
+{
+    const QString version = settings::complete_at_start();
+    m_language = settings::read_text(kino::key_lang);
+    if (m_language.isEmpty())
+        m_language = settings::system_language_code();
+
+    // The program's own French file replaces the toolkit's translation when
+    // it is there; English needs no file of ours.
+    // A missing file only leaves the texts in English.
+    [[maybe_unused]] bool loaded = translator.load(QStringLiteral("qt_") + m_language,
+                                                   QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    const QString own_file = QStringLiteral("Kinoshelf_") + m_language;
+    const QString own_dir = app_paths::file(kino::lang_dir);
+    if (m_language == kino::lang_fr && QFile::exists(own_dir + own_file + QStringLiteral(".qm")))
+        loaded = translator.load(own_file, own_dir);
+    return version;
+}
+
+void start_stop::stop(const MainWindow &main_window)
+{
+    if (!main_window.is_database_modified())
+        return;
+    backup_database_file(settings::read_text(kino::key_base_file));
+}

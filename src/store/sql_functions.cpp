@@ -1,0 +1,328 @@
+#include "sql_functions.h"
+
+#include "app/constants.h"
+#include "store/title_keys.h"
+#include "ui/dialog_helpers.h"
+#include "ui/main_window.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSqlDatabase>
+#include <QSqlError>
+
+#include <cstdlib>
+
+namespace {
+
+const QString driver_name = QStringLiteral("QSQLITE");
+
+const QString list_columns =
+    QStringLiteral("SELECT type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to,is_combo FROM films");
+
+const QString films_create_statement = QStringLiteral(
+    "CREATE TABLE films (Id INTEGER PRIMARY KEY AUTOINCREMENT, type VARCHAR(15), title VARCHAR(100), "
+    "dvd_lent INTEGER, bluray_lent INTEGER, dvd_lent_to VARCHAR(20), bluray_lent_to VARCHAR(20), "
+    "is_combo INTEGER, sort_title VARCHAR(100));");
+
+const QString borrowers_create_statement =
+    QStringLiteral("CREATE TABLE borrowers ( names  VARCHAR(20) );");
+
+QString list_statement(const QString &where)
+{
+    return list_columns + where + QStringLiteral(" ORDER BY sort_title COLLATE NOCASE;");
+}
+
+QSqlDatabase connection()
+{
+    return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+}
+
+} // namespace
+
+sql_functions::sql_functions(MainWindow *main_window, const QString &database_path)
+    : m_result(new query_result)
+    , m_statistics(new statistics)
+    , m_main_window(main_window)
+{
+    if (!QSqlDatabase::isDriverAvailable(driver_name)) {
+        warn(QWidget::tr("SQL driver is not available"),
+             QWidget::tr("The SQL driver used to open database is not available.\nThe program cannot be used.")
+                 + QWidget::tr("\nPlease report this error to %1.").arg(kino::author_contact));
+        std::exit(8);
+    }
+    QSqlDatabase database = QSqlDatabase::addDatabase(driver_name);
+    database.setDatabaseName(database_path);
+    database.open(); // a failed open is reported by the first request
+    open_database_file(database_path);
+}
+
+sql_functions::~sql_functions()
+{
+    delete m_result; // its query goes before the connection
+    delete m_statistics;
+    {
+        QSqlDatabase database = connection();
+        if (database.isOpen())
+            database.close();
+    }
+    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+}
+
+void sql_functions::open_database_file(const QString &path)
+{
+    if (QFile::exists(path))
+        return;
+    warn(QWidget::tr("Kinoshelf - Warning"),
+         QWidget::tr("Database cannot be opened.\nBackup will be load if exists"));
+    const QString backup = path + QStringLiteral(".backup");
+    if (QFile::exists(backup)) {
+        QFile::copy(backup, path);
+        return;
+    }
+    warn(QWidget::tr("Kinoshelf - Warning"),
+         QWidget::tr("Backup Database cannot be opened.\nCreate a new database or set a new one in configuration menu"));
+}
+
+void sql_functions::run_query(request code, const QString &title, const QString &type,
+                              const QString &borrower, const QString &id, const QString &sql)
+{
+    m_result->query.clear();
+    m_result->succeeded = false;
+
+    // Re-opened for every request, so a file replaced on disk is picked up.
+    QSqlDatabase database = connection();
+    database.close();
+    if (!database.open()) {
+        warn(QWidget::tr("Opening database failed"),
+             QWidget::tr("An error has occured when try to open database.\nReturn error is :\n")
+                 + database.lastError().text());
+        return;
+    }
+    m_result->query = QSqlQuery(database);
+    m_result->query.setForwardOnly(true);
+    m_result->succeeded = true;
+
+    run_statements(code, title, type, borrower, id, sql);
+
+    switch (code) {
+    case request::insert_title:
+    case request::delete_title:
+    case request::update_title:
+    case request::lend_title:
+    case request::return_title:
+    case request::recreate_films_table:
+        if (m_main_window)
+            m_main_window->set_database_modified(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void sql_functions::run_statements(request code, const QString &title, const QString &type,
+                                   const QString &borrower, const QString &id, const QString &sql)
+{
+    switch (code) {
+    case request::select_all_titles:
+        exec(list_statement(QString()));
+        break;
+    case request::select_dvd_titles:
+        exec(list_statement(QStringLiteral(" WHERE type IN ('DVD')")));
+        break;
+    case request::select_bluray_titles:
+        exec(list_statement(QStringLiteral(" WHERE type IN ('BLURAY')")));
+        break;
+    case request::select_combo_titles:
+        exec(list_statement(QStringLiteral(" WHERE type  = \"COMBO\" OR type = \"COMBO+DIGITAL\"")));
+        break;
+    case request::select_lent_titles:
+        exec(list_statement(QStringLiteral(" WHERE dvd_lent = 1 OR bluray_lent = 1")));
+        break;
+    case request::select_title:
+        exec(list_columns + QStringLiteral(" WHERE title IS ?;"), {title});
+        break;
+    case request::search_titles:
+        search(QStringLiteral("SELECT count(*) FROM films WHERE title LIKE '%' || ? || '%';"),
+               list_columns + QStringLiteral(" WHERE title LIKE '%' || ? || '%' ORDER BY title COLLATE NOCASE;"),
+               title);
+        break;
+    case request::search_lent_titles:
+        search(QStringLiteral("SELECT count(*) FROM films WHERE (dvd_lent = 1 OR bluray_lent = 1) "
+                              "AND title LIKE '%' || ? || '%';"),
+               QStringLiteral("SELECT type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to FROM films "
+                              "WHERE (dvd_lent = 1 OR bluray_lent = 1) AND title LIKE '%' || ? || '%' "
+                              "ORDER BY title COLLATE NOCASE;"),
+               title);
+        break;
+    case request::select_title_with_id:
+        exec(QStringLiteral("SELECT Id,type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to "
+                            "FROM films WHERE title IS ?;"),
+             {title});
+        break;
+    case request::count_by_category: {
+        const QVariantList none;
+        read_count(QStringLiteral("SELECT count(*) FROM films WHERE type IN ('DVD');"), none,
+                   [this](const QVariant &v) { m_statistics->dvd = v.toString(); });
+        read_count(QStringLiteral("SELECT count(*) FROM films WHERE type IN ('BLURAY');"), none,
+                   [this](const QVariant &v) { m_statistics->bluray = v.toString(); });
+        read_count(QStringLiteral("SELECT count(*) FROM films WHERE type = \"COMBO\" OR type = \"COMBO+DIGITAL\";"),
+                   none, [this](const QVariant &v) { m_statistics->combo = v.toString(); });
+        read_count(QStringLiteral("SELECT count(*) FROM films WHERE dvd_lent=1 OR bluray_lent=1;"), none,
+                   [this](const QVariant &v) { m_statistics->lent = v.toString(); });
+        break;
+    }
+    case request::count_all_titles:
+        read_count(QStringLiteral("SELECT count(*) FROM films;"), {},
+                   [this](const QVariant &v) { m_statistics->total = v.toString(); });
+        break;
+    case request::insert_title:
+        exec(QStringLiteral("INSERT INTO films (type,title,dvd_lent,bluray_lent,is_combo,sort_title) "
+                            "VALUES (?,?,'','',?,?);"),
+             {type, title, kino::is_combo_type(type) ? 1 : 0, make_sort_title(title)}, true);
+        break;
+    case request::delete_title:
+        exec(QStringLiteral("DELETE FROM films WHERE title = ?;"), {title}, true);
+        break;
+    case request::update_title:
+        write_update(title, type, borrower, id);
+        break;
+    case request::lend_title:
+        write_lending(QStringLiteral("UPDATE films SET dvd_lent=1,dvd_lent_to=? WHERE title IS ?;"),
+                      QStringLiteral("UPDATE films SET bluray_lent=1,bluray_lent_to=? WHERE title IS ?;"),
+                      QStringLiteral("UPDATE films SET dvd_lent=1,bluray_lent=1,dvd_lent_to=?,bluray_lent_to=? "
+                                     "WHERE title IS ?;"),
+                      type, {borrower, title}, {borrower, borrower, title});
+        break;
+    case request::return_title:
+        write_lending(QStringLiteral("UPDATE films SET dvd_lent=0,dvd_lent_to='' WHERE title IS ?;"),
+                      QStringLiteral("UPDATE films SET bluray_lent=0,bluray_lent_to='' WHERE title IS ?;"),
+                      QStringLiteral("UPDATE films SET dvd_lent=0,bluray_lent=0,dvd_lent_to='',bluray_lent_to='' "
+                                     "WHERE title IS ?;"),
+                      type, {title}, {title});
+        break;
+    case request::recreate_films_table:
+        exec(QStringLiteral("DROP TABLE films;")); // fails on a new file, silently
+        exec(films_create_statement, {}, true);
+        break;
+    case request::check_films_table:
+        read_count(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE NAME IS 'films';"), {},
+                   [this](const QVariant &v) { m_result->table_exists = v.toInt() == 1; });
+        break;
+    case request::find_title_type:
+        if (exec(QStringLiteral("SELECT type FROM films WHERE title IS ?;"), {title})) {
+            while (m_result->query.next())
+                m_result->found_type = m_result->query.value(0).toString();
+        }
+        break;
+    case request::execute_sql:
+        m_result->succeeded = m_result->query.exec(sql);
+        break;
+    case request::select_all_films_raw:
+        exec(QStringLiteral("SELECT * FROM films;"));
+        break;
+    case request::select_borrower_names:
+        exec(QStringLiteral("SELECT * FROM borrowers ORDER BY names COLLATE NOCASE;"));
+        break;
+    case request::check_borrowers_table:
+        read_count(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE NAME IS 'borrowers';"), {},
+                   [this](const QVariant &v) { m_result->table_exists = v.toInt() == 1; });
+        break;
+    case request::recreate_borrowers_table:
+        exec(QStringLiteral("DROP TABLE borrowers;"));
+        exec(borrowers_create_statement, {}, true);
+        break;
+    case request::insert_borrower_name:
+        exec(QStringLiteral("INSERT INTO borrowers (names) VALUES (?);"), {borrower}, true);
+        break;
+    }
+}
+
+bool sql_functions::exec(const QString &statement, const QVariantList &values, bool is_change)
+{
+    QSqlQuery &query = m_result->query;
+    bool ok = query.prepare(statement);
+    if (ok) {
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        ok = query.exec();
+    }
+    if (!ok) {
+        m_result->succeeded = false;
+        if (is_change)
+            warn(QWidget::tr("Kinoshelf - Warning"),
+                 QWidget::tr("Database cannot be modified.\nReturn error is :\n") + query.lastError().text());
+    }
+    return ok;
+}
+
+template<typename Store>
+void sql_functions::read_count(const QString &statement, const QVariantList &values, Store store)
+{
+    if (!exec(statement, values))
+        return;
+    while (m_result->query.next())
+        store(m_result->query.value(0));
+}
+
+void sql_functions::search(const QString &count_statement, const QString &select_statement,
+                           const QString &fragment)
+{
+    read_count(count_statement, {fragment}, [this](const QVariant &v) { m_result->count = v.toInt(); });
+    if (m_result->count < 1)
+        return;
+    exec(select_statement, {fragment});
+}
+
+void sql_functions::write_update(const QString &title, const QString &type, const QString &borrower,
+                                 const QString &id)
+{
+    const QString sort_title = make_sort_title(title);
+    const qlonglong row_id = id.toLongLong();
+    const bool lent = !borrower.isEmpty();
+    if (kino::is_combo_type(type)) {
+        if (lent)
+            exec(QStringLiteral("UPDATE films SET type=?,title=?,dvd_lent=1,bluray_lent=1,dvd_lent_to=?,"
+                                "bluray_lent_to=?,is_combo=1,sort_title=? WHERE Id=?;"),
+                 {type, title, borrower, borrower, sort_title, row_id}, true);
+        else
+            exec(QStringLiteral("UPDATE films SET type=?,title=?,is_combo=1,sort_title=? WHERE Id=?;"),
+                 {type, title, sort_title, row_id}, true);
+    } else if (type == kino::type_dvd) {
+        if (lent)
+            exec(QStringLiteral("UPDATE films SET type=?,title=?,dvd_lent=1,bluray_lent='',dvd_lent_to=?,"
+                                "bluray_lent_to='',is_combo=0,sort_title=? WHERE Id=?;"),
+                 {type, title, borrower, sort_title, row_id}, true);
+        else
+            exec(QStringLiteral("UPDATE films SET type=?,title=?,is_combo=0,sort_title=? WHERE Id=?;"),
+                 {type, title, sort_title, row_id}, true);
+    } else if (type == kino::type_bluray) {
+        if (lent)
+            exec(QStringLiteral("UPDATE films SET type=?,title=?,dvd_lent='',bluray_lent=1,dvd_lent_to='',"
+                                "bluray_lent_to=?,is_combo=0,sort_title=? WHERE Id=?;"),
+                 {type, title, borrower, sort_title, row_id}, true);
+        else
+            exec(QStringLiteral("UPDATE films SET type=?,title=?,is_combo=0,sort_title=? WHERE Id=?;"),
+                 {type, title, sort_title, row_id}, true);
+    }
+}
+
+void sql_functions::write_lending(const QString &statement_dvd, const QString &statement_bluray,
+                                  const QString &statement_both, const QString &type,
+                                  const QVariantList &one_disc_values, const QVariantList &both_values)
+{
+    // The type argument decides which discs change, not the stored type.
+    if (type == kino::type_dvd)
+        exec(statement_dvd, one_disc_values, true);
+    else if (type == kino::type_bluray)
+        exec(statement_bluray, one_disc_values, true);
+    else if (kino::is_combo_type(type))
+        exec(statement_both, both_values, true);
+}
+
+void sql_functions::warn(const QString &title, const QString &text) const
+{
+    const QRect anchor = m_main_window ? m_main_window->geometry()
+                                       : QGuiApplication::primaryScreen()->availableGeometry();
+    show_warning_on_carrier(anchor, title, text);
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QSqlQuery>
+#include <QString>
+#include <QWidget>
+
+class MainWindow;
+
+// What the last request left for its caller. The query is forward-only:
+// step through it once with next(), to the end, before the next request.
+struct query_result
+{
+    QSqlQuery query;
+    int count = 0;              // match count of the last search request
+    bool table_exists = false;  // answer of the last table check
+    QString found_type;         // type found by the last find_title_type
+    bool succeeded = false;     // every statement of the last request ran
+};
+
+// The five count texts of the statistics line, as the counting requests
+// wrote them last.
+struct statistics
+{
+    QString total;
+    QString dvd;
+    QString bluray;
+    QString combo;
+    QString lent;
+};
+
+// The requests of the catalogue, by their stable codes.
+enum class request : int {
+    select_all_titles = 0,
+    select_dvd_titles = 1,
+    select_bluray_titles = 2,
+    select_combo_titles = 3,
+    select_lent_titles = 4,
+    select_title = 5,
+    search_titles = 6,
+    search_lent_titles = 7,
+    select_title_with_id = 8,
+    count_by_category = 10,
+    count_all_titles = 11,
+    insert_title = 12,
+    delete_title = 13,
+    update_title = 14,
+    lend_title = 15,
+    return_title = 16,
+    recreate_films_table = 18,
+    check_films_table = 19,
+    find_title_type = 20,
+    execute_sql = 21,
+    select_all_films_raw = 22,
+    select_borrower_names = 23,
+    check_borrowers_table = 24,
+    recreate_borrowers_table = 25,
+    insert_borrower_name = 26,
+};
+
+// Owner of the program's one database connection and the only way to run
+// SQL. Every caller value is a bound value; only execute_sql runs a
+// statement as given (the upgrade's own dump lines).
+class sql_functions : public QWidget
+{
+public:
+    // main_window may be null (benchmarks, catalogue tests): then warnings
+    // are placed on the primary screen and nothing is marked modified.
+    sql_functions(MainWindow *main_window, const QString &database_path);
+    ~sql_functions() override;
+
+    query_result *get_query_result() const { return m_result; }
+    statistics *get_statistics() const { return m_statistics; }
+
+    void run_query(request code, const QString &title = QString(), const QString &type = QString(),
+                   const QString &borrower = QString(), const QString &id = QString(),
+                   const QString &sql = QString());
+
+private:
+    void open_database_file(const QString &path);
+    void run_statements(request code, const QString &title, const QString &type,
+                        const QString &borrower, const QString &id, const QString &sql);
+    // Prepares and runs one statement on the shared query. A failed change of
+    // the catalogue is shown to the user; a failed read stays silent.
+    bool exec(const QString &statement, const QVariantList &values = {}, bool is_change = false);
+    // Runs a count statement; the last row's column 0 goes to `target`.
+    template<typename Store>
+    void read_count(const QString &statement, const QVariantList &values, Store store);
+    void search(const QString &count_statement, const QString &select_statement,
+                const QString &fragment);
+    void write_update(const QString &title, const QString &type, const QString &borrower,
+                      const QString &id);
+    void write_lending(const QString &statement_dvd, const QString &statement_bluray,
+                       const QString &statement_both, const QString &type,
+                       const QVariantList &one_disc_values, const QVariantList &both_values);
+    void warn(const QString &title, const QString &text) const;
+
+    query_result *m_result;
+    statistics *m_statistics;
+    MainWindow *m_main_window;
+};

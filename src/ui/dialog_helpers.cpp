@@ -1,0 +1,74 @@
+#include "dialog_helpers.h"
+
+#include "app/constants.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QWidget>
+
+namespace {
+
+struct base_size
+{
+    int width;
+    int height;
+};
+
+base_size base_of(const QRect &anchor)
+{
+    return {static_cast<int>(0.782 * anchor.width()), static_cast<int>(0.13 * anchor.height())};
+}
+
+} // namespace
+
+void frame_dialog(QWidget *dialog, const QRect &anchor, const QString &title, const QIcon &icon,
+                  int height_factor, int width_divisor)
+{
+    const base_size base = base_of(anchor);
+    dialog->setFixedSize(base.width / width_divisor, base.height * height_factor);
+    // Placed from the base size, so taller dialogs grow downwards from the
+    // same corner as a one-line dialog.
+    dialog->move(anchor.left() + (anchor.width() - base.width) / 2,
+                 anchor.top() + (anchor.height() - base.height) / 3);
+    dialog->setWindowTitle(title);
+    if (!icon.isNull())
+        dialog->setWindowIcon(icon);
+    dialog->setWindowModality(Qt::ApplicationModal);
+}
+
+void add_close_buttons(QWidget *dialog, QHBoxLayout *row, QPushButton *first, QPushButton *second)
+{
+    row->addWidget(first);
+    row->addWidget(second);
+    QObject::connect(first, &QPushButton::clicked, dialog, &QWidget::close);
+    QObject::connect(second, &QPushButton::clicked, dialog, &QWidget::close);
+}
+
+void layout_dialog(QWidget *dialog, QGridLayout *grid, QHBoxLayout *row, QWidget *first, QWidget *second)
+{
+    if (second) {
+        grid->addWidget(first, 0, 0);
+        grid->addWidget(second, 0, 1, 1, 4);
+        grid->addLayout(row, 1, 4);
+    } else {
+        grid->addWidget(first, 0, 0, 1, 4);
+        grid->addLayout(row, 1, 3);
+    }
+    dialog->setLayout(grid);
+}
+
+void show_warning(QWidget *carrier, const QRect &anchor, const QIcon &icon, const QString &title,
+                  const QString &text)
+{
+    frame_dialog(carrier, anchor, title, icon, 1, 1);
+    QMessageBox::warning(carrier, QString(), text, QMessageBox::Ok, QMessageBox::NoButton);
+}
+
+void show_warning_on_carrier(const QRect &anchor, const QString &title, const QString &text)
+{
+    QWidget carrier;
+    show_warning(&carrier, anchor, QIcon(kino::dialog_icon), title, text);
+}

@@ -1,0 +1,336 @@
+#include "main_window.h"
+
+#include "about/about_menu.h"
+#include "app/constants.h"
+#include "config/options_menu.h"
+#include "export/database_menu.h"
+#include "export/ftp_functions.h"
+#include "lending/lent_menu.h"
+#include "store/sql_functions.h"
+#include "store/upd_base.h"
+#include "titles/title_menu.h"
+#include "ui/dialog_helpers.h"
+#include "ui/display_menu.h"
+#include "ui/title_model.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+window_geometry compute_geometry(int screen_width, int screen_height)
+{
+    window_geometry g;
+    g.width = static_cast<int>(0.609 * screen_width);
+    g.height = static_cast<int>(0.731 * screen_height);
+    g.x = static_cast<int>(0.195 * screen_width);
+    g.y = static_cast<int>(0.134 * screen_height);
+    const int type_width = static_cast<int>(0.12 * g.width);
+    g.column_widths = {type_width, static_cast<int>(0.5 * g.width), type_width,
+                       static_cast<int>(0.2 * g.width)};
+    return g;
+}
+
+MainWindow::MainWindow(const QString &language, const QString &version_text)
+    : m_language(language)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    m_geometry = compute_geometry(screen.width(), screen.height());
+    setFixedSize(m_geometry.width, m_geometry.height);
+    move(m_geometry.x, m_geometry.y);
+
+    setWindowTitle(tr("Kinoshelf"));
+    setWindowIcon(QIcon(QStringLiteral(":/main_logo")));
+
+    m_central_widget = new QWidget(this);
+    setCentralWidget(m_central_widget);
+
+    m_options = new options_menu(this); // completes the settings file
+    m_database = new sql_functions(this, m_options->read_database_path());
+    m_query_result = m_database->get_query_result();
+    m_statistics = m_database->get_statistics();
+    m_ftp = new ftp_functions(this);
+
+    create_title_table();
+    create_menus(language);
+    create_toolbar();
+    create_status_bar();
+    m_ftp->set_sources(m_options, m_export);
+
+    m_database->run_query(request::check_films_table);
+    if (!m_query_result->table_exists)
+        m_database->run_query(request::recreate_films_table);
+
+    upd_base upgrade;
+    if (upgrade.upgrade_database(m_database, version_text, this) == 1)
+        show_warning_on_carrier(geometry(), tr("Kinoshelf - Warning"),
+                                tr("Database cannot be update, please use Reinit function to create a new one."));
+
+    // Creating or converting the database at start is not a change of the run.
+    m_database_modified = false;
+    highlight_mode(0);
+    m_display->refresh_list(0, true, 0);
+}
+
+MainWindow::~MainWindow()
+{
+    const std::array<QWidget *, 8> owned{m_database, m_ftp, m_export, m_titles,
+                                         m_lending, m_about, m_display, m_options};
+    for (QWidget *object : owned) {
+        const auto children = object->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        for (QWidget *child : children)
+            child->close();
+    }
+    for (QWidget *object : owned)
+        delete object;
+}
+
+void MainWindow::create_title_table()
+{
+    m_database->run_query(request::count_all_titles);
+    m_title_model = new title_model(m_statistics->total.toInt(), this);
+    m_title_table = new QTableView(m_central_widget);
+    m_title_table->setObjectName(QStringLiteral("title_table"));
+    m_title_table->setModel(m_title_model);
+    for (int c = 0; c < title_model::column_count; ++c)
+        m_title_table->setColumnWidth(c, m_geometry.column_widths[static_cast<size_t>(c)]);
+    m_title_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_title_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_title_table->setSortingEnabled(false);
+    m_title_model->set_headers({tr("TYPE"), tr("TITLE"), tr("LENT"), tr("BORROWER")});
+    auto *layout = new QVBoxLayout(m_central_widget);
+    layout->addWidget(m_title_table);
+}
+
+void MainWindow::create_menus(const QString &language)
+{
+    m_display = new display_menu(m_database, this);
+    m_export = new database_menu(m_database, this);
+    m_titles = new title_menu(m_database, this);
+    m_lending = new lent_menu(this, m_database);
+    m_about = new about_menu(language, this);
+
+    const auto add_action = [this](QMenu *menu, const char *name, const QString &text,
+                                   const QString &shortcut = QString()) {
+        QAction *action = menu->addAction(text);
+        action->setObjectName(QLatin1String(name));
+        if (!shortcut.isEmpty())
+            action->setShortcut(QKeySequence(shortcut));
+        return action;
+    };
+
+    QMenu *titles = menuBar()->addMenu(tr("&Titles"));
+    connect(add_action(titles, "action_add", tr("&Add"), tr("Ctrl+A", "Shortcut to add a title")),
+            &QAction::triggered, m_titles, &title_menu::slot_add_1_titles);
+    connect(add_action(titles, "action_add_5", tr("Add 5 titles"), tr("Ctrl+J", "Shortcut to add 5 titles")),
+            &QAction::triggered, m_titles, &title_menu::slot_add_N_titles);
+    connect(add_action(titles, "action_delete", tr("&Delete"), tr("Ctrl+D", "Shortcut to delete titles")),
+            &QAction::triggered, m_titles, &title_menu::slot_delete_init);
+    connect(add_action(titles, "action_search", tr("&Search"), tr("Ctrl+S", "Shortcut to search titles")),
+            &QAction::triggered, m_titles, &title_menu::slot_search);
+    connect(add_action(titles, "action_modify", tr("&Modify a title"), tr("Ctrl+M", "Shortcut to modify titles")),
+            &QAction::triggered, m_titles, &title_menu::slot_update_search);
+    connect(add_action(titles, "action_quit", tr("&Quit"), tr("Ctrl+Q", "Shortcut to quit")),
+            &QAction::triggered, qApp, &QApplication::quit);
+
+    QMenu *lent = menuBar()->addMenu(tr("&Lent"));
+    connect(add_action(lent, "action_lent", tr("&Lent"), tr("Ctrl+L", "Shorcut to lent titles")),
+            &QAction::triggered, m_lending, &lent_menu::slot_lent_search);
+    connect(add_action(lent, "action_lent_list", tr("Len&t titles list"), tr("Ctrl+T", "Shorcut to lent titles list")),
+            &QAction::triggered, m_lending, &lent_menu::slot_lentlist_lent);
+    connect(add_action(lent, "action_back", tr("&Back"), tr("Ctrl+B", "Shortcut to set back titles")),
+            &QAction::triggered, m_lending, &lent_menu::slot_back_search);
+
+    QMenu *display = menuBar()->addMenu(tr("&Display"));
+    const std::array<const char *, 5> mode_names{"action_all", "action_dvd", "action_bluray", "action_combo",
+                                                 "action_lent_titles"};
+    const std::array<QString, 5> mode_texts{tr("All"), tr("Dvd"), tr("Bluray"), tr("Combo"), tr("Lent")};
+    const std::array<void (MainWindow::*)(), 5> mode_slots{&MainWindow::display_all, &MainWindow::display_dvd,
+                                                           &MainWindow::display_bluray, &MainWindow::display_combo,
+                                                           &MainWindow::display_lent};
+    for (size_t m = 0; m < m_mode_actions.size(); ++m) {
+        m_mode_actions[m] = add_action(display, mode_names[m], mode_texts[m]);
+        m_mode_actions[m]->setCheckable(true);
+        m_mode_actions[m]->setChecked(false);
+        connect(m_mode_actions[m], &QAction::triggered, this, mode_slots[m]);
+    }
+    display->addSeparator();
+    m_clear_filter_action = add_action(display, "action_clear_filter", tr("Clear filer"));
+    m_clear_filter_action->setIcon(QIcon(QStringLiteral(":/filter")));
+    connect(m_clear_filter_action, &QAction::triggered, m_display, &display_menu::slot_reset_filter);
+
+    QMenu *database = menuBar()->addMenu(tr("&Database"));
+    connect(add_action(database, "action_upload", tr("Upload database")), &QAction::triggered, m_ftp,
+            &ftp_functions::slot_connexion);
+    connect(add_action(database, "action_reinitialise", tr("Re&initialise"),
+                       tr("Ctrl+I", "Shortcut to reinitialise database")),
+            &QAction::triggered, m_export, &database_menu::slot_reinitialise);
+    QMenu *export_menu = database->addMenu(tr("&Export"));
+    connect(add_action(export_menu, "action_export_html", tr("To HTML")), &QAction::triggered, m_export,
+            &database_menu::slot_export_html);
+    connect(add_action(export_menu, "action_export_csv", tr("To CSV")), &QAction::triggered, m_export,
+            &database_menu::slot_export_csv);
+
+    QMenu *options = menuBar()->addMenu(tr("&Options"));
+    connect(add_action(options, "action_configuration", tr("&Configuration"),
+                       tr("Ctrl+C", "Shortcut to configuration menu")),
+            &QAction::triggered, m_options, &options_menu::slot_display_options);
+
+    QMenu *help = menuBar()->addMenu(tr("&?"));
+    connect(add_action(help, "action_help", tr("Help"), tr("Ctrl+?", "Shortcut to help window")),
+            &QAction::triggered, m_about, &about_menu::slot_help);
+    connect(add_action(help, "action_about", tr("About")), &QAction::triggered, m_about,
+            &about_menu::slot_about);
+}
+
+void MainWindow::create_toolbar()
+{
+    QToolBar *toolbar = addToolBar(tr("filter"));
+    toolbar->setObjectName(QStringLiteral("filter_toolbar"));
+    const QString language_image_suffix = m_language == kino::lang_fr   ? QStringLiteral("_fr")
+                                          : m_language == kino::lang_en ? QStringLiteral("_en")
+                                                                        : QString();
+    const auto language_image = [&language_image_suffix](const QString &base) {
+        return language_image_suffix.isEmpty() ? QIcon() : QIcon(base + language_image_suffix);
+    };
+    const std::array<QIcon, 5> icons{language_image(QStringLiteral(":/logo_all")),
+                                     QIcon(QStringLiteral(":/logo_dvd")), QIcon(QStringLiteral(":/logo_bluray")),
+                                     QIcon(QStringLiteral(":/logo_combo")),
+                                     language_image(QStringLiteral(":/logo_lent"))};
+    const std::array<void (MainWindow::*)(), 5> mode_slots{&MainWindow::display_all, &MainWindow::display_dvd,
+                                                           &MainWindow::display_bluray, &MainWindow::display_combo,
+                                                           &MainWindow::display_lent};
+    for (size_t m = 0; m < m_mode_buttons.size(); ++m) {
+        m_mode_buttons[m] = new QPushButton(toolbar);
+        m_mode_buttons[m]->setObjectName(QStringLiteral("mode_button_%1").arg(m));
+        m_mode_buttons[m]->setIcon(icons[m]);
+        m_mode_buttons[m]->setIconSize(QSize(64, 16));
+        connect(m_mode_buttons[m], &QPushButton::clicked, this, mode_slots[m]);
+        toolbar->addWidget(m_mode_buttons[m]);
+    }
+    toolbar->addSeparator();
+    m_filter_label = new QLabel(tr("Filter : "), toolbar);
+    toolbar->addWidget(m_filter_label);
+    m_filter_line = new QLineEdit(toolbar);
+    m_filter_line->setObjectName(QStringLiteral("filter_line"));
+    toolbar->addWidget(m_filter_line);
+    toolbar->addAction(m_clear_filter_action);
+    // Only the user's own typing filters the list, not set_filter_text.
+    connect(m_filter_line, &QLineEdit::textEdited, m_display, &display_menu::slot_display_search);
+}
+
+void MainWindow::create_status_bar()
+{
+    m_statistics_label = new QLabel(QString(), this);
+    m_statistics_label->setObjectName(QStringLiteral("statistics_label"));
+    statusBar()->addWidget(m_statistics_label, 0);
+    statusBar()->setSizeGripEnabled(false);
+}
+
+void MainWindow::highlight_mode(int mode)
+{
+    for (QAction *action : m_mode_actions)
+        action->setChecked(false);
+    const bool is_list_mode = mode >= 0 && mode < static_cast<int>(m_mode_buttons.size());
+    for (size_t m = 0; m < m_mode_buttons.size(); ++m) {
+        const bool marked = is_list_mode && static_cast<int>(m) == mode;
+        m_mode_buttons[m]->setStyleSheet(marked ? QStringLiteral("background-color: gray;")
+                                                : QStringLiteral("background-color: none;"));
+    }
+    if (is_list_mode)
+        m_mode_actions[static_cast<size_t>(mode)]->setChecked(true);
+}
+
+void MainWindow::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    connect(menu.addAction(tr("Remove")), &QAction::triggered, m_titles, &title_menu::slot_delete_sql);
+    connect(menu.addAction(tr("Lent to")), &QAction::triggered, m_lending, &lent_menu::slot_lent_sql);
+    connect(menu.addAction(tr("Add to lent list")), &QAction::triggered, m_lending, &lent_menu::slot_lentlist_add);
+    connect(menu.addAction(tr("Back")), &QAction::triggered, m_lending, &lent_menu::slot_back_sql);
+    connect(menu.addAction(tr("Modify")), &QAction::triggered, m_titles, &title_menu::slot_update);
+    menu.exec(event->globalPos());
+}
+
+void MainWindow::select_row(int row)
+{
+    const int view_row = m_title_model->view_row(row);
+    if (view_row >= 0)
+        m_title_table->selectRow(view_row);
+}
+
+void MainWindow::set_row_hidden(int row, bool hide)
+{
+    m_title_model->set_row_hidden(row, hide);
+}
+
+void MainWindow::set_cell(int row, int column, const QString &text)
+{
+    m_title_model->set_cell(row, column, text);
+}
+
+QString MainWindow::cell_text(const QModelIndex &index) const
+{
+    return m_title_model->data(index).toString();
+}
+
+QModelIndexList MainWindow::selected_indexes() const
+{
+    return m_title_table->selectionModel()->selectedIndexes();
+}
+
+void MainWindow::set_filter_text(const QString &text)
+{
+    m_filter_line->setText(text);
+}
+
+void MainWindow::set_status_text(const QString &text)
+{
+    m_statistics_label->setText(text);
+}
+
+void MainWindow::set_database_modified(bool modified)
+{
+    m_database_modified = modified;
+}
+
+bool MainWindow::is_database_modified() const
+{
+    return m_database_modified;
+}
+
+void MainWindow::refresh_after_change(int row)
+{
+    display_all();
+    if (row != 0)
+        select_row(row);
+}
+
+void MainWindow::show_search_result()
+{
+    m_display->refresh_list(display_menu::search_result_mode, false, 0);
+}
+
+void MainWindow::display_mode(int mode)
+{
+    highlight_mode(mode);
+    m_display->refresh_list(mode, true, 0);
+}
+
+void MainWindow::display_all() { display_mode(0); }
+void MainWindow::display_dvd() { display_mode(1); }
+void MainWindow::display_bluray() { display_mode(2); }
+void MainWindow::display_combo() { display_mode(3); }
+void MainWindow::display_lent() { display_mode(4); }

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QModelIndexList>
+#include <QString>
+
+#include <array>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class about_menu;
+class database_menu;
+class display_menu;
+class ftp_functions;
+class lent_menu;
+class options_menu;
+class sql_functions;
+class title_menu;
+class title_model;
+struct query_result;
+struct statistics;
+
+// Sizes and places of the main window and its columns, computed once from
+// the primary screen.
+struct window_geometry
+{
+    int width = 0;
+    int height = 0;
+    int x = 0;
+    int y = 0;
+    std::array<int, 4> column_widths{};
+};
+window_geometry compute_geometry(int screen_width, int screen_height);
+
+// The program's one long-lived window: menus, tool bar with the display
+// modes and the filter, the title list and the statistics line. It owns the
+// database object and every feature object.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    MainWindow(const QString &language, const QString &version_text);
+    ~MainWindow() override;
+
+    // Operations the features use to read and change the list.
+    void select_row(int row);
+    void set_row_hidden(int row, bool hide);
+    void set_cell(int row, int column, const QString &text);
+    QString cell_text(const QModelIndex &index) const;
+    QModelIndexList selected_indexes() const;
+    void set_filter_text(const QString &text);
+    void set_status_text(const QString &text);
+    void set_database_modified(bool modified);
+    bool is_database_modified() const;
+    void refresh_after_change(int row);
+    void show_search_result();
+    void highlight_mode(int mode);
+
+    title_model *list_model() const { return m_title_model; }
+    QTableView *title_table() const { return m_title_table; }
+    QString language() const { return m_language; }
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private slots:
+    void display_all();
+    void display_dvd();
+    void display_bluray();
+    void display_combo();
+    void display_lent();
+
+private:
+    void create_title_table();
+    void create_menus(const QString &language);
+    void create_toolbar();
+    void create_status_bar();
+    void display_mode(int mode);
+
+    QWidget *m_central_widget = nullptr;
+    title_model *m_title_model = nullptr;
+    QTableView *m_title_table = nullptr;
+    QLabel *m_statistics_label = nullptr;
+    std::array<QAction *, 5> m_mode_actions{};
+    QAction *m_clear_filter_action = nullptr;
+    QLineEdit *m_filter_line = nullptr;
+    QLabel *m_filter_label = nullptr;
+    sql_functions *m_database = nullptr;
+    query_result *m_query_result = nullptr;
+    statistics *m_statistics = nullptr;
+    ftp_functions *m_ftp = nullptr;
+    database_menu *m_export = nullptr;
+    title_menu *m_titles = nullptr;
+    about_menu *m_about = nullptr;
+    display_menu *m_display = nullptr;
+    lent_menu *m_lending = nullptr;
+    options_menu *m_options = nullptr;
+    window_geometry m_geometry;
+    bool m_database_modified = false;
+    std::array<QPushButton *, 5> m_mode_buttons{};
+    QString m_language;
+};
