@@ -6,6 +6,7 @@ database_menu::database_menu(sql_functions *database, MainWindow *main_window)
 {
 }
 
+void database_menu::write_html(const QString &) {}
 void database_menu::slot_reinitialise() {}
 void database_menu::slot_export_html() {}
 void database_menu::slot_export_csv() {}

@@ -13,6 +13,10 @@ class database_menu : public QWidget
 public:
     database_menu(sql_functions *database, MainWindow *main_window);
 
+    // Writes the catalogue page to `path`, replacing any earlier content;
+    // the upload sends this page.
+    void write_html(const QString &path);
+
 public slots:
     void slot_reinitialise();
     void slot_export_html();
