@@ -48,7 +48,7 @@ sql_functions::sql_functions(MainWindow *main_window, const QString &database_pa
     if (!QSqlDatabase::isDriverAvailable(driver_name)) {
         warn(QWidget::tr("SQL driver is not available"),
              QWidget::tr("The SQL driver used to open database is not available.\nThe program cannot be used.")
-                 + QWidget::tr("\nPlease report this error to %1.").arg(kino::author_contact));
+                 + QWidget::tr("\nPlease report this error to kinoshelf at example dot org."));
         std::exit(8);
     }
     QSqlDatabase::addDatabase(driver_name).setDatabaseName(database_path);
