@@ -189,7 +189,7 @@ int upd_base::convert_1_7_layout(sql_functions *database, MainWindow *main_windo
     progress.set_maximum(rows);
     database->run_query(request::recreate_films_table);
 
-    progress.set_label(tr("Update database : Table films"));
+    progress.set_label(QWidget::tr("Update database : Table films"));
     int position = 0;
     if (replay_dump(database, films_dump, rows, progress, position) != replay_outcome::all_ran)
         return 1; // the rows stay in the dump and in the safety copy
@@ -215,7 +215,7 @@ int upd_base::convert_1_5_layout(sql_functions *database, MainWindow *main_windo
     progress.set_maximum(films_rows + names);
     database->run_query(request::recreate_films_table);
 
-    progress.set_label(tr("Update database : Table films"));
+    progress.set_label(QWidget::tr("Update database : Table films"));
     int position = 0;
     const replay_outcome films = replay_dump(database, films_dump, films_rows, progress, position);
     if (films == replay_outcome::unreadable)
@@ -224,7 +224,7 @@ int upd_base::convert_1_5_layout(sql_functions *database, MainWindow *main_windo
     database->run_query(request::recreate_borrowers_table);
     database->run_query(request::execute_sql, QString(), QString(), QString(), QString(),
                         QStringLiteral("DROP TABLE emprunteurs;"));
-    progress.set_label(tr("Update database : Table borrower"));
+    progress.set_label(QWidget::tr("Update database : Table borrower"));
     const replay_outcome borrowers = replay_dump(database, names_dump, names, progress, position);
     if (films != replay_outcome::all_ran || borrowers != replay_outcome::all_ran)
         return 1; // the dumps and the safety copy keep what did not make it
