@@ -235,24 +235,27 @@ void tst_upgrade::current_version_touches_nothing()
 void tst_upgrade::unwritable_dump_changes_nothing_data()
 {
     QTest::addColumn<QString>("version");
-    QTest::addColumn<QString>("blocked_dump");
+    QTest::addColumn<QString>("blocked_file");
     QTest::addColumn<QString>("other_dump");
     QTest::newRow("1.8a, films dump") << "1.8a" << "/base_films_sql" << "";
     QTest::newRow("1.5, films dump") << "1.5" << "/base_films_sql" << "/base_borrower_sql";
     QTest::newRow("1.5, names dump") << "1.5" << "/base_borrower_sql" << "/base_films_sql";
+    QTest::newRow("1.8a, safety copy") << "1.8a" << "/bdd.db1_9.old" << "/base_films_sql";
+    QTest::newRow("1.5, safety copy") << "1.5" << "/bdd.db1_7.old" << "/base_films_sql";
 }
 
-// A folder in the dump file's place keeps it from being written.
+// A folder in the place of a file the conversion writes before it changes
+// anything keeps that file from being written.
 void tst_upgrade::unwritable_dump_changes_nothing()
 {
     QFETCH(QString, version);
-    QFETCH(QString, blocked_dump);
+    QFETCH(QString, blocked_file);
     QFETCH(QString, other_dump);
     test_folder folder;
     const QString database = folder.database_path();
     QVERIFY(old_database::build(database, {old_database::films_1_7, old_database::names_1_5}, films_insert_1_7,
                                 {{1, "DVD", "Alien", 1, 0, "Paul", "", 0}}));
-    QVERIFY(QDir(folder.path()).mkdir(blocked_dump.mid(1)));
+    QVERIFY(QDir(folder.path()).mkdir(blocked_file.mid(1)));
     const QByteArray before = bytes_of(database);
     write_version(folder, version);
 
