@@ -91,7 +91,7 @@
     </message>
     <message>
         <source>&amp;Lent</source>
-        <translation>&amp;Prêts</translation>
+        <translation>&amp;Prêt</translation>
     </message>
     <message>
         <source>Ctrl+L</source>
@@ -100,7 +100,7 @@
     </message>
     <message>
         <source>Len&amp;t titles list</source>
-        <translation>Lis&amp;te de prêt</translation>
+        <translation>Liste de prê&amp;t</translation>
     </message>
     <message>
         <source>Ctrl+T</source>
@@ -285,6 +285,53 @@ L'erreur renvoyée est :
 Please report this error to kinoshelf at example dot org.</source>
         <translation>
 Merci de signaler cette erreur à kinoshelf arobase example point org.</translation>
+    </message>
+    <message>
+        <source>Update database : Table films</source>
+        <translation>Mise à jour de la base : Table films</translation>
+    </message>
+    <message>
+        <source>Update database : Table borrower</source>
+        <translation>Mise à jour de la base : Table emprunteurs</translation>
+    </message>
+    <message>
+        <source>Database update</source>
+        <translation>Mise à jour de la base</translation>
+    </message>
+</context>
+<context>
+    <name>about_menu</name>
+    <message>
+        <source>Develop by   : </source>
+        <translation>Développé par  : </translation>
+    </message>
+    <message>
+        <source>Version      : </source>
+        <translation>Version        : </translation>
+    </message>
+    <message>
+        <source>Date         : </source>
+        <translation>Date           : </translation>
+    </message>
+    <message>
+        <source>Develop with : </source>
+        <translation>Développé avec : </translation>
+    </message>
+    <message>
+        <source>mail         : </source>
+        <translation>Courriel       : </translation>
+    </message>
+    <message>
+        <source>Kinoshelf - Help</source>
+        <translation>Kinoshelf - Aide</translation>
+    </message>
+    <message>
+        <source>Help file cannot be opened</source>
+        <translation>Le fichier d'aide ne peut pas être ouvert</translation>
+    </message>
+    <message>
+        <source>Kinoshelf - About</source>
+        <translation>Kinoshelf - À propos</translation>
     </message>
 </context>
 <context>
