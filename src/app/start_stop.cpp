@@ -5,6 +5,7 @@
 #include "settings_file.h"
 #include "ui/main_window.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QSaveFile>
@@ -43,15 +44,19 @@ QString start_stop::start(QTranslator &translator)
     if (m_language.isEmpty())
         m_language = settings::system_language_code();
 
-    // The program's own French file replaces the toolkit's translation when
-    // it is there; English needs no file of ours.
-    // A missing file only leaves the texts in English.
-    [[maybe_unused]] bool loaded = translator.load(QStringLiteral("qt_") + m_language,
-                                                   QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    // The toolkit's own texts (box buttons, file dialogs) keep a translator
+    // of their own, so the program's French file adds to them instead of
+    // replacing them. A missing file only leaves those texts in English.
+    if (m_toolkit_translator.load(QStringLiteral("qt_") + m_language,
+                                  QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&m_toolkit_translator);
+
+    // English is the language of the program's own texts: only French loads a file.
     const QString own_file = QStringLiteral("Kinoshelf_") + m_language;
     const QString own_dir = app_paths::file(kino::lang_dir);
-    if (m_language == kino::lang_fr && QFile::exists(own_dir + own_file + QStringLiteral(".qm")))
-        loaded = translator.load(own_file, own_dir);
+    if (m_language == kino::lang_fr && QFile::exists(own_dir + own_file + QStringLiteral(".qm"))) {
+        [[maybe_unused]] const bool loaded = translator.load(own_file, own_dir);
+    }
     return version;
 }
 

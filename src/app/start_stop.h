@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QTranslator>
 #include <QWidget>
 
 class MainWindow;
-class QTranslator;
 
 // Byte copy of a database file to its backup. An empty target means
 // source + ".backup". The old backup is replaced only once the new copy is
@@ -28,4 +28,5 @@ public:
 
 private:
     QString m_language;
+    QTranslator m_toolkit_translator;
 };
