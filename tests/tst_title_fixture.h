@@ -131,13 +131,20 @@ public:
         return keys;
     }
 
-    // The titles the main list shows, top to bottom.
+    // The titles the main list shows, top to bottom. The list never drops a
+    // row: after a deletion the rows it no longer needs stay, blank, at its
+    // end, and they are left out here.
     QStringList shown_titles() const
     {
         const title_model *model = m_window->list_model();
         QStringList titles;
-        for (int r = 0; r < model->rowCount(); ++r)
-            titles.append(model->index(r, title_model::title_column).data().toString());
+        for (int r = 0; r < model->rowCount(); ++r) {
+            QString cells;
+            for (int c = 0; c < title_model::column_count; ++c)
+                cells += model->index(r, c).data().toString();
+            if (!cells.isEmpty())
+                titles.append(model->index(r, title_model::title_column).data().toString());
+        }
         return titles;
     }
 
