@@ -42,13 +42,12 @@ QLineEdit *title_form::show_with_field(const QString &label)
     return field;
 }
 
-QListView *title_form::show_with_list(const QStringList &texts, QStringListModel **model)
+QListView *title_form::show_with_list(const QStringList &texts)
 {
     auto *grid = new QGridLayout;
     auto *buttons = new QHBoxLayout;
-    *model = new QStringListModel(texts, m_form);
     auto *view = new QListView(m_form);
-    view->setModel(*model);
+    view->setModel(new QStringListModel(texts, view));
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     // The list names stored titles; editing one would act on another.
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);

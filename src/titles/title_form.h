@@ -12,7 +12,6 @@ class QGridLayout;
 class QLineEdit;
 class QListView;
 class QPushButton;
-class QStringListModel;
 class QWidget;
 
 // One row of the add and update forms: a title and its disc type. The
@@ -48,9 +47,8 @@ public:
 
     // A label and a text field on one row; returns the focused field.
     QLineEdit *show_with_field(const QString &label);
-    // A list of texts the user picks one or more of; the model belongs to
-    // the form.
-    QListView *show_with_list(const QStringList &texts, QStringListModel **model);
+    // A list of texts the user picks one or more of.
+    QListView *show_with_list(const QStringList &texts);
     // One row per content item: label, title field, type label, chooser.
     std::vector<entry_row> show_with_rows(const QString &title_label,
                                           const std::vector<entry_row_content> &rows);

@@ -15,9 +15,9 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStringListModel>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -71,7 +71,9 @@ void title_menu::slot_add_sql()
 {
     const reentry_texts texts{tr("Kinoshelf - Add title"), QString(), QString(),
                               tr("What is the title to add ? ")};
-    for (const entry_row &row : m_rows) {
+    // Taken out first: the boxes below run event loops of their own.
+    const std::vector<entry_row> rows = std::exchange(m_rows, {});
+    for (const entry_row &row : rows) {
         if (!row.title || !row.type)
             continue;
         QString text = row.title->text();
@@ -86,7 +88,6 @@ void title_menu::slot_add_sql()
                               row.type->currentText());
     }
     m_main_window->refresh_after_change(0);
-    m_rows.clear();
 }
 
 bool title_menu::ask_for_shorter_title(QString &text, const reentry_texts &texts) const
@@ -162,9 +163,7 @@ void title_menu::open_result_form(const QString &title, const QString &no_match_
         titles.append(m_query_result->query.value(1).toString());
 
     connect(form.ok_button(), &QPushButton::clicked, this, action);
-    QStringListModel *model = nullptr;
-    m_result_view = form.show_with_list(titles, &model);
-    m_result_model = model;
+    m_result_view = form.show_with_list(titles);
     m_result_ok = form.ok_button();
     remember_form(form.widget());
 }
@@ -212,7 +211,6 @@ title_menu::chosen_titles title_menu::chosen_in_main_list() const
 void title_menu::forget_result_form()
 {
     m_search_field.clear();
-    m_result_model.clear();
     m_result_view.clear();
     m_result_ok.clear();
 }
@@ -327,10 +325,10 @@ void title_menu::load_update_records(const QStringList &titles)
 
 void title_menu::slot_update_sql()
 {
-    for (size_t i = 0; i < m_rows.size() && i < m_update_records.size(); ++i)
-        update_row(m_rows[i], m_update_records[i]);
-    m_rows.clear();
-    m_update_records.clear();
+    const std::vector<entry_row> rows = std::exchange(m_rows, {});
+    std::vector<update_record> records = std::exchange(m_update_records, {});
+    for (size_t i = 0; i < rows.size() && i < records.size(); ++i)
+        update_row(rows[i], records[i]);
     m_main_window->refresh_after_change(m_update_row_to_select);
 }
 

@@ -13,7 +13,6 @@ class MainWindow;
 class QLineEdit;
 class QListView;
 class QPushButton;
-class QStringListModel;
 class sql_functions;
 struct query_result;
 
@@ -119,8 +118,7 @@ private:
 
     // The search field of the search, delete or update search form.
     QPointer<QLineEdit> m_search_field;
-    // The delete or update result form.
-    QPointer<QStringListModel> m_result_model;
+    // The list of the delete or update result form.
     QPointer<QListView> m_result_view;
     QPointer<QPushButton> m_result_ok;
     // Every form shown so far; the closed ones are already gone.
