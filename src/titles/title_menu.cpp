@@ -1,7 +1,35 @@
 #include "title_menu.h"
 
+#include "app/constants.h"
 #include "store/sql_functions.h"
+#include "store/title_keys.h"
+#include "titles/title_loans.h"
+#include "ui/dialog_helpers.h"
 #include "ui/main_window.h"
+#include "ui/title_model.h"
+
+#include <QComboBox>
+#include <QIcon>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// The update form never holds more titles than this.
+constexpr int max_update_rows = 6;
+
+QIcon dialog_icon()
+{
+    return QIcon(kino::dialog_icon);
+}
+
+} // namespace
 
 title_menu::title_menu(sql_functions *database, MainWindow *main_window)
     : m_main_window(main_window)
@@ -10,10 +38,345 @@ title_menu::title_menu(sql_functions *database, MainWindow *main_window)
 {
 }
 
-void title_menu::slot_add_1_titles() {}
-void title_menu::slot_add_N_titles() {}
-void title_menu::slot_update_search() {}
-void title_menu::slot_update() {}
-void title_menu::slot_delete_init() {}
-void title_menu::slot_delete_sql() {}
-void title_menu::slot_search() {}
+title_menu::~title_menu()
+{
+    // A form still open when the program ends has no other owner.
+    for (const QPointer<QWidget> &form : m_open_forms)
+        delete form.data();
+}
+
+// ---- Adding ----------------------------------------------------------------
+
+void title_menu::slot_add_1_titles()
+{
+    open_add_form(1);
+}
+
+void title_menu::slot_add_N_titles()
+{
+    open_add_form(5);
+}
+
+void title_menu::open_add_form(int row_count)
+{
+    title_form form(m_main_window->geometry(), tr("Kinoshelf - Add title"), row_count - 1);
+    connect(form.ok_button(), &QPushButton::clicked, this, &title_menu::slot_add_sql);
+    const std::vector<entry_row_content> empty_rows(static_cast<size_t>(row_count),
+                                                    entry_row_content{QString(), disc_types()});
+    m_rows = form.show_with_rows(tr("Movie title  : "), empty_rows);
+    remember_form(form.widget());
+}
+
+void title_menu::slot_add_sql()
+{
+    const reentry_texts texts{tr("Kinoshelf - Add title"), QString(), QString(),
+                              tr("What is the title to add ? ")};
+    // Taken out first: the boxes below run event loops of their own.
+    const std::vector<entry_row> rows = std::exchange(m_rows, {});
+    for (const entry_row &row : rows) {
+        if (!row.title || !row.type)
+            continue;
+        QString text = row.title->text();
+        bool kept = true;
+        while (kept && !is_blank(text) && text.size() > max_title_length)
+            kept = ask_for_shorter_title(text, texts);
+        // A title of blanks only would be stored empty, and an empty title
+        // can never be picked from the list again: such a row counts as empty.
+        if (!kept || is_blank(text))
+            continue;
+        m_database->run_query(request::insert_title, normalise_entry(text, max_title_length, false),
+                              row.type->currentText());
+    }
+    m_main_window->refresh_after_change(0);
+}
+
+bool title_menu::ask_for_shorter_title(QString &text, const reentry_texts &texts) const
+{
+    const QRect anchor = m_main_window->geometry();
+    QWidget carrier;
+    frame_dialog(&carrier, anchor, texts.carrier_title, dialog_icon(), 1, 1);
+    const QString warning = tr("Length of title must be less than ") + QString::number(max_title_length)
+                            + tr(" characters.");
+    if (texts.warning_title.isEmpty())
+        QMessageBox::warning(&carrier, QString(), warning, QMessageBox::Ok, QMessageBox::NoButton);
+    else
+        show_warning(&carrier, anchor, dialog_icon(), texts.warning_title, warning);
+
+    bool confirmed = false;
+    const QString entered = QInputDialog::getText(&carrier, texts.input_title, texts.input_label,
+                                                  QLineEdit::Normal, text, &confirmed);
+    if (confirmed)
+        text = entered;
+    return confirmed;
+}
+
+bool title_menu::is_blank(const QString &text)
+{
+    return text.trimmed().isEmpty();
+}
+
+// ---- Searching -------------------------------------------------------------
+
+void title_menu::slot_search()
+{
+    open_search_form(tr("Kinoshelf - Search title"), &title_menu::slot_search_sql);
+}
+
+void title_menu::slot_search_sql()
+{
+    const QString fragment = m_search_field ? m_search_field->text() : QString();
+    if (!fragment.isEmpty()) {
+        m_database->run_query(request::search_titles, fragment);
+        if (m_query_result->count < 1)
+            show_warning_on_carrier(m_main_window->geometry(), tr("Kinoshelf - Warning"),
+                                    tr("There is no title matching your request"));
+        else
+            m_main_window->show_search_result();
+    }
+    m_search_field.clear();
+}
+
+void title_menu::open_search_form(const QString &title, void (title_menu::*action)())
+{
+    title_form form(m_main_window->geometry(), title, 1);
+    connect(form.ok_button(), &QPushButton::clicked, this, action);
+    m_search_field = form.show_with_field(tr("Movie title : "));
+    remember_form(form.widget());
+}
+
+void title_menu::open_result_form(const QString &title, const QString &no_match_text,
+                                  void (title_menu::*action)())
+{
+    const QString fragment = m_search_field ? m_search_field->text() : QString();
+    if (fragment.isEmpty())
+        return;
+    m_database->run_query(request::search_titles, fragment);
+
+    const QRect anchor = m_main_window->geometry();
+    title_form form(anchor, title, 2);
+    if (m_query_result->count < 1) {
+        show_warning(form.widget(), anchor, dialog_icon(), tr("Kinoshelf - Warning"), no_match_text);
+        return;
+    }
+    QStringList titles;
+    while (m_query_result->query.next())
+        titles.append(m_query_result->query.value(1).toString());
+
+    connect(form.ok_button(), &QPushButton::clicked, this, action);
+    m_result_view = form.show_with_list(titles);
+    m_result_ok = form.ok_button();
+    remember_form(form.widget());
+}
+
+// ---- Choosing the titles of an action --------------------------------------
+
+bool title_menu::triggered_by_result_form() const
+{
+    // The signal that ran the slot decides, so a result form left open or
+    // cancelled earlier never speaks for the list's context menu.
+    const QObject *trigger = sender();
+    return trigger && trigger == m_result_ok.data();
+}
+
+title_menu::chosen_titles title_menu::chosen_in_result_list() const
+{
+    chosen_titles chosen;
+    if (!m_result_view)
+        return chosen;
+    const QModelIndexList indexes = m_result_view->selectionModel()->selectedIndexes();
+    for (const QModelIndex &index : indexes) {
+        const QString title = index.data().toString();
+        if (!title.isEmpty())
+            chosen.titles.append(title);
+    }
+    return chosen;
+}
+
+title_menu::chosen_titles title_menu::chosen_in_main_list() const
+{
+    chosen_titles chosen;
+    const QModelIndexList indexes = m_main_window->selected_indexes();
+    for (const QModelIndex &index : indexes) {
+        if (index.column() != title_model::title_column)
+            continue;
+        const QString title = m_main_window->cell_text(index);
+        if (!title.isEmpty())
+            chosen.titles.append(title);
+    }
+    if (!indexes.isEmpty())
+        chosen.row_to_select = indexes.last().row();
+    return chosen;
+}
+
+void title_menu::forget_result_form()
+{
+    m_search_field.clear();
+    m_result_view.clear();
+    m_result_ok.clear();
+}
+
+void title_menu::remember_form(QWidget *form)
+{
+    m_open_forms.erase(std::remove_if(m_open_forms.begin(), m_open_forms.end(),
+                                      [](const QPointer<QWidget> &f) { return f.isNull(); }),
+                       m_open_forms.end());
+    m_open_forms.emplace_back(form);
+}
+
+bool title_menu::ask_yes_no(const QString &carrier_title, const QString &question) const
+{
+    QWidget carrier;
+    frame_dialog(&carrier, m_main_window->geometry(), carrier_title, dialog_icon(), 1, 1);
+    return QMessageBox::question(&carrier, QString(), question, QMessageBox::Yes | QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
+// ---- Deleting --------------------------------------------------------------
+
+void title_menu::slot_delete_init()
+{
+    open_search_form(tr("Kinoshelf - Delete title"), &title_menu::slot_delete_select);
+}
+
+void title_menu::slot_delete_select()
+{
+    open_result_form(tr("Kinoshelf - Delete title"), tr("There is no result matching your research"),
+                     &title_menu::slot_delete_sql);
+}
+
+void title_menu::slot_delete_sql()
+{
+    const bool from_result_form = triggered_by_result_form();
+    const chosen_titles chosen = from_result_form ? chosen_in_result_list() : chosen_in_main_list();
+    bool deleted = false;
+    for (const QString &title : chosen.titles) {
+        if (agreed_to_delete(title)) {
+            m_database->run_query(request::delete_title, title);
+            deleted = true;
+        }
+    }
+    if (deleted)
+        m_main_window->refresh_after_change(chosen.row_to_select);
+    if (from_result_form)
+        forget_result_form();
+}
+
+bool title_menu::agreed_to_delete(const QString &title)
+{
+    m_database->run_query(request::select_title, title);
+    const std::vector<stored_loan> loans = read_stored_loans(m_query_result->query);
+    // The answer for the last stored row counts; no stored row, no deletion.
+    bool agreed = false;
+    for (const stored_loan &loan : loans) {
+        agreed = !loan.is_lent()
+                 || ask_yes_no(tr("Kinoshelf - Delete title"),
+                               tr("Title ") + title.toUpper() + tr(" is set as lent.\nDo you want to delete it?"));
+    }
+    return agreed;
+}
+
+// ---- Updating --------------------------------------------------------------
+
+void title_menu::slot_update_search()
+{
+    open_search_form(tr("Kinoshelf - Update title"), &title_menu::slot_update_select);
+}
+
+void title_menu::slot_update_select()
+{
+    open_result_form(tr("Kinoshelf - Update title"), tr("There is no result matching your pattern"),
+                     &title_menu::slot_update);
+}
+
+void title_menu::slot_update()
+{
+    const chosen_titles chosen = triggered_by_result_form() ? chosen_in_result_list() : chosen_in_main_list();
+    m_update_row_to_select = chosen.row_to_select;
+    const QStringList titles = chosen.titles.mid(0, max_update_rows);
+    if (titles.isEmpty())
+        return;
+    load_update_records(titles);
+
+    title_form form(m_main_window->geometry(), tr("Kinoshelf - Update title"),
+                    static_cast<int>(titles.size()) - 1);
+    connect(form.ok_button(), &QPushButton::clicked, this, &title_menu::slot_update_sql);
+    std::vector<entry_row_content> rows;
+    for (const update_record &record : m_update_records)
+        rows.push_back({record.title, disc_types_starting_with(record.type)});
+    m_rows = form.show_with_rows(tr("Movie Title  : "), rows);
+    remember_form(form.widget());
+}
+
+void title_menu::load_update_records(const QStringList &titles)
+{
+    m_update_records.clear();
+    for (const QString &title : titles) {
+        update_record record;
+        m_database->run_query(request::select_title_with_id, title);
+        QSqlQuery &query = m_query_result->query;
+        while (query.next()) { // with several stored rows, the last one is updated
+            record.id = query.value(0).toString();
+            record.type = query.value(1).toString();
+            record.title = query.value(2).toString();
+        }
+        m_update_records.push_back(record);
+    }
+}
+
+void title_menu::slot_update_sql()
+{
+    const std::vector<entry_row> rows = std::exchange(m_rows, {});
+    std::vector<update_record> records = std::exchange(m_update_records, {});
+    for (size_t i = 0; i < rows.size() && i < records.size(); ++i)
+        update_row(rows[i], records[i]);
+    m_main_window->refresh_after_change(m_update_row_to_select);
+}
+
+void title_menu::update_row(const entry_row &row, update_record &record)
+{
+    if (!row.title || !row.type)
+        return;
+    const reentry_texts texts{tr("Kinoshelf - Update title"), tr("Kinoshelf - Warning"),
+                              tr("Kinoshelf - Update title"), tr("What is the new movie title :")};
+    QString title = row.title->text();
+    const QString type = row.type->currentText();
+    bool edited = row.title->isModified();
+    while (title.size() > max_title_length) {
+        if (!ask_for_shorter_title(title, texts))
+            return;
+        // A title typed into the box is the user's change as much as one
+        // typed into the form.
+        edited = true;
+    }
+    if (edited) {
+        // Emptied titles could never be picked again: the row stays as it is.
+        if (is_blank(title))
+            return;
+        title = normalise_entry(title, max_title_length, false);
+    } else if (type == record.type) {
+        return; // nothing changed
+    }
+    if (!agreed_to_update(record, type))
+        return;
+    m_database->run_query(request::update_title, title, type, record.borrower, record.id);
+}
+
+bool title_menu::agreed_to_update(update_record &record, const QString &new_type)
+{
+    // Asked about the title as it was loaded, whatever it is renamed to.
+    m_database->run_query(request::select_title, record.title);
+    const std::vector<stored_loan> loans = read_stored_loans(m_query_result->query);
+    bool agreed = true;
+    bool lent = false;
+    for (const stored_loan &loan : loans) {
+        lent = lent || loan.is_lent();
+        if (!lent)
+            continue;
+        if (ask_yes_no(tr("Kinoshelf - Update title"),
+                       tr("Title is lent. Do you want to update it anyway?\n(Borrower name will be keep)")))
+            record.borrower = loan.borrower_for(new_type);
+        else
+            agreed = false;
+    }
+    return agreed;
+}
