@@ -349,4 +349,95 @@ Merci de signaler cette erreur à kinoshelf arobase example point org.</translat
         <translation>Prêtés</translation>
     </message>
 </context>
+<context>
+    <name>title_menu</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Type of disc : </source>
+        <translation>Type de disque : </translation>
+    </message>
+    <message>
+        <source>Kinoshelf - Add title</source>
+        <translation>Kinoshelf - Ajouter un titre</translation>
+    </message>
+    <message>
+        <source>Movie title  : </source>
+        <translation>Titre du film  : </translation>
+    </message>
+    <message>
+        <source>What is the title to add ? </source>
+        <translation>Quel est le titre à ajouter ? </translation>
+    </message>
+    <message>
+        <source>Length of title must be less than </source>
+        <translation>La longueur du titre doit être inférieure à </translation>
+    </message>
+    <message>
+        <source> characters.</source>
+        <translation> caractères.</translation>
+    </message>
+    <message>
+        <source>Kinoshelf - Search title</source>
+        <translation>Kinoshelf - Rechercher un titre</translation>
+    </message>
+    <message>
+        <source>Kinoshelf - Warning</source>
+        <translation>Kinoshelf - Avertissement</translation>
+    </message>
+    <message>
+        <source>There is no title matching your request</source>
+        <translation>Aucun titre ne correspond à votre demande</translation>
+    </message>
+    <message>
+        <source>Movie title : </source>
+        <translation>Titre du film : </translation>
+    </message>
+    <message>
+        <source>Kinoshelf - Delete title</source>
+        <translation>Kinoshelf - Supprimer un titre</translation>
+    </message>
+    <message>
+        <source>There is no result matching your research</source>
+        <translation>Aucun résultat ne correspond à votre recherche</translation>
+    </message>
+    <message>
+        <source>Title </source>
+        <translation>Le titre </translation>
+    </message>
+    <message>
+        <source> is set as lent.
+Do you want to delete it?</source>
+        <translation> est prêté.
+Voulez-vous le supprimer ?</translation>
+    </message>
+    <message>
+        <source>Kinoshelf - Update title</source>
+        <translation>Kinoshelf - Modifier un titre</translation>
+    </message>
+    <message>
+        <source>There is no result matching your pattern</source>
+        <translation>Aucun résultat ne correspond à votre motif</translation>
+    </message>
+    <message>
+        <source>Movie Title  : </source>
+        <translation>Titre du film  : </translation>
+    </message>
+    <message>
+        <source>What is the new movie title :</source>
+        <translation>Quel est le nouveau titre du film :</translation>
+    </message>
+    <message>
+        <source>Title is lent. Do you want to update it anyway?
+(Borrower name will be keep)</source>
+        <translation>Le titre est prêté. Voulez-vous quand même le modifier ?
+(Le nom de l'emprunteur sera conservé)</translation>
+    </message>
+</context>
 </TS>
