@@ -8,6 +8,8 @@
 #include "ui/main_window.h"
 
 #include <QCoreApplication>
+#include <QComboBox>
+#include <QCompleter>
 #include <QIcon>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -23,6 +25,26 @@ const QStringList &disc_items()
 {
     static const QStringList items{kino::type_dvd, kino::type_bluray, kino::type_combo};
     return items;
+}
+
+// An item box over the carrier. Unlike QInputDialog::getItem, a current
+// position of -1 leaves an editable input empty instead of on the first item.
+bool ask_item(QWidget *carrier, const QString &title, const QString &label, const QStringList &items, int current,
+              bool editable, QString &chosen)
+{
+    QInputDialog box(carrier);
+    box.setWindowTitle(title);
+    box.setLabelText(label);
+    box.setComboBoxItems(items);
+    box.setComboBoxEditable(editable);
+    // Completion offers the stored names but keeps the letter case typed.
+    if (auto *combo = box.findChild<QComboBox *>(); combo && combo->completer())
+        combo->completer()->setCaseSensitivity(Qt::CaseSensitive);
+    box.setTextValue(items.value(current));
+    if (box.exec() != QDialog::Accepted)
+        return false;
+    chosen = box.textValue();
+    return true;
 }
 
 bool contains_ignoring_case(const QStringList &names, const QString &name)
@@ -69,11 +91,8 @@ bool lending_questions::ask_borrower_name(QString &name)
         const QStringList choices = keep ? m_borrowers->borrower_names() : QStringList{name};
         const int current = keep ? static_cast<int>(choices.indexOf(name)) : 0;
 
-        bool ok = false;
-        const QString typed = QInputDialog::getItem(&carrier, QString(),
-                                                    tr("What is the borrower name ?"), choices,
-                                                    current, true, &ok);
-        if (!ok)
+        QString typed;
+        if (!ask_item(&carrier, QString(), tr("What is the borrower name ?"), choices, current, true, typed))
             return false;
 
         // A name of blanks only would lend the disc to nobody: it is refused
@@ -110,12 +129,7 @@ bool lending_questions::pick_combo_disc(const QString &label, QString &disc)
     QWidget carrier;
     frame_dialog(&carrier, m_main_window->geometry(), tr("Kinoshelf - Lent title"),
                  QIcon(kino::dialog_icon), 1, 1);
-    bool ok = false;
-    const QString chosen = QInputDialog::getItem(&carrier, tr("Kinoshelf - Lent title"), label,
-                                                 disc_items(), 0, false, &ok);
-    if (ok)
-        disc = chosen;
-    return ok;
+    return ask_item(&carrier, tr("Kinoshelf - Lent title"), label, disc_items(), 0, false, disc);
 }
 
 bool lending_questions::choose_lend_disc(const QString &title, QString &disc)

@@ -56,12 +56,6 @@ QString lent_menu::lent_entry(const QString &title, int dvd_lent, int bluray_len
     return QString();
 }
 
-QString lent_menu::title_of_entry(const QString &entry)
-{
-    const int separator = static_cast<int>(entry.indexOf(entry_separator));
-    return separator < 0 ? entry : entry.left(separator);
-}
-
 // Forms are windows of their own, owned by this object so that they go
 // with it, and released as soon as they are closed.
 QWidget *lent_menu::new_form(const QString &title, int height_factor)
@@ -87,9 +81,10 @@ void lent_menu::open_search_form(QWidget *form, void (lent_menu::*on_ok)())
     m_search_field->setFocus(Qt::OtherFocusReason);
 }
 
-void lent_menu::open_result_form(QWidget *form, const QStringList &entries, void (lent_menu::*on_ok)(),
-                                 int button_row)
+void lent_menu::open_result_form(QWidget *form, const QStringList &entries, const QStringList &titles,
+                                 void (lent_menu::*on_ok)(), int button_row)
 {
+    m_result_titles = titles;
     m_result_model = new QStringListModel(entries, form);
     m_result_view = new QListView(form);
     m_result_view->setModel(m_result_model);
@@ -115,15 +110,16 @@ bool lent_menu::triggered_by_result_form() const
     return button && m_result_view && button->window() == m_result_view->window();
 }
 
-QStringList lent_menu::chosen_titles(bool from_result_list, bool entries_are_loans) const
+QStringList lent_menu::chosen_titles(bool from_result_list) const
 {
     QStringList titles;
     if (from_result_list) {
+        // An entry is looked up by its row rather than cut at its " -> ",
+        // which a title may contain itself.
         const QModelIndexList chosen = m_result_view->selectionModel()->selectedIndexes();
         for (const QModelIndex &index : chosen) {
-            const QString text = index.data().toString();
-            if (!text.isEmpty())
-                titles.append(entries_are_loans ? title_of_entry(text) : text);
+            if (!index.data().toString().isEmpty())
+                titles.append(m_result_titles.value(index.row()));
         }
         return titles;
     }
@@ -149,6 +145,7 @@ void lent_menu::forget_result_form()
     delete m_search_field.data();
     delete m_result_view.data();
     delete m_result_model.data();
+    m_result_titles.clear();
 }
 
 void lent_menu::slot_lent_search()
@@ -174,7 +171,7 @@ void lent_menu::slot_lent_displaytitles()
     while (m_query_result->query.next())
         titles.append(m_query_result->query.value(1).toString());
 
-    open_result_form(new_form(tr("Kinoshelf - Lent title"), 2), titles, &lent_menu::slot_lent_sql, 2);
+    open_result_form(new_form(tr("Kinoshelf - Lent title"), 2), titles, titles, &lent_menu::slot_lent_sql, 2);
 }
 
 bool lent_menu::lend_current_title()
@@ -191,7 +188,7 @@ void lent_menu::slot_lent_sql()
 {
     const bool from_result_list = triggered_by_result_form();
     if (m_questions->ask_borrower_name(m_borrower_name)) {
-        const QStringList titles = chosen_titles(from_result_list, false);
+        const QStringList titles = chosen_titles(from_result_list);
         const int row = from_result_list ? 0 : last_selected_row();
         bool lent = false;
         for (const QString &title : titles) {
@@ -208,7 +205,7 @@ void lent_menu::slot_lent_sql()
 
 void lent_menu::slot_lentlist_add()
 {
-    m_lent_list.append(chosen_titles(false, false));
+    m_lent_list.append(chosen_titles(false));
 }
 
 void lent_menu::slot_lentlist_lent()
@@ -273,20 +270,24 @@ void lent_menu::slot_back_displaytitles()
         return;
     }
     QStringList entries;
+    QStringList titles;
     QSqlQuery &query = m_query_result->query;
     while (query.next()) {
-        const QString entry = lent_entry(query.value(1).toString(), query.value(2).toInt(), query.value(3).toInt(),
+        const QString title = query.value(1).toString();
+        const QString entry = lent_entry(title, query.value(2).toInt(), query.value(3).toInt(),
                                          query.value(4).toString(), query.value(5).toString());
-        if (!entry.isEmpty())
+        if (!entry.isEmpty()) {
             entries.append(entry);
+            titles.append(title);
+        }
     }
-    open_result_form(form, entries, &lent_menu::slot_back_sql, 1);
+    open_result_form(form, entries, titles, &lent_menu::slot_back_sql, 1);
 }
 
 void lent_menu::slot_back_sql()
 {
     const bool from_result_list = triggered_by_result_form();
-    const QStringList titles = chosen_titles(from_result_list, true);
+    const QStringList titles = chosen_titles(from_result_list);
     const int row = from_result_list ? 0 : last_selected_row();
     bool returned = false;
     for (const QString &title : titles) {

@@ -26,13 +26,6 @@ public:
     lent_menu(MainWindow *main_window, sql_functions *database);
     ~lent_menu() override;
 
-    // One entry of the list of lent titles: the title and who has its discs;
-    // empty when no disc is lent.
-    static QString lent_entry(const QString &title, int dvd_lent, int bluray_lent,
-                              const QString &dvd_borrower, const QString &bluray_borrower);
-    // The title an entry stands for: the text before its first " -> ".
-    static QString title_of_entry(const QString &entry);
-
 public slots:
     void slot_lent_search();
     void slot_lent_sql();
@@ -50,15 +43,20 @@ private slots:
     void slot_back_displaytitles();
 
 private:
+    // One entry of the list of lent titles: the title and who has its discs;
+    // empty when no disc is lent.
+    static QString lent_entry(const QString &title, int dvd_lent, int bluray_lent,
+                              const QString &dvd_borrower, const QString &bluray_borrower);
     QWidget *new_form(const QString &title, int height_factor);
     void open_search_form(QWidget *form, void (lent_menu::*on_ok)());
-    void open_result_form(QWidget *form, const QStringList &entries, void (lent_menu::*on_ok)(),
-                          int button_row);
+    // `titles` holds the stored title behind each entry.
+    void open_result_form(QWidget *form, const QStringList &entries, const QStringList &titles,
+                          void (lent_menu::*on_ok)(), int button_row);
     // Whether the running slot was started by the OK of the open result
     // form, rather than by the main list's context menu.
     bool triggered_by_result_form() const;
     // The chosen titles of the result list or of the main list's title column.
-    QStringList chosen_titles(bool from_result_list, bool entries_are_loans) const;
+    QStringList chosen_titles(bool from_result_list) const;
     int last_selected_row() const;
     void forget_result_form();
     bool lend_current_title();
@@ -69,6 +67,7 @@ private:
     QPointer<QLineEdit> m_search_field;
     QPointer<QStringListModel> m_result_model;
     QPointer<QListView> m_result_view;
+    QStringList m_result_titles;
     QStringList m_lent_list;
 
     MainWindow *m_main_window;
