@@ -47,11 +47,10 @@ public:
     // a cancelled pick leaves `disc` empty.
     bool decide_return_disc(const QString &title, bool known_lent, QString &disc);
 
+private:
     // Every stored row of the title, read at once so that boxes can be
     // shown while the rows are looked at.
     QVector<disc_loans> stored_loans(const QString &title);
-
-private:
     QString stored_type(const QString &title);
     bool pick_combo_disc(const QString &label, QString &disc);
     bool combo_comes_back(const disc_loans &loans, const QString &disc);
