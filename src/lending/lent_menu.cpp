@@ -1,14 +1,307 @@
 #include "lent_menu.h"
 
+#include "app/constants.h"
+#include "lending/lending_questions.h"
+#include "store/borrower_functions.h"
+#include "store/sql_functions.h"
+#include "ui/dialog_helpers.h"
+#include "ui/main_window.h"
+#include "ui/title_model.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStringListModel>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace {
+
+const QString entry_separator = QStringLiteral(" -> ");
+
+// From six titles on, lending the gathered list shows its progress.
+constexpr int titles_without_progress = 5;
+
+} // namespace
+
 lent_menu::lent_menu(MainWindow *main_window, sql_functions *database)
     : m_main_window(main_window)
     , m_database(database)
+    , m_query_result(database->get_query_result())
+    , m_statistics(database->get_statistics())
+    , m_borrowers(std::make_unique<borrower_functions>(database))
+    , m_questions(std::make_unique<lending_questions>(main_window, database, m_borrowers.get()))
 {
 }
 
-void lent_menu::slot_lent_search() {}
-void lent_menu::slot_lent_sql() {}
-void lent_menu::slot_lentlist_add() {}
-void lent_menu::slot_lentlist_lent() {}
-void lent_menu::slot_back_search() {}
-void lent_menu::slot_back_sql() {}
+lent_menu::~lent_menu() = default;
+
+QString lent_menu::lent_entry(const QString &title, int dvd_lent, int bluray_lent, const QString &dvd_borrower,
+                              const QString &bluray_borrower)
+{
+    const QString head = title + entry_separator + tr("lent to : ");
+    if (dvd_lent == 1 && bluray_lent == 1)
+        return head + dvd_borrower + QStringLiteral(", ") + bluray_borrower;
+    if (dvd_lent == 1)
+        return head + dvd_borrower;
+    if (bluray_lent == 1)
+        return head + bluray_borrower;
+    return QString();
+}
+
+// Forms are windows of their own, owned by this object so that they go
+// with it, and released as soon as they are closed.
+QWidget *lent_menu::new_form(const QString &title, int height_factor)
+{
+    auto *form = new QWidget(this, Qt::Window);
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    frame_dialog(form, m_main_window->geometry(), title, QIcon(kino::dialog_icon), height_factor, 1);
+    return form;
+}
+
+void lent_menu::open_search_form(QWidget *form, void (lent_menu::*on_ok)())
+{
+    auto *grid = new QGridLayout;
+    auto *label = new QLabel(tr("Movie title : "), form);
+    m_search_field = new QLineEdit(form);
+    auto *row = new QHBoxLayout;
+    auto *ok = new QPushButton(tr("OK"), form);
+    auto *cancel = new QPushButton(tr("Cancel"), form);
+    connect(ok, &QPushButton::clicked, this, on_ok);
+    add_close_buttons(form, row, ok, cancel);
+    layout_dialog(form, grid, row, label, m_search_field);
+    form->show();
+    m_search_field->setFocus(Qt::OtherFocusReason);
+}
+
+void lent_menu::open_result_form(QWidget *form, const QStringList &entries, const QStringList &titles,
+                                 void (lent_menu::*on_ok)(), int button_row)
+{
+    m_result_titles = titles;
+    m_result_model = new QStringListModel(entries, form);
+    m_result_view = new QListView(form);
+    m_result_view->setModel(m_result_model);
+    m_result_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // The entries name stored titles; they are chosen, not edited.
+    m_result_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    auto *grid = new QGridLayout;
+    auto *row = new QHBoxLayout;
+    auto *ok = new QPushButton(tr("OK"), form);
+    auto *cancel = new QPushButton(tr("Cancel"), form);
+    connect(ok, &QPushButton::clicked, this, on_ok);
+    add_close_buttons(form, row, ok, cancel);
+    grid->addWidget(m_result_view, 0, 0, 1, 4);
+    grid->addLayout(row, button_row, 3);
+    form->setLayout(grid);
+    form->show();
+}
+
+bool lent_menu::triggered_by_result_form() const
+{
+    const auto *button = qobject_cast<const QPushButton *>(sender());
+    return button && m_result_view && button->window() == m_result_view->window();
+}
+
+QStringList lent_menu::chosen_titles(bool from_result_list) const
+{
+    QStringList titles;
+    if (from_result_list) {
+        // An entry is looked up by its row rather than cut at its " -> ",
+        // which a title may contain itself.
+        const QModelIndexList chosen = m_result_view->selectionModel()->selectedIndexes();
+        for (const QModelIndex &index : chosen) {
+            if (!index.data().toString().isEmpty())
+                titles.append(m_result_titles.value(index.row()));
+        }
+        return titles;
+    }
+    const QModelIndexList cells = m_main_window->selected_indexes();
+    for (const QModelIndex &cell : cells) {
+        if (cell.column() != title_model::title_column)
+            continue;
+        const QString text = m_main_window->cell_text(cell);
+        if (!text.isEmpty())
+            titles.append(text);
+    }
+    return titles;
+}
+
+int lent_menu::last_selected_row() const
+{
+    const QModelIndexList cells = m_main_window->selected_indexes();
+    return cells.isEmpty() ? 0 : cells.last().row();
+}
+
+void lent_menu::forget_result_form()
+{
+    delete m_search_field.data();
+    delete m_result_view.data();
+    delete m_result_model.data();
+    m_result_titles.clear();
+}
+
+void lent_menu::slot_lent_search()
+{
+    open_search_form(new_form(tr("Kinoshelf - Lent title"), 1), &lent_menu::slot_lent_displaytitles);
+}
+
+void lent_menu::slot_lent_displaytitles()
+{
+    const QString fragment = m_search_field ? m_search_field->text() : QString();
+    if (fragment.isEmpty()) {
+        show_warning_on_carrier(m_main_window->geometry(), tr("Kinoshelf - Warning"),
+                                tr("Search pattern is not valid (empty)"));
+        return;
+    }
+    m_database->run_query(request::search_titles, fragment);
+    if (m_query_result->count < 1) {
+        show_warning_on_carrier(m_main_window->geometry(), tr("Kinoshelf - Warning"),
+                                tr("There is no title matching your request"));
+        return;
+    }
+    QStringList titles;
+    while (m_query_result->query.next())
+        titles.append(m_query_result->query.value(1).toString());
+
+    open_result_form(new_form(tr("Kinoshelf - Lent title"), 2), titles, titles, &lent_menu::slot_lent_sql, 2);
+}
+
+bool lent_menu::lend_current_title()
+{
+    if (!m_questions->choose_lend_disc(m_current_title, m_disc_choice))
+        return false;
+    if (m_questions->skip_already_lent(m_current_title, m_disc_choice))
+        return false;
+    m_database->run_query(request::lend_title, m_current_title, m_disc_choice, m_borrower_name);
+    return true;
+}
+
+void lent_menu::slot_lent_sql()
+{
+    const bool from_result_list = triggered_by_result_form();
+    if (m_questions->ask_borrower_name(m_borrower_name)) {
+        const QStringList titles = chosen_titles(from_result_list);
+        const int row = from_result_list ? 0 : last_selected_row();
+        bool lent = false;
+        for (const QString &title : titles) {
+            m_current_title = title;
+            if (lend_current_title())
+                lent = true;
+        }
+        if (lent)
+            m_main_window->refresh_after_change(row);
+    }
+    if (from_result_list)
+        forget_result_form();
+}
+
+void lent_menu::slot_lentlist_add()
+{
+    m_lent_list.append(chosen_titles(false));
+}
+
+void lent_menu::slot_lentlist_lent()
+{
+    if (m_lent_list.isEmpty())
+        return;
+    if (!m_questions->ask_borrower_name(m_borrower_name)) {
+        m_lent_list.clear();
+        return;
+    }
+
+    QWidget progress_window;
+    auto *bar = new QProgressBar(&progress_window);
+    bar->setOrientation(Qt::Horizontal);
+    const bool show_progress = m_lent_list.size() > titles_without_progress;
+    if (show_progress) {
+        frame_dialog(&progress_window, m_main_window->geometry(), tr("Kinoshelf - Lent titles"),
+                     QIcon(kino::dialog_icon), 1, 1);
+        auto *layout = new QVBoxLayout(&progress_window);
+        layout->addWidget(bar);
+        bar->setRange(0, static_cast<int>(m_lent_list.size()));
+        progress_window.show();
+    }
+
+    // The list is emptied whatever happens to its titles.
+    const QStringList titles = std::exchange(m_lent_list, QStringList());
+    bool lent = false;
+    for (int i = 0; i < titles.size(); ++i) {
+        if (show_progress)
+            bar->setValue(i);
+        m_current_title = titles.at(i);
+        if (lend_current_title())
+            lent = true;
+    }
+    progress_window.close();
+    if (lent)
+        m_main_window->refresh_after_change(0);
+}
+
+void lent_menu::slot_back_search()
+{
+    QWidget *form = new_form(tr("Kinoshelf - Title back"), 1);
+    // The count of the last statistics refresh; text that is no number is 0.
+    if (m_statistics->lent.toInt() < 1) {
+        QMessageBox::about(form, QString(), tr("There is no lent titles"));
+        delete form;
+        return;
+    }
+    open_search_form(form, &lent_menu::slot_back_displaytitles);
+}
+
+void lent_menu::slot_back_displaytitles()
+{
+    // An empty fragment lists every lent title.
+    const QString fragment = m_search_field ? m_search_field->text() : QString();
+    m_database->run_query(request::search_lent_titles, fragment);
+    QWidget *form = new_form(tr("Kinoshelf - Title back"), 2);
+    if (m_query_result->count <= 0) {
+        show_warning(form, m_main_window->geometry(), QIcon(kino::dialog_icon), tr("Kinoshelf - Warning"),
+                     tr("There is not such title among lent titles"));
+        delete form;
+        return;
+    }
+    QStringList entries;
+    QStringList titles;
+    QSqlQuery &query = m_query_result->query;
+    while (query.next()) {
+        const QString title = query.value(1).toString();
+        const QString entry = lent_entry(title, query.value(2).toInt(), query.value(3).toInt(),
+                                         query.value(4).toString(), query.value(5).toString());
+        if (!entry.isEmpty()) {
+            entries.append(entry);
+            titles.append(title);
+        }
+    }
+    open_result_form(form, entries, titles, &lent_menu::slot_back_sql, 1);
+}
+
+void lent_menu::slot_back_sql()
+{
+    const bool from_result_list = triggered_by_result_form();
+    const QStringList titles = chosen_titles(from_result_list);
+    const int row = from_result_list ? 0 : last_selected_row();
+    bool returned = false;
+    for (const QString &title : titles) {
+        m_current_title = title;
+        if (m_questions->decide_return_disc(m_current_title, from_result_list, m_disc_choice)) {
+            m_database->run_query(request::return_title, m_current_title, m_disc_choice);
+            returned = true;
+        } else if (!m_disc_choice.isEmpty()) {
+            show_warning_on_carrier(m_main_window->geometry(), tr("Kinoshelf - Warning"),
+                                    tr("Title (or disc) is not lent."));
+        }
+    }
+    if (returned)
+        m_main_window->refresh_after_change(row);
+    if (from_result_list)
+        forget_result_form();
+}

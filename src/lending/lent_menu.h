@@ -1,9 +1,21 @@
 #pragma once
 
+#include <QPointer>
+#include <QString>
+#include <QStringList>
 #include <QWidget>
 
+#include <memory>
+
 class MainWindow;
+class QLineEdit;
+class QListView;
+class QStringListModel;
+class borrower_functions;
+class lending_questions;
 class sql_functions;
+struct query_result;
+struct statistics;
 
 // Lending discs, the lent list and returning discs.
 class lent_menu : public QWidget
@@ -12,16 +24,56 @@ class lent_menu : public QWidget
 
 public:
     lent_menu(MainWindow *main_window, sql_functions *database);
+    ~lent_menu() override;
 
 public slots:
     void slot_lent_search();
     void slot_lent_sql();
     void slot_lentlist_add();
     void slot_lentlist_lent();
+
+private slots:
+    void slot_lent_displaytitles();
+
+public slots:
     void slot_back_search();
     void slot_back_sql();
 
+private slots:
+    void slot_back_displaytitles();
+
 private:
+    // One entry of the list of lent titles: the title and who has its discs;
+    // empty when no disc is lent.
+    static QString lent_entry(const QString &title, int dvd_lent, int bluray_lent,
+                              const QString &dvd_borrower, const QString &bluray_borrower);
+    QWidget *new_form(const QString &title, int height_factor);
+    void open_search_form(QWidget *form, void (lent_menu::*on_ok)());
+    // `titles` holds the stored title behind each entry.
+    void open_result_form(QWidget *form, const QStringList &entries, const QStringList &titles,
+                          void (lent_menu::*on_ok)(), int button_row);
+    // Whether the running slot was started by the OK of the open result
+    // form, rather than by the main list's context menu.
+    bool triggered_by_result_form() const;
+    // The chosen titles of the result list or of the main list's title column.
+    QStringList chosen_titles(bool from_result_list) const;
+    int last_selected_row() const;
+    void forget_result_form();
+    bool lend_current_title();
+
+    QString m_borrower_name;
+    QString m_current_title;
+    QString m_disc_choice;
+    QPointer<QLineEdit> m_search_field;
+    QPointer<QStringListModel> m_result_model;
+    QPointer<QListView> m_result_view;
+    QStringList m_result_titles;
+    QStringList m_lent_list;
+
     MainWindow *m_main_window;
     sql_functions *m_database;
+    query_result *m_query_result;
+    statistics *m_statistics;
+    std::unique_ptr<borrower_functions> m_borrowers;
+    std::unique_ptr<lending_questions> m_questions;
 };

@@ -1,0 +1,218 @@
+#include "lending_questions.h"
+
+#include "app/constants.h"
+#include "store/borrower_functions.h"
+#include "store/sql_functions.h"
+#include "store/title_keys.h"
+#include "ui/dialog_helpers.h"
+#include "ui/main_window.h"
+
+#include <QCoreApplication>
+#include <QComboBox>
+#include <QCompleter>
+#include <QIcon>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int borrower_name_limit = 20;
+
+const QStringList &disc_items()
+{
+    static const QStringList items{kino::type_dvd, kino::type_bluray, kino::type_combo};
+    return items;
+}
+
+// An item box over the carrier. Unlike QInputDialog::getItem, a current
+// position of -1 leaves an editable input empty instead of on the first item.
+bool ask_item(QWidget *carrier, const QString &title, const QString &label, const QStringList &items, int current,
+              bool editable, QString &chosen)
+{
+    QInputDialog box(carrier);
+    box.setWindowTitle(title);
+    box.setLabelText(label);
+    box.setComboBoxItems(items);
+    box.setComboBoxEditable(editable);
+    // Completion offers the stored names but keeps the letter case typed.
+    if (auto *combo = box.findChild<QComboBox *>(); combo && combo->completer())
+        combo->completer()->setCaseSensitivity(Qt::CaseSensitive);
+    box.setTextValue(items.value(current));
+    if (box.exec() != QDialog::Accepted)
+        return false;
+    chosen = box.textValue();
+    return true;
+}
+
+bool contains_ignoring_case(const QStringList &names, const QString &name)
+{
+    for (const QString &n : names) {
+        if (n.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Whether the stored row has the chosen disc (or, for both discs, either
+// of them) out on loan.
+bool is_out(const disc_loans &loans, const QString &disc)
+{
+    if (disc == kino::type_dvd)
+        return loans.dvd_lent == 1;
+    if (disc == kino::type_bluray)
+        return loans.bluray_lent == 1;
+    if (kino::is_combo_type(disc))
+        return loans.dvd_lent == 1 || loans.bluray_lent == 1;
+    return false;
+}
+
+} // namespace
+
+lending_questions::lending_questions(MainWindow *main_window, sql_functions *database,
+                                     borrower_functions *borrowers)
+    : m_main_window(main_window)
+    , m_database(database)
+    , m_query_result(database->get_query_result())
+    , m_borrowers(borrowers)
+{
+}
+
+bool lending_questions::ask_borrower_name(QString &name)
+{
+    const QRect anchor = m_main_window->geometry();
+    QWidget carrier;
+    frame_dialog(&carrier, anchor, tr("Kinoshelf - Lent title"), QIcon(kino::dialog_icon), 1, 1);
+
+    for (;;) {
+        const bool keep = m_borrowers->keep_names();
+        const QStringList choices = keep ? m_borrowers->borrower_names() : QStringList{name};
+        const int current = keep ? static_cast<int>(choices.indexOf(name)) : 0;
+
+        QString typed;
+        if (!ask_item(&carrier, QString(), tr("What is the borrower name ?"), choices, current, true, typed))
+            return false;
+
+        // A name of blanks only would lend the disc to nobody: it is refused
+        // like an empty one.
+        if (typed.trimmed().isEmpty()) {
+            show_warning_on_carrier(anchor, tr("Kinoshelf - Warning"),
+                                    tr("You don't enter a correct name (empty)"));
+            continue;
+        }
+        if (typed.size() > borrower_name_limit) {
+            show_warning_on_carrier(anchor, tr("Kinoshelf - Warning"),
+                                    tr("Borrower name have to be less than ")
+                                        + QString::number(borrower_name_limit) + tr(" characters."));
+            continue;
+        }
+
+        const QString normalised = normalise_entry(typed, borrower_name_limit, true);
+        if (keep && !contains_ignoring_case(choices, normalised))
+            m_borrowers->add_borrower_name(normalised);
+        name = normalised;
+        return true;
+    }
+}
+
+QString lending_questions::stored_type(const QString &title)
+{
+    m_query_result->found_type.clear();
+    m_database->run_query(request::find_title_type, title);
+    return m_query_result->found_type;
+}
+
+bool lending_questions::pick_combo_disc(const QString &label, QString &disc)
+{
+    QWidget carrier;
+    frame_dialog(&carrier, m_main_window->geometry(), tr("Kinoshelf - Lent title"),
+                 QIcon(kino::dialog_icon), 1, 1);
+    return ask_item(&carrier, tr("Kinoshelf - Lent title"), label, disc_items(), 0, false, disc);
+}
+
+bool lending_questions::choose_lend_disc(const QString &title, QString &disc)
+{
+    const QString type = stored_type(title);
+    if (!kino::is_combo_type(type)) {
+        disc = type;
+        return true;
+    }
+    return pick_combo_disc(tr("Title ") + title.toUpper()
+                               + tr(" is available in Bluray and DVD\n")
+                               + tr("Which disc(s) do you lent?"),
+                           disc);
+}
+
+QVector<disc_loans> lending_questions::stored_loans(const QString &title)
+{
+    m_database->run_query(request::select_title, title);
+    QVector<disc_loans> rows;
+    QSqlQuery &query = m_query_result->query;
+    while (query.next())
+        rows.append({query.value(2).toInt(), query.value(3).toInt(), query.value(4).toString(),
+                     query.value(5).toString()});
+    return rows;
+}
+
+bool lending_questions::skip_already_lent(const QString &title, const QString &disc)
+{
+    const QVector<disc_loans> rows = stored_loans(title);
+    const bool lent = std::any_of(rows.cbegin(), rows.cend(),
+                                  [&disc](const disc_loans &loans) { return is_out(loans, disc); });
+    if (!lent)
+        return false;
+
+    QWidget carrier;
+    frame_dialog(&carrier, m_main_window->geometry(), tr("Kinoshelf - Lent title"),
+                 QIcon(kino::dialog_icon), 1, 1);
+    // The title is shown in bold as it is stored; its own characters are
+    // never read as markup.
+    const QString question = QStringLiteral("<strong>") + title.toHtmlEscaped() + QStringLiteral("</strong>")
+                             + tr(" is already lent. Do you want to change the name of the borrower");
+    const auto answer = QMessageBox::question(&carrier, QString(), question,
+                                              QMessageBox::Yes | QMessageBox::No);
+    return answer != QMessageBox::Yes;
+}
+
+bool lending_questions::combo_comes_back(const disc_loans &loans, const QString &disc)
+{
+    if (disc == kino::type_dvd)
+        return loans.dvd_lent == 1;
+    if (disc == kino::type_bluray)
+        return loans.bluray_lent == 1;
+    if (loans.dvd_lent != 1 || loans.bluray_lent != 1)
+        return false;
+    if (loans.dvd_borrower.compare(loans.bluray_borrower, Qt::CaseInsensitive) == 0)
+        return true;
+    // Two people hold the discs: each disc has to come back on its own.
+    show_warning_on_carrier(m_main_window->geometry(), tr("Kinoshelf - Warning"),
+                            tr("Combo seems to be lent at two different person.\nDVD : ") + loans.dvd_borrower
+                                + tr("\n BLURAY : ") + loans.bluray_borrower);
+    return false;
+}
+
+bool lending_questions::decide_return_disc(const QString &title, bool known_lent, QString &disc)
+{
+    const QString type = stored_type(title);
+    if (!kino::is_combo_type(type)) {
+        disc = type;
+        if (known_lent)
+            return true;
+        const QVector<disc_loans> rows = stored_loans(title);
+        return std::any_of(rows.cbegin(), rows.cend(),
+                           [&disc](const disc_loans &loans) { return is_out(loans, disc); });
+    }
+
+    disc.clear();
+    if (!pick_combo_disc(tr("Title : ") + title.toUpper()
+                             + tr(" is available in Bluray and DVD\nWhich disc do you want to choose?"),
+                         disc))
+        return false;
+    bool comes_back = false;
+    const QVector<disc_loans> rows = stored_loans(title);
+    for (const disc_loans &loans : rows)
+        comes_back = combo_comes_back(loans, disc); // the last row decides
+    return comes_back;
+}

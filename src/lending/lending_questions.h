@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+#include <QVector>
+
+class MainWindow;
+class borrower_functions;
+class sql_functions;
+struct query_result;
+
+// The lending columns of one stored row of a title.
+struct disc_loans
+{
+    int dvd_lent = 0;
+    int bluray_lent = 0;
+    QString dvd_borrower;
+    QString bluray_borrower;
+};
+
+// The boxes asked for each loan or return and the checks behind them: the
+// borrower's name, which disc of a combo, whether a disc is already lent or
+// not lent at all. The texts belong to the lending menu's translations.
+class lending_questions
+{
+    Q_DECLARE_TR_FUNCTIONS(lent_menu)
+
+public:
+    lending_questions(MainWindow *main_window, sql_functions *database, borrower_functions *borrowers);
+
+    // Asks until a usable name is given (true) or the box is cancelled
+    // (false). `name` is the name given last in this run: it is offered
+    // again and, on success, replaced by the new normalised name.
+    bool ask_borrower_name(QString &name);
+
+    // The disc to lend: the stored type, or the user's pick for a combo.
+    // False when the user cancelled the pick.
+    bool choose_lend_disc(const QString &title, QString &disc);
+
+    // True when the disc is lent already and the user does not want to give
+    // it to someone else. For both discs of a combo the question comes when
+    // either disc is out.
+    bool skip_already_lent(const QString &title, const QString &disc);
+
+    // Whether the disc can be taken back. `known_lent` tells that the title
+    // came from the list of lent titles. For a combo the user picks the disc;
+    // a cancelled pick leaves `disc` empty.
+    bool decide_return_disc(const QString &title, bool known_lent, QString &disc);
+
+private:
+    // Every stored row of the title, read at once so that boxes can be
+    // shown while the rows are looked at.
+    QVector<disc_loans> stored_loans(const QString &title);
+    QString stored_type(const QString &title);
+    bool pick_combo_disc(const QString &label, QString &disc);
+    bool combo_comes_back(const disc_loans &loans, const QString &disc);
+
+    MainWindow *m_main_window;
+    sql_functions *m_database;
+    query_result *m_query_result;
+    borrower_functions *m_borrowers;
+};
