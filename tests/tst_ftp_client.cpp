@@ -117,6 +117,8 @@ void tst_ftp_client::failures_data()
     QTest::newRow("wrong password") << "127.0.0.1" << server << "wrong" << "/www/" << "Login failed:\n";
     QTest::newRow("missing directory") << "127.0.0.1" << server << password << "/missing/"
                                        << "Changing directory failed:\n";
+    QTest::newRow("line break in the directory") << "127.0.0.1" << server << password << "/www\r\nMKD /evil/"
+                                                 << "Changing directory failed:\n";
     QTest::newRow("refused connection") << "127.0.0.1" << 0 << password << "/" << "Connecting to host failed:\n";
     QTest::newRow("port 0") << "127.0.0.1" << -2 << password << "/" << "Connecting to host failed:\n";
     QTest::newRow("host with a blank") << "local host" << server << password << "/" << "Connecting to host failed:\n";
@@ -156,6 +158,7 @@ void tst_ftp_client::failures()
     QVERIFY(client.errorString().size() > error_start.size());
     QVERIFY(!client.errorString().contains(password));
     QCOMPARE(m_server->files(), before);
+    QVERIFY(!QFile::exists(m_server->file(QStringLiteral("/evil"))));
 }
 
 void tst_ftp_client::close_checks_login_and_directory_data()

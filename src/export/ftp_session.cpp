@@ -28,8 +28,9 @@ ftp_failure failure_of(CURLcode code, ftp_failure otherwise)
     case CURLE_WEIRD_SERVER_REPLY:
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_URL_MALFORMAT:
         return ftp_failure::connecting;
+    case CURLE_URL_MALFORMAT: // the host was checked: a control character in the path
+        return ftp_failure::changing_directory;
     case CURLE_LOGIN_DENIED:
         return ftp_failure::logging_in;
     case CURLE_REMOTE_ACCESS_DENIED: // the server refused the CWD
