@@ -1,6 +1,54 @@
 #include "options_menu.h"
 
+#include "app/constants.h"
 #include "app/settings_file.h"
+#include "config/password_scrambling.h"
+#include "ui/dialog_helpers.h"
+#include "ui/main_window.h"
+
+#include <QButtonGroup>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const std::array<QString, ftp_field_count> ftp_keys = {kino::key_ftp_host, kino::key_ftp_port,
+                                                       kino::key_ftp_path, kino::key_ftp_login,
+                                                       kino::key_ftp_password};
+
+const char *const ftp_edit_names[ftp_field_count] = {"host_edit", "port_edit", "path_edit",
+                                                     "login_edit", "password_edit"};
+
+QRadioButton *radio(const QString &text, const char *name)
+{
+    auto *button = new QRadioButton(text);
+    button->setObjectName(QLatin1String(name));
+    return button;
+}
+
+// A group with two exclusive choices, one under the other.
+QGroupBox *choice_group(const QString &title, QRadioButton *first, QRadioButton *second)
+{
+    auto *group = new QGroupBox(title);
+    auto *layout = new QVBoxLayout(group);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    auto *exclusive = new QButtonGroup(group);
+    exclusive->addButton(first);
+    exclusive->addButton(second);
+    return group;
+}
+
+} // namespace
 
 options_menu::options_menu(MainWindow *main_window)
     : m_main_window(main_window)
@@ -13,4 +61,162 @@ QString options_menu::read_database_path() const
     return settings::database_path();
 }
 
-void options_menu::slot_display_options() {}
+void options_menu::read_ftp_settings(ftp_settings &values) const
+{
+    if (!settings_file::exists())
+        return;
+    const settings_file file;
+    for (int field = 0; field < ftp_field_count; ++field)
+        values[field] = file.text(ftp_keys[field]);
+    values[ftp_password] = unscramble_password(values[ftp_password]);
+}
+
+void options_menu::slot_display_options()
+{
+    // A child window of this object, so it goes with it at the end of the run.
+    auto *window = new QWidget(this, Qt::Window);
+    window->setObjectName(QStringLiteral("configuration_window"));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    frame_dialog(window, m_main_window->geometry(), tr("Kinoshelf - Configuration"),
+                 QIcon(kino::dialog_icon), 3, 1);
+
+    auto *tabs = new QTabWidget;
+    tabs->addTab(build_general_tab(), tr("General"));
+    tabs->addTab(build_database_tab(), tr("Database"));
+    tabs->addTab(build_ftp_tab(), tr("FTP connection"));
+    fill_from_settings();
+
+    auto *ok_button = new QPushButton(tr("OK"));
+    ok_button->setObjectName(QStringLiteral("ok_button"));
+    auto *cancel_button = new QPushButton(tr("Cancel"));
+    cancel_button->setObjectName(QStringLiteral("cancel_button"));
+    connect(ok_button, &QPushButton::clicked, this, &options_menu::slot_processoptions);
+    auto *row = new QHBoxLayout;
+    add_close_buttons(window, row, ok_button, cancel_button);
+
+    auto *layout = new QVBoxLayout(window);
+    layout->addWidget(tabs);
+    layout->addLayout(row);
+    window->show();
+}
+
+QWidget *options_menu::build_general_tab()
+{
+    french_button = radio(tr("French"), "french_button");
+    english_button = radio(tr("English"), "english_button");
+    keep_button = radio(tr("Keep"), "keep_button");
+    dont_keep_button = radio(tr("Don't keep"), "dont_keep_button");
+
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(choice_group(tr("Program language"), french_button, english_button));
+    layout->addWidget(choice_group(tr("Keep borrower names"), keep_button, dont_keep_button));
+    return page;
+}
+
+QWidget *options_menu::build_database_tab()
+{
+    // Unticked at every opening, so the path cannot be changed by accident.
+    auto *group = new QGroupBox(tr("Use an other database"));
+    group->setObjectName(QStringLiteral("database_group"));
+    group->setCheckable(true);
+    group->setChecked(false);
+
+    database_path_edit = new QLineEdit(read_database_path());
+    database_path_edit->setObjectName(QStringLiteral("database_path_edit"));
+    auto *browse_button = new QPushButton(tr("..."));
+    browse_button->setObjectName(QStringLiteral("database_browse_button"));
+    connect(browse_button, &QPushButton::clicked, this, &options_menu::slot_newbdd);
+
+    auto *grid = new QGridLayout(group);
+    grid->addWidget(new QLabel(tr("Path to database file : ")), 0, 0);
+    grid->addWidget(database_path_edit, 1, 0);
+    grid->addWidget(browse_button, 1, 1);
+
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(group);
+    return page;
+}
+
+QWidget *options_menu::build_ftp_tab()
+{
+    for (int field = 0; field < ftp_field_count; ++field) {
+        ftp_edits[field] = new QLineEdit;
+        ftp_edits[field]->setObjectName(QLatin1String(ftp_edit_names[field]));
+    }
+    ftp_edits[ftp_password]->setEchoMode(QLineEdit::Password);
+
+    auto *page = new QWidget;
+    auto *grid = new QGridLayout(page);
+    grid->addWidget(new QLabel(tr("Host  : ")), 0, 0);
+    grid->addWidget(ftp_edits[ftp_host], 0, 1);
+    grid->addWidget(new QLabel(tr("Port  : ")), 0, 2);
+    grid->addWidget(ftp_edits[ftp_port], 0, 3);
+    grid->addWidget(new QLabel(tr("Path  : ")), 1, 0);
+    grid->addWidget(ftp_edits[ftp_path], 1, 1);
+    grid->addWidget(new QLabel(tr("Login : ")), 2, 0);
+    grid->addWidget(ftp_edits[ftp_login], 2, 1);
+    grid->addWidget(new QLabel(tr("Password : ")), 2, 2);
+    grid->addWidget(ftp_edits[ftp_password], 2, 3);
+    return page;
+}
+
+// Filling by the program does not mark a field modified (setText clears
+// the flag); only the user's typing and the checks on OK do.
+void options_menu::fill_from_settings()
+{
+    bool french = false;
+    bool keep = false;
+    if (settings_file::exists()) {
+        settings_file file;
+        french = file.text(kino::key_lang) == kino::lang_fr;
+        keep = file.ini().value(kino::key_keep_name).toBool();
+        for (int field = 0; field < ftp_field_count; ++field)
+            ftp_edits[field]->setText(file.text(ftp_keys[field]));
+        ftp_edits[ftp_password]->setText(unscramble_password(file.text(kino::key_ftp_password)));
+    }
+    (french ? french_button : english_button)->setChecked(true);
+    (keep ? keep_button : dont_keep_button)->setChecked(true);
+    if (ftp_edits[ftp_port]->text().isEmpty())
+        ftp_edits[ftp_port]->setText(QStringLiteral("21"));
+    if (ftp_edits[ftp_path]->text().isEmpty())
+        ftp_edits[ftp_path]->setText(QStringLiteral("/"));
+}
+
+void options_menu::slot_newbdd()
+{
+    const QString chosen = QFileDialog::getOpenFileName(database_path_edit->window(), tr("Open file"),
+                                                        QString(), QStringLiteral("Base (*.db)"));
+    if (chosen.isEmpty())
+        return;
+    database_path_edit->setText(chosen);
+    database_chosen = true;
+}
+
+void options_menu::slot_processoptions()
+{
+    if (!settings_file::exists()) {
+        show_warning_on_carrier(m_main_window->geometry(), tr("Kinoshelf - Warning"),
+                                tr("Settings file cannot be opened"));
+        return;
+    }
+
+    check_ftp_fields();
+    {
+        settings_file file;
+        file.set(kino::key_keep_name, keep_button->isChecked() ? 1 : 0);
+        for (int field = 0; field < ftp_field_count; ++field) {
+            const QLineEdit *edit = ftp_edits[field];
+            if (!edit->isModified())
+                continue;
+            file.set(ftp_keys[field],
+                     field == ftp_password ? scramble_password(edit->text()) : edit->text());
+        }
+    } // written to disk here, before any restart is announced
+
+    const bool database_changed = store_database_choice();
+    const bool language_changed = store_language_choice();
+    if (database_changed || language_changed)
+        announce_restart();
+}

@@ -3,7 +3,15 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
+
 class MainWindow;
+class QLineEdit;
+class QRadioButton;
+
+// The five connection values of the upload, in this order.
+enum ftp_field { ftp_host, ftp_port, ftp_path, ftp_login, ftp_password, ftp_field_count };
+using ftp_settings = std::array<QString, ftp_field_count>;
 
 // The configuration dialog and the settings other parts read through it.
 class options_menu : public QWidget
@@ -16,9 +24,40 @@ public:
 
     QString read_database_path() const;
 
+    // Fills `values` from settings.ini, the password in clear; leaves them
+    // as they are when there is no settings file.
+    void read_ftp_settings(ftp_settings &values) const;
+
 public slots:
     void slot_display_options();
 
+private slots:
+    void slot_newbdd();
+    void slot_processoptions();
+
 private:
+    QWidget *build_general_tab();
+    QWidget *build_database_tab();
+    QWidget *build_ftp_tab();
+    void fill_from_settings();
+
+    void check_ftp_fields();
+    void check_port(QWidget *carrier);
+    void check_host();
+    void check_path(QWidget *carrier);
+    void check_login(QWidget *carrier);
+    bool store_database_choice();
+    bool store_language_choice();
+    void announce_restart();
+
     MainWindow *m_main_window;
+    // Widgets of the window on screen; each opening builds new ones.
+    QRadioButton *french_button = nullptr;
+    QRadioButton *english_button = nullptr;
+    QRadioButton *keep_button = nullptr;
+    QRadioButton *dont_keep_button = nullptr;
+    QLineEdit *database_path_edit = nullptr;
+    std::array<QLineEdit *, ftp_field_count> ftp_edits{};
+    // Set once the user has picked a database file during this run.
+    bool database_chosen = false;
 };

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+// A real FTP server on 127.0.0.1 for the length of a test: Debian's
+// pyftpdlib serving a temporary folder to one user with write rights, on a
+// port the system picks. Stopped when the object goes.
+//
+//   ftp_test_server server("john", "secret");
+//   QVERIFY2(server.started(), qPrintable(server.error()));
+class ftp_test_server
+{
+public:
+    ftp_test_server(const QString &user, const QString &password);
+    ~ftp_test_server();
+
+    bool started() const { return m_port != 0; }
+    QString error() const { return m_error; }
+    quint16 port() const { return m_port; }
+
+    QString root() const { return m_root.path(); }
+    QString file(const QString &name) const { return m_root.path() + name; } // name starts with "/"
+    bool make_directory(const QString &name) const;
+    // Every file under the root, as paths from it ("/www/kinoshelf.html").
+    QStringList files() const;
+
+private:
+    QTemporaryDir m_root;
+    QProcess m_process;
+    quint16 m_port = 0;
+    QString m_error;
+};

@@ -1,0 +1,262 @@
+#include "export/ftp_client.h"
+#include "ftp_test_server.h"
+#include "mute_server.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString user = QStringLiteral("john");
+const QString password = QStringLiteral("s3cret pass");
+constexpr int end_limit_ms = 60000;
+
+// Bytes that a text-mode transfer would alter: line ends of both kinds,
+// a character 0 and bytes above 127.
+QByteArray binary_content()
+{
+    QByteArray bytes("<html>\r\nline\nnext\r\n");
+    bytes.append('\0');
+    for (int i = 0; i < 3000; ++i)
+        bytes.append(static_cast<char>(i % 256));
+    return bytes;
+}
+
+QByteArray read_file(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class tst_ftp_client : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void uploads_byte_for_byte_data();
+    void uploads_byte_for_byte();
+    void failures_data();
+    void failures();
+    void close_checks_login_and_directory_data();
+    void close_checks_login_and_directory();
+    void silent_server_ends_with_timeout_data();
+    void silent_server_ends_with_timeout();
+    void destroying_stops_a_transfer();
+
+private:
+    std::unique_ptr<ftp_test_server> m_server;
+};
+
+void tst_ftp_client::initTestCase()
+{
+    m_server = std::make_unique<ftp_test_server>(user, password);
+    QVERIFY2(m_server->started(), qPrintable(m_server->error()));
+    QVERIFY(m_server->make_directory(QStringLiteral("/www")));
+    QVERIFY(m_server->make_directory(QStringLiteral("/my site #1")));
+}
+
+void tst_ftp_client::uploads_byte_for_byte_data()
+{
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("on_server");
+
+    QTest::newRow("root, absolute name") << "/" << "/root.html" << "/root.html";
+    QTest::newRow("directory, absolute name") << "/www/" << "/www/kinoshelf.html" << "/www/kinoshelf.html";
+    QTest::newRow("directory, plain name") << "/www" << "plain.html" << "/www/plain.html";
+    QTest::newRow("blanks and # in the directory") << "/my site #1/" << "/my site #1/page.html"
+                                                   << "/my site #1/page.html";
+}
+
+void tst_ftp_client::uploads_byte_for_byte()
+{
+    QFETCH(QString, directory);
+    QFETCH(QString, file);
+    QFETCH(QString, on_server);
+
+    const QByteArray content = binary_content();
+    QBuffer buffer;
+    buffer.setData(content);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+
+    ftp_client client;
+    QSignalSpy done(&client, &ftp_client::done);
+    QSignalSpy progress(&client, &ftp_client::dataTransferProgress);
+    client.connectToHost(QStringLiteral("127.0.0.1"), m_server->port());
+    client.login(user, password);
+    client.cd(directory);
+    client.put(&buffer, file);
+    client.close();
+    QCOMPARE(done.count(), 0); // nothing runs before the event loop does
+
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, end_limit_ms);
+    QCOMPARE(done.first().first().toBool(), false);
+    QCOMPARE(client.errorString(), QString());
+    QCOMPARE(read_file(m_server->file(on_server)), content);
+    QVERIFY(!progress.isEmpty());
+    QCOMPARE(progress.last().at(0).toLongLong(), qint64(content.size()));
+    QCOMPARE(progress.last().at(1).toLongLong(), qint64(content.size()));
+}
+
+void tst_ftp_client::failures_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<QString>("error_start");
+
+    const int server = -1; // the test server's port
+    QTest::newRow("wrong password") << "127.0.0.1" << server << "wrong" << "/www/" << "Login failed:\n";
+    QTest::newRow("missing directory") << "127.0.0.1" << server << password << "/missing/"
+                                       << "Changing directory failed:\n";
+    QTest::newRow("line break in the directory") << "127.0.0.1" << server << password << "/www\r\nMKD /evil/"
+                                                 << "Changing directory failed:\n";
+    QTest::newRow("refused connection") << "127.0.0.1" << 0 << password << "/" << "Connecting to host failed:\n";
+    QTest::newRow("port 0") << "127.0.0.1" << -2 << password << "/" << "Connecting to host failed:\n";
+    QTest::newRow("host with a blank") << "local host" << server << password << "/" << "Connecting to host failed:\n";
+}
+
+void tst_ftp_client::failures()
+{
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    QFETCH(QString, password);
+    QFETCH(QString, directory);
+    QFETCH(QString, error_start);
+
+    quint16 used_port = m_server->port();
+    if (port == 0) {
+        used_port = mute_server::unused_port();
+        QVERIFY(used_port != 0);
+    } else if (port == -2) {
+        used_port = 0;
+    }
+    const QStringList before = m_server->files();
+
+    QBuffer buffer;
+    buffer.setData("page");
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    ftp_client client;
+    QSignalSpy done(&client, &ftp_client::done);
+    client.connectToHost(host, used_port);
+    client.login(user, password);
+    client.cd(directory);
+    client.put(&buffer, directory + QStringLiteral("failed.html"));
+    client.close();
+
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, end_limit_ms);
+    QCOMPARE(done.first().first().toBool(), true);
+    QVERIFY2(client.errorString().startsWith(error_start), qPrintable(client.errorString()));
+    QVERIFY(client.errorString().size() > error_start.size());
+    QVERIFY(!client.errorString().contains(password));
+    QCOMPARE(m_server->files(), before);
+    QVERIFY(!QFile::exists(m_server->file(QStringLiteral("/evil"))));
+}
+
+void tst_ftp_client::close_checks_login_and_directory_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<QString>("error_start");
+
+    QTest::newRow("all right") << password << "/www/" << QString();
+    QTest::newRow("wrong password") << "wrong" << "/www/" << "Login failed:\n";
+    QTest::newRow("missing directory") << password << "/missing/" << "Changing directory failed:\n";
+}
+
+void tst_ftp_client::close_checks_login_and_directory()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, directory);
+    QFETCH(QString, error_start);
+
+    ftp_client client;
+    QSignalSpy done(&client, &ftp_client::done);
+    client.connectToHost(QStringLiteral("127.0.0.1"), m_server->port());
+    client.login(user, password);
+    client.cd(directory);
+    client.close();
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, end_limit_ms);
+    QCOMPARE(done.first().first().toBool(), !error_start.isEmpty());
+    QVERIFY2(client.errorString().startsWith(error_start), qPrintable(client.errorString()));
+}
+
+void tst_ftp_client::silent_server_ends_with_timeout_data()
+{
+    QTest::addColumn<QByteArray>("greeting");
+    QTest::addColumn<bool>("answers_login");
+
+    QTest::newRow("no greeting") << QByteArray() << false;
+    QTest::newRow("no answer to the directory change") << QByteArray("220 ready\r\n") << true;
+}
+
+void tst_ftp_client::silent_server_ends_with_timeout()
+{
+    QFETCH(QByteArray, greeting);
+    QFETCH(bool, answers_login);
+
+    mute_server::replies replies;
+    if (answers_login) {
+        replies = {{"AUTH", "500 not understood\r\n"},
+                   {"USER", "331 send password\r\n"},
+                   {"PASS", "230 logged in\r\n"},
+                   {"PWD", "257 \"/\" is the current directory\r\n"}};
+    }
+    mute_server server(replies, greeting);
+    QVERIFY(server.listening());
+
+    QBuffer buffer;
+    buffer.setData("page");
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    ftp_client client;
+    client.set_limits({2, 2});
+    QSignalSpy done(&client, &ftp_client::done);
+    client.connectToHost(QStringLiteral("127.0.0.1"), server.port());
+    client.login(user, password);
+    client.cd(QStringLiteral("/www/"));
+    client.put(&buffer, QStringLiteral("/www/page.html"));
+    client.close();
+
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, end_limit_ms);
+    QCOMPARE(done.first().first().toBool(), true);
+    QVERIFY2(client.errorString().startsWith(QStringLiteral("The server did not answer in time:\n")),
+             qPrintable(client.errorString()));
+    QCOMPARE(server.connections(), 1);
+    if (answers_login) {
+        // TLS was asked for before the password was sent.
+        const QList<QByteArray> lines = server.lines();
+        QVERIFY(lines.size() >= 2);
+        QVERIFY2(lines.first().startsWith("AUTH "), lines.first().constData());
+        QVERIFY(lines.indexOf("PASS " + password.toUtf8()) > 0);
+    }
+}
+
+void tst_ftp_client::destroying_stops_a_transfer()
+{
+    mute_server server;
+    QVERIFY(server.listening());
+    QBuffer buffer;
+    buffer.setData("page");
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    auto client = std::make_unique<ftp_client>();
+    QSignalSpy done(client.get(), &ftp_client::done);
+    client->connectToHost(QStringLiteral("127.0.0.1"), server.port());
+    client->login(user, password);
+    client->put(&buffer, QStringLiteral("page.html"));
+    QTRY_COMPARE_WITH_TIMEOUT(server.connections(), 1, end_limit_ms);
+
+    client.reset(); // with the default limits the wait would last 30 s
+    QCOMPARE(done.count(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(server.all_closed(), end_limit_ms);
+}
+
+QTEST_GUILESS_MAIN(tst_ftp_client)
+#include "tst_ftp_client.moc"
