@@ -335,6 +335,69 @@ Merci de signaler cette erreur à kinoshelf arobase example point org.</translat
     </message>
 </context>
 <context>
+    <name>database_menu</name>
+    <message>
+        <source>Kinoshelf - Export file</source>
+        <translation>Kinoshelf - Exporter le fichier</translation>
+    </message>
+    <message>
+        <source>Kinoshelf - Warning</source>
+        <translation>Kinoshelf - Attention</translation>
+    </message>
+    <message>
+        <source>File cannot be opened</source>
+        <translation>Le fichier ne peut pas être ouvert</translation>
+    </message>
+    <message>
+        <source>Statistics : </source>
+        <translation>Statistiques : </translation>
+    </message>
+    <message>
+        <source>Titles</source>
+        <translation>Titres</translation>
+    </message>
+    <message>
+        <source>Lent</source>
+        <translation>Prêtés</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Titre</translation>
+    </message>
+    <message>
+        <source>Borrower</source>
+        <translation>Emprunteur</translation>
+    </message>
+    <message>
+        <source>YES</source>
+        <translation>OUI</translation>
+    </message>
+    <message>
+        <source>Kinoshelf</source>
+        <translation>Kinoshelf</translation>
+    </message>
+    <message>
+        <source>Kinoshelf - Reinitialisation</source>
+        <translation>Kinoshelf - Réinitialisation</translation>
+    </message>
+    <message>
+        <source>Do you want to reinit database ? 
+ (You loose all datas)</source>
+        <translation>Voulez-vous réinitialiser la base de données ? 
+ (Vous perdrez toutes les données)</translation>
+    </message>
+    <message>
+        <source>There is some lent titles !!
+ Do you want to reinitialise anyway ?</source>
+        <translation>Il y a des titres prêtés !!
+ Voulez-vous réinitialiser quand même ?</translation>
+    </message>
+</context>
+<context>
     <name>display_menu</name>
     <message>
         <source>YES</source>
@@ -347,6 +410,344 @@ Merci de signaler cette erreur à kinoshelf arobase example point org.</translat
     <message>
         <source>Lent</source>
         <translation>Prêtés</translation>
+    </message>
+</context>
+<context>
+    <name>ftp_client</name>
+    <message>
+        <source>Connecting to host failed:
+%1</source>
+        <translation>La connexion à l'hôte a échoué :
+%1</translation>
+    </message>
+    <message>
+        <source>The host name is not valid.</source>
+        <translation>Le nom d'hôte n'est pas valide.</translation>
+    </message>
+    <message>
+        <source>The port is not valid.</source>
+        <translation>Le port n'est pas valide.</translation>
+    </message>
+    <message>
+        <source>Not connected</source>
+        <translation>Non connecté</translation>
+    </message>
+    <message>
+        <source>Login failed:
+%1</source>
+        <translation>L'identification a échoué :
+%1</translation>
+    </message>
+    <message>
+        <source>Changing directory failed:
+%1</source>
+        <translation>Le changement de dossier a échoué :
+%1</translation>
+    </message>
+    <message>
+        <source>Uploading file failed:
+%1</source>
+        <translation>L'envoi du fichier a échoué :
+%1</translation>
+    </message>
+    <message>
+        <source>The local file cannot be read.</source>
+        <translation>Le fichier local ne peut pas être lu.</translation>
+    </message>
+    <message>
+        <source>The server did not answer in time:
+%1</source>
+        <translation>Le serveur n'a pas répondu à temps :
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>ftp_functions</name>
+    <message>
+        <source>Kinoshelf - Upload file</source>
+        <translation>Kinoshelf - Envoi du fichier</translation>
+    </message>
+    <message>
+        <source>Kinoshelf - Error</source>
+        <translation>Kinoshelf - Erreur</translation>
+    </message>
+    <message>
+        <source>Some needed parameters to upload file are missing.
+Please set all FTP parameters in configuration menu</source>
+        <translation>Des paramètres nécessaires à l'envoi du fichier sont manquants.
+Veuillez renseigner tous les paramètres FTP dans le menu de configuration</translation>
+    </message>
+    <message>
+        <source>File cannot be opened</source>
+        <translation>Le fichier ne peut pas être ouvert</translation>
+    </message>
+    <message>
+        <source>Enter password</source>
+        <translation>Saisissez le mot de passe</translation>
+    </message>
+    <message>
+        <source>Works.</source>
+        <translation>En cours.</translation>
+    </message>
+    <message>
+        <source>Informations : </source>
+        <translation>Informations : </translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>Error has occured during transfert.
+ Return error is : 
+
+</source>
+        <translation>Une erreur est survenue pendant le transfert.
+ L'erreur renvoyée est : 
+
+</translation>
+    </message>
+    <message>
+        <source>Upload done.</source>
+        <translation>Envoi terminé.</translation>
+    </message>
+</context>
+<context>
+    <name>lent_menu</name>
+    <message>
+        <source>Kinoshelf - Lent title</source>
+        <translation>Kinoshelf - Prêter un titre</translation>
+    </message>
+    <message>
+        <source>What is the borrower name ?</source>
+        <translation>Quel est le nom de l'emprunteur ?</translation>
+    </message>
+    <message>
+        <source>Kinoshelf - Warning</source>
+        <translation>Kinoshelf - Attention</translation>
+    </message>
+    <message>
+        <source>You don't enter a correct name (empty)</source>
+        <translation>Vous n'avez pas saisi de nom correct (vide)</translation>
+    </message>
+    <message>
+        <source>Borrower name have to be less than </source>
+        <translation>Le nom de l'emprunteur doit faire moins de </translation>
+    </message>
+    <message>
+        <source> characters.</source>
+        <translation> caractères.</translation>
+    </message>
+    <message>
+        <source>Title </source>
+        <translation>Le titre </translation>
+    </message>
+    <message>
+        <source> is available in Bluray and DVD
+</source>
+        <translation> est disponible en Bluray et en DVD
+</translation>
+    </message>
+    <message>
+        <source>Which disc(s) do you lent?</source>
+        <translation>Quel(s) disque(s) prêtez-vous ?</translation>
+    </message>
+    <message>
+        <source> is already lent. Do you want to change the name of the borrower</source>
+        <translation> est déjà prêté. Voulez-vous changer le nom de l'emprunteur</translation>
+    </message>
+    <message>
+        <source>Combo seems to be lent at two different person.
+DVD : </source>
+        <translation>Le combo semble être prêté à deux personnes différentes.
+DVD : </translation>
+    </message>
+    <message>
+        <source>
+ BLURAY : </source>
+        <translation>
+ BLURAY : </translation>
+    </message>
+    <message>
+        <source>Title : </source>
+        <translation>Titre : </translation>
+    </message>
+    <message>
+        <source> is available in Bluray and DVD
+Which disc do you want to choose?</source>
+        <translation> est disponible en Bluray et en DVD
+Quel disque voulez-vous choisir ?</translation>
+    </message>
+    <message>
+        <source>lent to : </source>
+        <translation>prêté à : </translation>
+    </message>
+    <message>
+        <source>Movie title : </source>
+        <translation>Titre du film : </translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Search pattern is not valid (empty)</source>
+        <translation>Le motif de recherche n'est pas valide (vide)</translation>
+    </message>
+    <message>
+        <source>There is no title matching your request</source>
+        <translation>Aucun titre ne correspond à votre demande</translation>
+    </message>
+    <message>
+        <source>Kinoshelf - Lent titles</source>
+        <translation>Kinoshelf - Titres prêtés</translation>
+    </message>
+    <message>
+        <source>Kinoshelf - Title back</source>
+        <translation>Kinoshelf - Retour d'un titre</translation>
+    </message>
+    <message>
+        <source>There is no lent titles</source>
+        <translation>Il n'y a aucun titre prêté</translation>
+    </message>
+    <message>
+        <source>There is not such title among lent titles</source>
+        <translation>Il n'y a pas de tel titre parmi les titres prêtés</translation>
+    </message>
+    <message>
+        <source>Title (or disc) is not lent.</source>
+        <translation>Le titre (ou le disque) n'est pas prêté.</translation>
+    </message>
+</context>
+<context>
+    <name>options_menu</name>
+    <message>
+        <source>Kinoshelf - Warning</source>
+        <translation>Kinoshelf - Attention</translation>
+    </message>
+    <message>
+        <source>Port is not valid. 
+  (Port must be a number and not be 0 (by default 21))</source>
+        <translation>Le port n'est pas valide. 
+  (Le port doit être un nombre différent de 0 (21 par défaut))</translation>
+    </message>
+    <message>
+        <source>Kinoshelf - Configuration</source>
+        <translation>Kinoshelf - Configuration</translation>
+    </message>
+    <message>
+        <source>FTP port : </source>
+        <translation>Port FTP : </translation>
+    </message>
+    <message>
+        <source>Path is not valid.
+ Path must start by '/'</source>
+        <translation>Le chemin n'est pas valide.
+ Le chemin doit commencer par '/'</translation>
+    </message>
+    <message>
+        <source>FTP path : </source>
+        <translation>Chemin FTP : </translation>
+    </message>
+    <message>
+        <source>Login have to contain only alphanumeric characters and '_'.</source>
+        <translation>L'identifiant ne doit contenir que des caractères alphanumériques et '_'.</translation>
+    </message>
+    <message>
+        <source>FTP login : </source>
+        <translation>Identifiant FTP : </translation>
+    </message>
+    <message>
+        <source>Kinoshelf - Restart</source>
+        <translation>Kinoshelf - Redémarrage</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Général</translation>
+    </message>
+    <message>
+        <source>Database</source>
+        <translation>Base de données</translation>
+    </message>
+    <message>
+        <source>FTP connection</source>
+        <translation>Connexion FTP</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>French</source>
+        <translation>Français</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>Anglais</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Conserver</translation>
+    </message>
+    <message>
+        <source>Don't keep</source>
+        <translation>Ne pas conserver</translation>
+    </message>
+    <message>
+        <source>Program language</source>
+        <translation>Langue du programme</translation>
+    </message>
+    <message>
+        <source>Keep borrower names</source>
+        <translation>Conserver les noms des emprunteurs</translation>
+    </message>
+    <message>
+        <source>Use an other database</source>
+        <translation>Utiliser une autre base de données</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>Path to database file : </source>
+        <translation>Chemin du fichier de base de données : </translation>
+    </message>
+    <message>
+        <source>Host  : </source>
+        <translation>Hôte  : </translation>
+    </message>
+    <message>
+        <source>Port  : </source>
+        <translation>Port  : </translation>
+    </message>
+    <message>
+        <source>Path  : </source>
+        <translation>Chemin  : </translation>
+    </message>
+    <message>
+        <source>Login : </source>
+        <translation>Identifiant : </translation>
+    </message>
+    <message>
+        <source>Password : </source>
+        <translation>Mot de passe : </translation>
+    </message>
+    <message>
+        <source>Open file</source>
+        <translation>Ouvrir un fichier</translation>
+    </message>
+    <message>
+        <source>Settings file cannot be opened</source>
+        <translation>Le fichier de configuration ne peut pas être ouvert</translation>
     </message>
 </context>
 <context>
