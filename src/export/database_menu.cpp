@@ -73,7 +73,15 @@ void database_menu::write_export(const QString &path, const std::function<QStrin
         return;
     }
     const QByteArray bytes = build().toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    // commit() renames whatever reached the disk even when its own final
+    // flush falls short (a full disk), so the flush is checked first.
+    const bool complete = file.write(bytes) == bytes.size() && file.flush();
+    if (!complete) {
+        file.cancelWriting();
+        report_unopened_file();
+        return;
+    }
+    if (!file.commit())
         report_unopened_file();
 }
 
