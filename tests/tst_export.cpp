@@ -36,6 +36,13 @@ QVector<fixture_title> full_catalogue()
     };
 }
 
+// The file split into its lines (the last one empty after the final line
+// feed), so that a difference is shown by line; splitting loses no byte.
+QByteArrayList lines_of(const QByteArray &bytes)
+{
+    return bytes.split('\n');
+}
+
 QByteArray expected(const QString &name)
 {
     return file_bytes(QStringLiteral(KINO_SOURCE_DIR "/tests/data/") + name);
@@ -149,7 +156,7 @@ void tst_export::export_matches_expected_file()
     trigger(action.constData());
 
     QVERIFY(answers.finished());
-    QCOMPARE(file_bytes(target), expected(expected_file));
+    QCOMPARE(lines_of(file_bytes(target)), lines_of(expected(expected_file)));
 }
 
 void tst_export::dialog_proposes_file_in_program_folder_data()
@@ -193,7 +200,7 @@ void tst_export::dialog_proposes_file_in_program_folder()
     QCOMPARE(proposed_name, file_name);
     QCOMPARE(filters, QStringList{filter});
     QCOMPARE(carrier_title, QStringLiteral("Kinoshelf - Export file"));
-    QCOMPARE(file_bytes(m_folder->file('/' + file_name)), expected(expected_file));
+    QCOMPARE(lines_of(file_bytes(m_folder->file('/' + file_name))), lines_of(expected(expected_file)));
 }
 
 void tst_export::cancel_writes_and_says_nothing()
@@ -264,7 +271,7 @@ void tst_export::second_export_replaces_first()
     second.then(save_as(target));
     trigger(action.constData());
     QVERIFY(second.finished());
-    QCOMPARE(file_bytes(target), expected(expected_file));
+    QCOMPARE(lines_of(file_bytes(target)), lines_of(expected(expected_file)));
 }
 
 void tst_export::failed_write_keeps_earlier_file()
