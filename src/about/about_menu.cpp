@@ -1,10 +1,63 @@
 #include "about_menu.h"
 
+#include "app/app_paths.h"
+#include "app/constants.h"
+#include "ui/dialog_helpers.h"
+#include "ui/main_window.h"
+
+#include <QFile>
+#include <QIcon>
+#include <QMessageBox>
+#include <QTextBrowser>
+#include <QUrl>
+
 about_menu::about_menu(const QString &language, MainWindow *main_window)
     : m_language(language)
+    , m_help_width(static_cast<int>(0.609 * main_window->geometry().width()))
+    , m_help_height(static_cast<int>(0.571 * main_window->geometry().height()))
     , m_main_window(main_window)
 {
 }
 
-void about_menu::slot_help() {}
-void about_menu::slot_about() {}
+QString about_menu::help_page_path() const
+{
+    return app_paths::file(kino::help_prefix + m_language + QStringLiteral(".html"));
+}
+
+QString about_menu::about_text()
+{
+    return tr("Develop by   : ") + kino::author_name + QLatin1Char('\n')
+           + tr("Version      : ") + kino::app_version + QLatin1Char('\n')
+           + tr("Date         : ") + kino::app_date + QLatin1Char('\n')
+           + tr("Develop with : ") + kino::toolkit_version + QLatin1Char('\n')
+           + tr("mail         : ") + kino::author_contact;
+}
+
+void about_menu::slot_help()
+{
+    const QString page = help_page_path();
+    const QRect anchor = m_main_window->geometry();
+    if (!QFile::exists(page)) {
+        show_warning_on_carrier(anchor, tr("Kinoshelf - Help"), tr("Help file cannot be opened"));
+        return;
+    }
+    auto *browser = new QTextBrowser;
+    browser->setObjectName(QStringLiteral("help_browser"));
+    browser->setAttribute(Qt::WA_DeleteOnClose); // each call opens a new window
+    browser->setSource(QUrl::fromLocalFile(page));
+    browser->setWindowModality(Qt::ApplicationModal);
+    browser->setWindowTitle(tr("Kinoshelf - Help"));
+    browser->setMinimumSize(m_help_width, m_help_height);
+    const QIcon icon(kino::dialog_icon);
+    if (!icon.isNull())
+        browser->setWindowIcon(icon);
+    browser->move(anchor.left(), anchor.top());
+    browser->show();
+}
+
+void about_menu::slot_about()
+{
+    QWidget carrier;
+    frame_dialog(&carrier, m_main_window->geometry(), tr("Kinoshelf - About"), QIcon(kino::dialog_icon), 1, 1);
+    QMessageBox::about(&carrier, QString(), about_text());
+}

@@ -11,6 +11,7 @@ class about_menu : public QWidget
     Q_OBJECT
 
 public:
+    // The help window's minimum size is taken from the main window now.
     about_menu(const QString &language, MainWindow *main_window);
 
 public slots:
@@ -18,6 +19,13 @@ public slots:
     void slot_about();
 
 private:
+    // The manual of the interface language, next to the program.
+    QString help_page_path() const;
+    // The five lines of the about box.
+    static QString about_text();
+
     QString m_language;
+    int m_help_width;
+    int m_help_height;
     MainWindow *m_main_window;
 };

@@ -48,12 +48,10 @@ sql_functions::sql_functions(MainWindow *main_window, const QString &database_pa
     if (!QSqlDatabase::isDriverAvailable(driver_name)) {
         warn(QWidget::tr("SQL driver is not available"),
              QWidget::tr("The SQL driver used to open database is not available.\nThe program cannot be used.")
-                 + QWidget::tr("\nPlease report this error to %1.").arg(kino::author_contact));
+                 + QWidget::tr("\nPlease report this error to kinoshelf at example dot org."));
         std::exit(8);
     }
-    QSqlDatabase database = QSqlDatabase::addDatabase(driver_name);
-    database.setDatabaseName(database_path);
-    database.open(); // a failed open is reported by the first request
+    QSqlDatabase::addDatabase(driver_name).setDatabaseName(database_path);
     open_database_file(database_path);
 }
 
@@ -71,15 +69,23 @@ sql_functions::~sql_functions()
 
 void sql_functions::open_database_file(const QString &path)
 {
+    const QString backup = path + QStringLiteral(".backup");
+    bool warned = false;
+    // The driver creates a missing file when it opens it, so look first: a
+    // lost database comes back from its backup instead of starting empty,
+    // while a first start with neither file stays silent.
+    if (!QFile::exists(path) && QFile::exists(backup)) {
+        warn(QWidget::tr("Kinoshelf - Warning"),
+             QWidget::tr("Database cannot be opened.\nBackup will be load if exists"));
+        warned = true;
+        QFile::copy(backup, path);
+    }
+    connection().open(); // a failed open is reported by the first request
     if (QFile::exists(path))
         return;
-    warn(QWidget::tr("Kinoshelf - Warning"),
-         QWidget::tr("Database cannot be opened.\nBackup will be load if exists"));
-    const QString backup = path + QStringLiteral(".backup");
-    if (QFile::exists(backup)) {
-        QFile::copy(backup, path);
-        return;
-    }
+    if (!warned)
+        warn(QWidget::tr("Kinoshelf - Warning"),
+             QWidget::tr("Database cannot be opened.\nBackup will be load if exists"));
     warn(QWidget::tr("Kinoshelf - Warning"),
          QWidget::tr("Backup Database cannot be opened.\nCreate a new database or set a new one in configuration menu"));
 }

@@ -6,10 +6,21 @@
 class MainWindow;
 class sql_functions;
 
-// Converts databases written by earlier versions to the current layout.
+// Converts databases written by earlier versions to the current layout:
+// versions 1.7 to 1.8a lack the sort key of `films`; versions 1.5 to 1.6
+// also keep the borrower names in `emprunteurs`. A conversion copies the
+// database file beside itself first, dumps the rows as SQL statements next
+// to the program, re-creates the tables and replays the dumps.
 class upd_base : public QWidget
 {
 public:
-    // 0 converted, 1 conversion failed, 2 nothing to convert.
+    // 0 converted, 1 conversion failed, 2 nothing to convert. The version is
+    // the one the settings file held before this start; a file in an old
+    // layout is recognised as well when that text names no old version.
     int upgrade_database(sql_functions *database, const QString &version, MainWindow *main_window);
+
+    // 0 converted, 1 failed. On failure the safety copy stays, and so do the
+    // dump files once the tables have been re-created.
+    int convert_1_7_layout(sql_functions *database, MainWindow *main_window);
+    int convert_1_5_layout(sql_functions *database, MainWindow *main_window);
 };

@@ -60,6 +60,7 @@ public:
     void show_search_result();
     void highlight_mode(int mode);
 
+    sql_functions *database() const { return m_database; }
     title_model *list_model() const { return m_title_model; }
     QTableView *title_table() const { return m_title_table; }
     QString language() const { return m_language; }

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+// The lines of the dump files that the upgrade of an older database writes
+// and then replays: each line is one complete SQL statement. Texts become
+// string literals in double quotes with their double quotes doubled; a line
+// break inside a text is spliced in with char() so that the statement never
+// spans two lines of the file.
+namespace dump_lines {
+
+QString text_literal(const QString &text);
+
+// The decimal form of an old flag or marker: 0 when it is empty or not a
+// whole number.
+QString integer_value(const QVariant &value);
+
+// The INSERT of one old `films` row, read by position (Id, type, title,
+// dvd_lent, bluray_lent, dvd_lent_to, bluray_lent_to, is_combo); positions
+// the row lacks read as empty. With the sort key, the statement also fills
+// `sort_title`; without it the column stays NULL.
+QString films_line(const QVariantList &old_row, bool with_sort_title);
+
+// The INSERT of one remembered borrower name.
+QString names_line(const QString &name);
+
+} // namespace dump_lines

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Installs the program into a fresh folder, starts it in a real X server at
+# 1920x1080 and uses it with the keyboard: the window must have its computed
+# size and place, Ctrl+Q must end it with code 0, and the folder must then
+# hold settings.ini and bdd.db.
+set -euo pipefail
+build_dir=$1
+
+work=$(mktemp -d)
+xvfb_pid=
+app_pid=
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cmake --install "$build_dir" --prefix "$work/program" >/dev/null
+
+# A display number nobody uses.
+display=
+for n in $(seq 90 140); do
+  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || fail "no free X display"
+Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
+
+unset QT_QPA_PLATFORM
+LC_ALL=C.UTF-8 "$work/program/kinoshelf" >"$work/app.log" 2>&1 &
+app_pid=$!
+
+window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Kinoshelf$' | head -1) || fail "no main window"
+geometry=$(xwininfo -id "$window")
+width=$(awk '/Width:/ {print $2}' <<<"$geometry")
+height=$(awk '/Height:/ {print $2}' <<<"$geometry")
+x=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$geometry")
+y=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$geometry")
+[ "$width x $height" = "1169 x 789" ] || fail "window is $width x $height"
+[ "$x,$y" = "374,144" ] || fail "window is at $x,$y"
+
+xdotool windowfocus --sync "$window"
+sleep 0.3
+xdotool key --clearmodifiers ctrl+q
+
+code=0
+for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app_pid" 2>/dev/null && fail "Ctrl+Q did not end the program"
+wait "$app_pid" || code=$?
+app_pid=
+[ "$code" = 0 ] || fail "exit code $code"
+grep -q '^Version=1.9$' "$work/program/settings.ini" || fail "settings.ini not written"
+[ "$(grep -c '=' "$work/program/settings.ini")" = 9 ] || fail "settings.ini lacks keys"
+[ -s "$work/program/bdd.db" ] || fail "bdd.db not created"
+echo "smoke test passed"

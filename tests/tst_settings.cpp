@@ -1,0 +1,137 @@
+// Completion of settings.ini at start-up and when the main window is built.
+
+#include "app/constants.h"
+#include "app/settings_file.h"
+#include "app/start_stop.h"
+#include "test_folder.h"
+#include "ui/main_window.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+#include <QTranslator>
+
+#include <sys/stat.h>
+
+using settings_list = QList<QPair<QString, QString>>;
+
+class tst_settings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void first_start_in_empty_folder();
+    void completion_data();
+    void completion();
+    void file_is_private_to_its_owner();
+    void language_images_data();
+    void language_images();
+};
+
+void tst_settings::first_start_in_empty_folder()
+{
+    test_folder folder;
+    QTranslator translator;
+    start_stop starter;
+    QCOMPARE(starter.start(translator), QString());
+    QCOMPARE(folder.setting(kino::key_version), QStringLiteral("1.9"));
+    QCOMPARE(folder.setting(kino::key_lang), settings::system_language_code());
+    QCOMPARE(folder.setting(kino::key_keep_name), QStringLiteral("1"));
+    QVERIFY(folder.setting(kino::key_base_file).isEmpty());
+
+    MainWindow window(starter.language(), QString());
+    QCOMPARE(folder.setting(kino::key_ftp_host), QString());
+    QCOMPARE(folder.setting(kino::key_ftp_port), QStringLiteral("21"));
+    QCOMPARE(folder.setting(kino::key_ftp_path), QStringLiteral("/"));
+    QCOMPARE(folder.setting(kino::key_ftp_login), QString());
+    QCOMPARE(folder.setting(kino::key_ftp_password), QString());
+    QCOMPARE(folder.setting(kino::key_base_file), folder.database_path());
+    QVERIFY(QFile::exists(folder.database_path()));
+    const QStringList keys = QSettings(folder.file(kino::settings_file), QSettings::IniFormat).allKeys();
+    QCOMPARE(keys.size(), 9);
+}
+
+void tst_settings::completion_data()
+{
+    QTest::addColumn<settings_list>("stored");
+    QTest::addColumn<QString>("handed_on");
+    QTest::addColumn<settings_list>("expected");
+
+    QTest::newRow("written by 1.8a")
+        << settings_list{{"Infos/Version", "1.8a"}, {"Conf/Lang", "fr"}} << "1.8a"
+        << settings_list{{"Infos/Version", "1.9"}, {"Conf/Lang", "fr"}, {"Conf/KeepName", "1"}};
+    QTest::newRow("current version")
+        << settings_list{{"Infos/Version", "1.9"}, {"Conf/Lang", "en"}} << "1.9"
+        << settings_list{{"Infos/Version", "1.9"}};
+    QTest::newRow("version missing") << settings_list{{"Conf/Lang", "en"}} << ""
+                                     << settings_list{{"Infos/Version", "1.9"}};
+    QTest::newRow("keep name 0 survives")
+        << settings_list{{"Infos/Version", "1.9"}, {"Conf/KeepName", "0"}} << "1.9"
+        << settings_list{{"Conf/KeepName", "0"}};
+    QTest::newRow("empty keep name becomes 1")
+        << settings_list{{"Infos/Version", "1.9"}, {"Conf/KeepName", ""}} << "1.9"
+        << settings_list{{"Conf/KeepName", "1"}};
+    QTest::newRow("empty port back to 21, empty host stays")
+        << settings_list{{"Infos/Version", "1.9"}, {"Ftp/Port", ""}, {"Ftp/Host", ""}} << "1.9"
+        << settings_list{{"Ftp/Port", "21"}, {"Ftp/Host", ""}};
+    QTest::newRow("present values kept")
+        << settings_list{{"Infos/Version", "1.9"}, {"Ftp/Path", "/www/"}, {"Ftp/Login", "me"}, {"Ftp/Port", "2121"}}
+        << "1.9" << settings_list{{"Ftp/Path", "/www/"}, {"Ftp/Login", "me"}, {"Ftp/Port", "2121"}};
+    QTest::newRow("unknown language stays")
+        << settings_list{{"Infos/Version", "1.9"}, {"Conf/Lang", "de"}} << "1.9"
+        << settings_list{{"Conf/Lang", "de"}};
+}
+
+void tst_settings::completion()
+{
+    QFETCH(settings_list, stored);
+    QFETCH(QString, handed_on);
+    QFETCH(settings_list, expected);
+
+    test_folder folder;
+    folder.write_settings(stored);
+    QTranslator translator;
+    start_stop starter;
+    QCOMPARE(starter.start(translator), handed_on);
+    MainWindow window(starter.language(), handed_on);
+    for (const auto &pair : expected)
+        QCOMPARE(folder.setting(pair.first), pair.second);
+}
+
+void tst_settings::file_is_private_to_its_owner()
+{
+    test_folder folder;
+    QTranslator translator;
+    start_stop().start(translator);
+    struct stat status {};
+    QCOMPARE(::stat(QFile::encodeName(folder.file(kino::settings_file)).constData(), &status), 0);
+    QCOMPARE(status.st_mode & 0777, 0600u);
+}
+
+void tst_settings::language_images_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("has_language_images");
+    QTest::newRow("fr") << "fr" << true;
+    QTest::newRow("en") << "en" << true;
+    QTest::newRow("other") << "de" << false;
+}
+
+void tst_settings::language_images()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, has_language_images);
+
+    test_folder folder;
+    MainWindow window(language, QString());
+    const auto button = [&window](int mode) {
+        return window.findChild<QPushButton *>(QStringLiteral("mode_button_%1").arg(mode));
+    };
+    QCOMPARE(!button(0)->icon().isNull(), has_language_images);
+    QCOMPARE(!button(4)->icon().isNull(), has_language_images);
+    for (int mode : {1, 2, 3})
+        QVERIFY(!button(mode)->icon().isNull());
+}
+
+QTEST_MAIN(tst_settings)
+#include "tst_settings.moc"

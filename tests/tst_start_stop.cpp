@@ -1,0 +1,153 @@
+// The backup copy of the database, the end-of-run backup and the restart.
+
+#include "app/app_paths.h"
+#include "app/constants.h"
+#include "app/relaunch.h"
+#include "app/start_stop.h"
+#include "store/sql_functions.h"
+#include "test_folder.h"
+#include "ui/main_window.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTranslator>
+#include <QTest>
+
+namespace {
+
+void write_file(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QByteArray read_file(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class tst_start_stop : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void backup_data();
+    void backup();
+    void failed_copy_keeps_old_backup();
+    void stop_backs_up_only_after_a_change_data();
+    void stop_backs_up_only_after_a_change();
+    void relaunch_decision_data();
+    void relaunch_decision();
+};
+
+void tst_start_stop::backup_data()
+{
+    QTest::addColumn<bool>("source_exists");
+    QTest::addColumn<bool>("old_backup");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("backup_content");
+
+    QTest::newRow("default target") << true << false << "" << true << "/bdd.db.backup" << QByteArray("current");
+    QTest::newRow("older backup replaced") << true << true << "" << true << "/bdd.db.backup" << QByteArray("current");
+    QTest::newRow("explicit target") << true << false << "/bdd.db1_9.old" << true << "/bdd.db1_9.old"
+                                     << QByteArray("current");
+    QTest::newRow("missing source keeps old backup") << false << true << "" << false << "/bdd.db.backup"
+                                                     << QByteArray("older");
+    QTest::newRow("missing source, no backup") << false << false << "" << false << "/bdd.db.backup" << QByteArray();
+}
+
+void tst_start_stop::backup()
+{
+    QFETCH(bool, source_exists);
+    QFETCH(bool, old_backup);
+    QFETCH(QString, target);
+    QFETCH(bool, result);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, backup_content);
+
+    test_folder folder;
+    if (source_exists)
+        write_file(folder.database_path(), "current");
+    if (old_backup)
+        write_file(folder.file("/bdd.db.backup"), "older");
+    const QString target_path = target.isEmpty() ? QString() : folder.file(target);
+    QCOMPARE(backup_database_file(folder.database_path(), target_path), result);
+    QCOMPARE(read_file(folder.file(written)), backup_content);
+    if (!target.isEmpty())
+        QVERIFY(!QFile::exists(folder.file("/bdd.db.backup")));
+}
+
+void tst_start_stop::failed_copy_keeps_old_backup()
+{
+    test_folder folder;
+    write_file(folder.database_path(), "current");
+    // A backup path that is a folder cannot be replaced by a file.
+    const QString backup_folder = folder.file("/bdd.db.backup");
+    QVERIFY(QDir().mkpath(backup_folder + "/inside"));
+    QVERIFY(!backup_database_file(folder.database_path()));
+    QVERIFY(QFileInfo(backup_folder + "/inside").isDir());
+}
+
+void tst_start_stop::stop_backs_up_only_after_a_change_data()
+{
+    QTest::addColumn<bool>("add_title");
+    QTest::newRow("only browsed") << false;
+    QTest::newRow("added a title") << true;
+}
+
+void tst_start_stop::stop_backs_up_only_after_a_change()
+{
+    QFETCH(bool, add_title);
+
+    test_folder folder;
+    QTranslator translator;
+    start_stop starter;
+    starter.start(translator);
+    {
+        MainWindow window(starter.language(), QString());
+        QVERIFY(!window.is_database_modified());
+        if (add_title)
+            window.database()->run_query(request::insert_title, QStringLiteral("Alien"), kino::type_dvd);
+        QCOMPARE(window.is_database_modified(), add_title);
+        starter.stop(window);
+    }
+    QCOMPARE(QFile::exists(folder.file("/bdd.db.backup")), add_title);
+    if (add_title)
+        QCOMPARE(read_file(folder.file("/bdd.db.backup")), read_file(folder.database_path()));
+}
+
+void tst_start_stop::relaunch_decision_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("relaunched");
+    QTest::newRow("quit") << 0 << false;
+    QTest::newRow("restart") << 1 << true;
+    QTest::newRow("any other code") << 8 << true;
+}
+
+void tst_start_stop::relaunch_decision()
+{
+    QFETCH(int, code);
+    QFETCH(bool, relaunched);
+
+    const QStringList arguments{"/opt/kinoshelf/kinoshelf", "-style", "fusion"};
+    QString started_program;
+    QStringList started_arguments;
+    const bool started = relaunch_if_requested(code, arguments, [&](const QString &program, const QStringList &args) {
+        started_program = program;
+        started_arguments = args;
+        return true;
+    });
+    QCOMPARE(started, relaunched);
+    QCOMPARE(started_program, relaunched ? arguments.first() : QString());
+    QCOMPARE(started_arguments, relaunched ? arguments : QStringList());
+}
+
+QTEST_MAIN(tst_start_stop)
+#include "tst_start_stop.moc"
