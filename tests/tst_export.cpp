@@ -68,7 +68,7 @@ public:
     }
 
 private:
-    rlimit m_saved{};
+    rlimit m_saved {};
     void (*m_saved_handler)(int) = nullptr;
 };
 
@@ -166,8 +166,12 @@ void tst_export::dialog_proposes_file_in_program_folder_data()
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("expected_file");
 
-    QTest::newRow("html") << QByteArray("action_export_html") << "kinoshelf.html" << "*.HTML" << "catalogue.html";
-    QTest::newRow("csv") << QByteArray("action_export_csv") << "kinoshelf.csv" << "*.CSV" << "catalogue.csv";
+    QTest::newRow("html") << QByteArray("action_export_html") << "kinoshelf.html"
+                          << "*.HTML"
+                          << "catalogue.html";
+    QTest::newRow("csv") << QByteArray("action_export_csv") << "kinoshelf.csv"
+                         << "*.CSV"
+                         << "catalogue.csv";
 }
 
 void tst_export::dialog_proposes_file_in_program_folder()
@@ -198,7 +202,7 @@ void tst_export::dialog_proposes_file_in_program_folder()
     QVERIFY(answers.finished());
     QCOMPARE(proposed_folder, QDir(m_folder->path()).absolutePath());
     QCOMPARE(proposed_name, file_name);
-    QCOMPARE(filters, QStringList{filter});
+    QCOMPARE(filters, QStringList {filter});
     QCOMPARE(carrier_title, QStringLiteral("Kinoshelf - Export file"));
     QCOMPARE(lines_of(file_bytes(m_folder->file('/' + file_name))), lines_of(expected(expected_file)));
 }
@@ -296,7 +300,7 @@ void tst_export::failed_write_keeps_earlier_file()
     QCOMPARE(answers.texts().last(), QStringLiteral("File cannot be opened"));
     QCOMPARE(file_bytes(target), earlier);
     QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("page")),
-             QStringList{QStringLiteral("page.html")});
+             QStringList {QStringLiteral("page.html")});
 }
 
 QTEST_MAIN(tst_export)

@@ -104,12 +104,12 @@ QJsonObject tst_export_browser::browser_summary(const QString &page_path)
 
     QTemporaryDir profile;
     QProcess browser;
-    browser.start(chromium, {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
-                             QStringLiteral("--disable-gpu"), QStringLiteral("--disable-quic"),
-                             QStringLiteral("--no-first-run"), QStringLiteral("--disable-background-networking"),
-                             QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
-                             QStringLiteral("--user-data-dir=") + profile.path(), QStringLiteral("--dump-dom"),
-                             QUrl::fromLocalFile(probe_path).toString()});
+    browser.start(chromium,
+                  {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
+                   QStringLiteral("--disable-quic"), QStringLiteral("--no-first-run"),
+                   QStringLiteral("--disable-background-networking"), QStringLiteral("--disable-component-update"),
+                   QStringLiteral("--disable-sync"), QStringLiteral("--user-data-dir=") + profile.path(),
+                   QStringLiteral("--dump-dom"), QUrl::fromLocalFile(probe_path).toString()});
     // A bound so that a stuck browser fails the test instead of hanging it.
     if (!browser.waitForFinished(180000)) {
         browser.kill();
@@ -140,7 +140,8 @@ void tst_export_browser::page_parses_into_tables()
                        {QStringLiteral("Say \"cheese\""), kino::type_dvd, {}},
                        {QStringLiteral("<b>Bold</b> & <i>"), kino::type_dvd, {}},
                        {QStringLiteral("Amélie"), kino::type_dvd, {{kino::type_dvd, QStringLiteral("Zoé & <Co>")}}},
-                       {QStringLiteral("Heat"), kino::type_combo,
+                       {QStringLiteral("Heat"),
+                        kino::type_combo,
                         {{kino::type_dvd, QStringLiteral("Anne")}, {kino::type_bluray, QStringLiteral("<Eve>")}}},
                    });
     const QString page = folder.file(QStringLiteral("/page.html"));
@@ -164,14 +165,14 @@ void tst_export_browser::page_parses_into_tables()
     const QJsonArray statistics_rows = tables[0].toObject().value(QStringLiteral("rows")).toArray();
     QCOMPARE(statistics_rows.size(), 1);
     QCOMPARE(texts_of(statistics_rows[0].toArray()),
-             (QStringList{" Titles  : 6", " DVD     : 4", " BLURAY  : 1", " COMBO  : 1", " Lent : 2"}));
+             (QStringList {" Titles  : 6", " DVD     : 4", " BLURAY  : 1", " COMBO  : 1", " Lent : 2"}));
 
     const QJsonObject titles_table = tables[1].toObject();
     QCOMPARE(titles_table.value(QStringLiteral("caption")).toString(), QStringLiteral("KINOSHELF"));
     const QJsonArray rows = titles_table.value(QStringLiteral("rows")).toArray();
-    QCOMPARE(texts_of(rows[0].toArray()), (QStringList{"TYPE", "TITLE", "LENT", "BORROWER"}));
+    QCOMPARE(texts_of(rows[0].toArray()), (QStringList {"TYPE", "TITLE", "LENT", "BORROWER"}));
 
-    const QList<expected_row> expected{
+    const QList<expected_row> expected {
         {"DVD", "<b>Bold</b> & <i>", "", "", {}},
         {"BLURAY", "<Untitled>", "", "", {}},
         {"DVD", QStringLiteral("Amélie"), "YES", QStringLiteral("Zoé & <Co>"), {}},
@@ -183,7 +184,7 @@ void tst_export_browser::page_parses_into_tables()
     for (int i = 0; i < expected.size(); ++i) {
         const QJsonArray cells = rows[i + 1].toArray();
         const expected_row &row = expected[i];
-        QCOMPARE(texts_of(cells), (QStringList{row.type, row.title, row.lent, row.borrower}));
+        QCOMPARE(texts_of(cells), (QStringList {row.type, row.title, row.lent, row.borrower}));
         QCOMPARE(elements_of(cells[0]), QStringList());
         QCOMPARE(elements_of(cells[1]), QStringList());
         QCOMPARE(elements_of(cells[3]), row.borrower_elements);

@@ -20,15 +20,24 @@ void tst_export_csv::field_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("written");
 
-    QTest::newRow("plain") << "Alien" << "Alien";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("markup and ampersand stay plain") << "<Tom & Jerry>" << "<Tom & Jerry>";
-    QTest::newRow("comma and apostrophe stay plain") << "Paris, je t'aime" << "Paris, je t'aime";
-    QTest::newRow("separator") << "Thelma; Louise" << "\"Thelma; Louise\"";
-    QTest::newRow("double quotes doubled") << "Say \"cheese\"" << "\"Say \"\"cheese\"\"\"";
-    QTest::newRow("only a double quote") << "\"" << "\"\"\"\"";
-    QTest::newRow("line feed") << "First\nSecond" << "\"First\nSecond\"";
-    QTest::newRow("carriage return") << "First\r\nSecond" << "\"First\r\nSecond\"";
+    QTest::newRow("plain") << "Alien"
+                           << "Alien";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("markup and ampersand stay plain") << "<Tom & Jerry>"
+                                                     << "<Tom & Jerry>";
+    QTest::newRow("comma and apostrophe stay plain") << "Paris, je t'aime"
+                                                     << "Paris, je t'aime";
+    QTest::newRow("separator") << "Thelma; Louise"
+                               << "\"Thelma; Louise\"";
+    QTest::newRow("double quotes doubled") << "Say \"cheese\""
+                                           << "\"Say \"\"cheese\"\"\"";
+    QTest::newRow("only a double quote") << "\""
+                                         << "\"\"\"\"";
+    QTest::newRow("line feed") << "First\nSecond"
+                               << "\"First\nSecond\"";
+    QTest::newRow("carriage return") << "First\r\nSecond"
+                                     << "\"First\r\nSecond\"";
 }
 
 void tst_export_csv::field()
@@ -49,16 +58,19 @@ void tst_export_csv::title_line_data()
     QTest::addColumn<int>("is_combo");
     QTest::addColumn<QString>("line");
 
-    QTest::newRow("title across two lines, not lent")
-        << "DVD" << "Part one\nPart two" << 0 << 0 << "" << "" << 0 << "DVD;\"Part one\nPart two\";;;\n";
-    QTest::newRow("borrower with a separator")
-        << "BLURAY" << "Heat" << 0 << 1 << "" << "Smith; John" << 0 << "BLURAY;Heat;YES;\"Smith; John\"\n";
+    QTest::newRow("title across two lines, not lent") << "DVD"
+                                                      << "Part one\nPart two" << 0 << 0 << ""
+                                                      << "" << 0 << "DVD;\"Part one\nPart two\";;;\n";
+    QTest::newRow("borrower with a separator") << "BLURAY"
+                                               << "Heat" << 0 << 1 << ""
+                                               << "Smith; John" << 0 << "BLURAY;Heat;YES;\"Smith; John\"\n";
     QTest::newRow("two borrowers, one with a separator")
-        << "COMBO" << "Heat" << 1 << 1 << "Anne" << "B;ob" << 1
-        << "COMBO;Heat;YES;\"Anne (DVD)  -  B;ob (BLURAY)\"\n";
-    QTest::newRow("one borrower in two letter cases")
-        << "COMBO+DIGITAL" << "Heat" << 1 << 1 << "Émilie" << "ÉMILIE" << 1
-        << "COMBO+DIGITAL;Heat;YES;Émilie - COMBO\n";
+        << "COMBO"
+        << "Heat" << 1 << 1 << "Anne"
+        << "B;ob" << 1 << "COMBO;Heat;YES;\"Anne (DVD)  -  B;ob (BLURAY)\"\n";
+    QTest::newRow("one borrower in two letter cases") << "COMBO+DIGITAL"
+                                                      << "Heat" << 1 << 1 << "Émilie"
+                                                      << "ÉMILIE" << 1 << "COMBO+DIGITAL;Heat;YES;Émilie - COMBO\n";
 }
 
 void tst_export_csv::title_line()
@@ -78,7 +90,7 @@ void tst_export_csv::title_line()
     labels.lent = QStringLiteral("Lent");
     labels.borrower = QStringLiteral("Borrower");
     labels.yes = QStringLiteral("YES");
-    const export_row row{type, title, dvd_lent, bluray_lent, dvd_borrower, bluray_borrower, is_combo};
+    const export_row row {type, title, dvd_lent, bluray_lent, dvd_borrower, bluray_borrower, is_combo};
 
     QCOMPARE(csv_file(labels, {row}), QStringLiteral("Type;Title;Lent;Borrower;\n") + line);
 }

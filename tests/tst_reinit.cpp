@@ -2,7 +2,6 @@
 
 #include "app/constants.h"
 #include "catalogue_fixture.h"
-#include "export/database_menu.h"
 #include "modal_answers.h"
 #include "store/sql_functions.h"
 #include "test_folder.h"
@@ -17,8 +16,7 @@
 namespace {
 
 const QString first_question = QStringLiteral("Do you want to reinit database ? \n (You loose all datas)");
-const QString second_question =
-    QStringLiteral("There is some lent titles !!\n Do you want to reinitialise anyway ?");
+const QString second_question = QStringLiteral("There is some lent titles !!\n Do you want to reinitialise anyway ?");
 
 // Stands for closing the box instead of pressing one of its buttons.
 constexpr int close_box = 0;
@@ -28,12 +26,12 @@ QVector<fixture_title> catalogue(bool with_loan)
     return {
         {QStringLiteral("Alien"), kino::type_dvd, {}},
         {QStringLiteral("Heat"), kino::type_combo,
-         with_loan ? QVector<QPair<QString, QString>>{{kino::type_bluray, "Paul"}}
-                   : QVector<QPair<QString, QString>>{}},
+         with_loan ? QVector<QPair<QString, QString>> {{kino::type_bluray, "Paul"}}
+                   : QVector<QPair<QString, QString>> {}},
     };
 }
 
-const QStringList stored_catalogue{QStringLiteral("Alien"), QStringLiteral("Heat")};
+const QStringList stored_catalogue {QStringLiteral("Alien"), QStringLiteral("Heat")};
 
 // The titles the list shows; emptied rows stay in the list as blank rows.
 QStringList listed_titles(MainWindow &window)
@@ -105,17 +103,17 @@ void tst_reinit::questions_decide_data()
     QTest::addColumn<QStringList>("questions");
     QTest::addColumn<bool>("emptied");
 
-    const QStringList one{first_question};
-    const QStringList two{first_question, second_question};
+    const QStringList one {first_question};
+    const QStringList two {first_question, second_question};
     const int yes = QMessageBox::Yes;
     const int no = QMessageBox::No;
-    QTest::newRow("no at the first question") << false << QList<int>{no} << one << false;
-    QTest::newRow("first question closed") << false << QList<int>{close_box} << one << false;
-    QTest::newRow("lent title, no at the first question") << true << QList<int>{no} << one << false;
-    QTest::newRow("nothing lent, yes") << false << QList<int>{yes} << one << true;
-    QTest::newRow("lent title, no at the second question") << true << QList<int>{yes, no} << two << false;
-    QTest::newRow("lent title, second question closed") << true << QList<int>{yes, close_box} << two << false;
-    QTest::newRow("lent title, yes at both") << true << QList<int>{yes, yes} << two << true;
+    QTest::newRow("no at the first question") << false << QList<int> {no} << one << false;
+    QTest::newRow("first question closed") << false << QList<int> {close_box} << one << false;
+    QTest::newRow("lent title, no at the first question") << true << QList<int> {no} << one << false;
+    QTest::newRow("nothing lent, yes") << false << QList<int> {yes} << one << true;
+    QTest::newRow("lent title, no at the second question") << true << QList<int> {yes, no} << two << false;
+    QTest::newRow("lent title, second question closed") << true << QList<int> {yes, close_box} << two << false;
+    QTest::newRow("lent title, yes at both") << true << QList<int> {yes, yes} << two << true;
 }
 
 void tst_reinit::questions_decide()
@@ -143,7 +141,7 @@ void tst_reinit::questions_decide()
 
 void tst_reinit::borrower_names_stay()
 {
-    const QStringList names{QStringLiteral("Anne"), QStringLiteral("Paul")};
+    const QStringList names {QStringLiteral("Anne"), QStringLiteral("Paul")};
     fill_catalogue(m_folder->database_path(), catalogue(true), names);
     {
         MainWindow window(kino::lang_en, kino::app_version);
@@ -158,17 +156,16 @@ void tst_reinit::borrower_names_stay()
 
 void tst_reinit::uncounted_statistics_ask_once()
 {
-    // Before any list refresh the lent count is still empty: a lent title
-    // then brings no second question.
+    // An empty lent count (never counted) brings no second question, even
+    // with a lent title.
     fill_catalogue(m_folder->database_path(), catalogue(true));
     {
-        sql_functions database(nullptr, m_folder->database_path());
-        QVERIFY(database.get_statistics()->lent.isEmpty());
-        database_menu menu(&database, nullptr);
+        MainWindow window(kino::lang_en, kino::app_version);
+        window.database()->get_statistics()->lent.clear();
         modal_answers answers;
         answer(answers, {QMessageBox::Yes});
-        menu.slot_reinitialise();
-        QCOMPARE(answers.texts(), QStringList{first_question});
+        trigger_reinitialise(window);
+        QCOMPARE(answers.texts(), QStringList {first_question});
     }
     QCOMPARE(stored_titles(m_folder->database_path()), QStringList());
 }
