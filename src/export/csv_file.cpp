@@ -21,8 +21,8 @@ QString borrower_text(const export_row &row)
     case borrower_cell::combo_same:
         return row.dvd_lent_to + dash + kino::type_combo;
     case borrower_cell::combo_two:
-        return row.dvd_lent_to + QStringLiteral(" (") + kino::type_dvd + QStringLiteral(")  -  ")
-               + row.bluray_lent_to + QStringLiteral(" (") + kino::type_bluray + QStringLiteral(")");
+        return row.dvd_lent_to + QStringLiteral(" (") + kino::type_dvd + QStringLiteral(")  -  ") + row.bluray_lent_to
+            + QStringLiteral(" (") + kino::type_bluray + QStringLiteral(")");
     case borrower_cell::none:
         break;
     }
@@ -52,7 +52,7 @@ QString title_line(const export_labels &labels, const export_row &row)
 QString csv_field(const QString &text)
 {
     const bool needs_quotes = text.contains(separator) || text.contains(QLatin1Char('"'))
-                              || text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+        || text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
     if (!needs_quotes)
         return text;
     QString doubled = text;

@@ -9,19 +9,16 @@
 #include "ui/main_window.h"
 
 #include <QFileDialog>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QMessageBox>
 #include <QSaveFile>
-#include <QScreen>
 
 database_menu::database_menu(sql_functions *database, MainWindow *main_window)
     : m_query_result(database->get_query_result())
     , m_statistics(database->get_statistics())
     , m_database(database)
     , m_main_window(main_window)
-{
-}
+{ }
 
 void database_menu::slot_export_html()
 {
@@ -40,8 +37,7 @@ void database_menu::export_file(const QString &kind)
     frame_dialog(&carrier, anchor(), tr("Kinoshelf - Export file"), QIcon(kino::dialog_icon), 1, 1);
     const bool html = kind == kino::export_html;
     const QString proposed = app_paths::file(html ? kino::html_export_file : kino::csv_export_file);
-    const QString path =
-        QFileDialog::getSaveFileName(&carrier, QString(), proposed, QStringLiteral("*.") + kind);
+    const QString path = QFileDialog::getSaveFileName(&carrier, QString(), proposed, QStringLiteral("*.") + kind);
     if (path.isEmpty())
         return;
     if (html)
@@ -73,7 +69,15 @@ void database_menu::write_export(const QString &path, const std::function<QStrin
         return;
     }
     const QByteArray bytes = build().toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    // commit() renames whatever reached the disk even when its own final
+    // flush falls short (a full disk), so the flush is checked first.
+    const bool complete = file.write(bytes) == bytes.size() && file.flush();
+    if (!complete) {
+        file.cancelWriting();
+        report_unopened_file();
+        return;
+    }
+    if (!file.commit())
         report_unopened_file();
 }
 
@@ -100,8 +104,7 @@ export_counts database_menu::refreshed_counts()
 {
     m_database->run_query(request::count_all_titles);
     m_database->run_query(request::count_by_category);
-    return {m_statistics->total, m_statistics->dvd, m_statistics->bluray, m_statistics->combo,
-            m_statistics->lent};
+    return {m_statistics->total, m_statistics->dvd, m_statistics->bluray, m_statistics->combo, m_statistics->lent};
 }
 
 QVector<export_row> database_menu::all_titles()
@@ -135,18 +138,17 @@ void database_menu::slot_reinitialise()
         return;
     // Only the titles go; the remembered borrower names stay.
     m_database->run_query(request::recreate_films_table);
-    if (m_main_window)
-        m_main_window->refresh_after_change(0);
+    m_main_window->refresh_after_change(0);
 }
 
 bool database_menu::confirm(QWidget *carrier, const QString &question) const
 {
     return QMessageBox::question(carrier, QString(), question, QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::NoButton)
-           == QMessageBox::Yes;
+        == QMessageBox::Yes;
 }
 
 QRect database_menu::anchor() const
 {
-    return m_main_window ? m_main_window->geometry() : QGuiApplication::primaryScreen()->availableGeometry();
+    return m_main_window->geometry();
 }

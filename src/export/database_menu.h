@@ -19,8 +19,6 @@ class database_menu : public QWidget
     Q_OBJECT
 
 public:
-    // main_window may be null (tests without a window): dialogs are then
-    // placed on the primary screen and no list is refreshed.
     database_menu(sql_functions *database, MainWindow *main_window);
 
     // Writes the catalogue page to `path`, replacing any earlier content;

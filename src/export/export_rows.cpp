@@ -20,9 +20,8 @@ borrower_cell choose_borrower(const export_row &row)
         return borrower_cell::combo_bluray;
     if (row.dvd_lent == 1 && row.bluray_lent == 1) {
         // One person under two spellings of case is still one person.
-        return row.dvd_lent_to.compare(row.bluray_lent_to, Qt::CaseInsensitive) == 0
-                   ? borrower_cell::combo_same
-                   : borrower_cell::combo_two;
+        return row.dvd_lent_to.compare(row.bluray_lent_to, Qt::CaseInsensitive) == 0 ? borrower_cell::combo_same
+                                                                                     : borrower_cell::combo_two;
     }
     return borrower_cell::none;
 }

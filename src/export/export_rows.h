@@ -41,13 +41,17 @@ struct export_counts
 
 // Who holds the discs of a lent title, as both exports name it.
 enum class borrower_cell {
-    none,         // lent, but no rule names a borrower
-    dvd,          // single-disc title, DVD borrower
-    bluray,       // single-disc title, Blu-ray borrower
-    combo_dvd,    // combo with only its DVD out
-    combo_bluray, // combo with only its Blu-ray out
-    combo_same,   // combo with both discs out to one person
-    combo_two,    // combo with its discs out to two people
+    // lent, but no rule names a borrower
+    none,
+    // a single-disc title: its DVD or its Blu-ray borrower
+    dvd,
+    bluray,
+    // a combo with only one disc out
+    combo_dvd,
+    combo_bluray,
+    // a combo with both discs out, to one person or to two
+    combo_same,
+    combo_two,
 };
 
 bool is_lent(const export_row &row);

@@ -47,19 +47,24 @@ QStringList head_lines()
     };
 }
 
+QString statistics_cell(const QString &name, const QString &separator, const QString &count)
+{
+    return QStringLiteral("   <td> ") + name + separator + count + QStringLiteral("</td>");
+}
+
 QStringList statistics_lines(const export_labels &labels, const export_counts &counts)
 {
-    // The colons line up only roughly; the blanks before them are as the
-    // page has always had them.
+    // The blanks before the colons differ from cell to cell; the page has
+    // always had them so.
     return {
         labels.statistics,
         QStringLiteral("<p>"),
         QStringLiteral("<table><tr>"),
-        QStringLiteral("   <td> ") + labels.titles + QStringLiteral("  : ") + counts.total + QStringLiteral("</td>"),
-        QStringLiteral("   <td> ") + kino::type_dvd + QStringLiteral("     : ") + counts.dvd + QStringLiteral("</td>"),
-        QStringLiteral("   <td> ") + kino::type_bluray + QStringLiteral("  : ") + counts.bluray + QStringLiteral("</td>"),
-        QStringLiteral("   <td> ") + kino::type_combo + QStringLiteral("  : ") + counts.combo + QStringLiteral("</td>"),
-        QStringLiteral("   <td> ") + labels.lent + QStringLiteral(" : ") + counts.lent + QStringLiteral("</td>"),
+        statistics_cell(labels.titles, QStringLiteral("  : "), counts.total),
+        statistics_cell(kino::type_dvd, QStringLiteral("     : "), counts.dvd),
+        statistics_cell(kino::type_bluray, QStringLiteral("  : "), counts.bluray),
+        statistics_cell(kino::type_combo, QStringLiteral("  : "), counts.combo),
+        statistics_cell(labels.lent, QStringLiteral(" : "), counts.lent),
         QStringLiteral("</tr></table>"),
         QStringLiteral("<br>"),
         QStringLiteral("<br>"),
@@ -123,8 +128,7 @@ QStringList title_lines(const export_labels &labels, const export_row &row)
 
 } // namespace
 
-QString html_page(const export_labels &labels, const export_counts &counts,
-                  const QVector<export_row> &rows)
+QString html_page(const export_labels &labels, const export_counts &counts, const QVector<export_row> &rows)
 {
     QStringList lines = head_lines();
     lines += statistics_lines(labels, counts);
