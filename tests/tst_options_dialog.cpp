@@ -472,7 +472,11 @@ void tst_options_dialog::restart()
         answers.then([new_database](QDialog *dialog) {
             auto *files = qobject_cast<QFileDialog *>(dialog);
             QVERIFY(files);
-            files->selectFile(new_database);
+            // Typed as a person would: selectFile() leaves the name field
+            // alone once it has the focus.
+            auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(new_database);
             static_cast<QDialog *>(files)->accept();
         });
     }
