@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the program into a fresh folder, starts it in a real X server at
 # 1920x1080 and uses it with the keyboard: the window must have its computed
-# size and place, Ctrl+Q must end it with code 0, and the folder must then
-# hold settings.ini and bdd.db.
+# size and place, a title added with Ctrl+A must be stored, Ctrl+Q must end
+# the program with code 0, and the folder must then hold settings.ini, bdd.db
+# and, since the run changed the catalogue, its backup.
 set -euo pipefail
 build_dir=$1
 
@@ -46,6 +47,20 @@ y=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$geometry")
 
 xdotool windowfocus --sync "$window"
 sleep 0.3
+
+# Add a title: the form opens with the focus in its title field; Tab moves to
+# the disc type, Tab again to OK.
+xdotool key --clearmodifiers ctrl+a
+form=$(timeout 10 xdotool search --sync --onlyvisible --name '^Kinoshelf - Add title$' | head -1) || fail "no add form"
+xdotool windowfocus --sync "$form"
+sleep 0.2
+xdotool type --delay 20 'le grand bleu'
+xdotool key Tab Down Tab space
+for _ in $(seq 50); do xdotool search --onlyvisible --name '^Kinoshelf - Add title$' >/dev/null 2>&1 || break; sleep 0.1; done
+xdotool search --onlyvisible --name '^Kinoshelf - Add title$' >/dev/null 2>&1 && fail "add form still open"
+
+xdotool windowfocus --sync "$window"
+sleep 0.2
 xdotool key --clearmodifiers ctrl+q
 
 code=0
@@ -57,4 +72,8 @@ app_pid=
 grep -q '^Version=1.9$' "$work/program/settings.ini" || fail "settings.ini not written"
 [ "$(grep -c '=' "$work/program/settings.ini")" = 9 ] || fail "settings.ini lacks keys"
 [ -s "$work/program/bdd.db" ] || fail "bdd.db not created"
+grep -aq 'Grand bleu (Le)' "$work/program/bdd.db" || fail "the added title was not stored"
+grep -aq 'GRAND BLEU (LE)' "$work/program/bdd.db" || fail "the sort key was not stored"
+grep -aq 'BLURAY' "$work/program/bdd.db" || fail "the chosen disc type was not stored"
+cmp -s "$work/program/bdd.db" "$work/program/bdd.db.backup" || fail "no backup of the changed database"
 echo "smoke test passed"
