@@ -34,6 +34,12 @@ bool backup_database_file(const QString &source, const QString &target)
             return false;
         }
     }
+    // commit() renames whatever reached the disk even when its own last
+    // flush falls short (a full disk): check the flush first.
+    if (!output.flush()) {
+        output.cancelWriting();
+        return false;
+    }
     return output.commit();
 }
 
