@@ -2,6 +2,8 @@
 
 #include "store/borrower_functions.h"
 
+#include <QFile>
+
 namespace {
 
 // A database file with a films table and nothing else, opened by the
@@ -11,9 +13,7 @@ class names_store
 public:
     names_store()
     {
-        QFile file(m_folder.database_path());
-        file.open(QIODevice::WriteOnly);
-        file.close();
+        write_file_bytes(m_folder.database_path(), QByteArray());
         m_database = std::make_unique<sql_functions>(nullptr, m_folder.database_path());
         m_database->run_query(request::recreate_films_table);
         m_borrowers = std::make_unique<borrower_functions>(m_database.get());

@@ -283,11 +283,7 @@ void tst_export::failed_write_keeps_earlier_file()
     open_window(full_catalogue());
     const QString target = m_folder->file(QStringLiteral("/page.html"));
     const QByteArray earlier(4096, 'e');
-    {
-        QFile file(target);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(earlier);
-    }
+    QVERIFY(write_file_bytes(target, earlier));
 
     modal_answers answers;
     answers.then(save_as(target)).press(QMessageBox::Ok);

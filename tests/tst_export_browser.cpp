@@ -9,7 +9,6 @@
 #include "ui/main_window.h"
 
 #include <QAction>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -96,11 +95,8 @@ QJsonObject tst_export_browser::browser_summary(const QString &page_path)
         return {};
     }
     const QString probe_path = page_path + QStringLiteral(".probe.html");
-    QFile probe(probe_path);
-    if (!probe.open(QIODevice::WriteOnly))
+    if (!write_file_bytes(probe_path, file_bytes(page_path) + probe_script))
         return {};
-    probe.write(file_bytes(page_path) + probe_script);
-    probe.close();
 
     QTemporaryDir profile;
     QProcess browser;

@@ -1,4 +1,5 @@
 #include "export/ftp_client.h"
+#include "file_bytes.h"
 #include "ftp_test_server.h"
 #include "mute_server.h"
 
@@ -24,12 +25,6 @@ QByteArray binary_content()
     for (int i = 0; i < 3000; ++i)
         bytes.append(static_cast<char>(i % 256));
     return bytes;
-}
-
-QByteArray read_file(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -99,7 +94,7 @@ void tst_ftp_client::uploads_byte_for_byte()
     QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, end_limit_ms);
     QCOMPARE(done.first().first().toBool(), false);
     QCOMPARE(client.errorString(), QString());
-    QCOMPARE(read_file(m_server->file(on_server)), content);
+    QCOMPARE(file_bytes(m_server->file(on_server)), content);
     QVERIFY(!progress.isEmpty());
     QCOMPARE(progress.last().at(0).toLongLong(), qint64(content.size()));
     QCOMPARE(progress.last().at(1).toLongLong(), qint64(content.size()));

@@ -2,6 +2,7 @@
 #include "config/password_scrambling.h"
 #include "export/ftp_client.h"
 #include "export/ftp_functions.h"
+#include "file_bytes.h"
 #include "ftp_test_server.h"
 #include "modal_answers.h"
 #include "test_folder.h"
@@ -29,12 +30,6 @@ const QString error_intro = QStringLiteral("Error has occured during transfert.\
 const QString missing_parameters_text = QStringLiteral(
     "Some needed parameters to upload file are missing.\nPlease set all FTP parameters in configuration menu");
 constexpr int end_limit_ms = 60000;
-
-QByteArray read_file(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void add_titles(const QString &database)
 {
@@ -174,9 +169,9 @@ void tst_ftp_upload::uploads_the_page()
 
     QTRY_VERIFY_WITH_TIMEOUT(close_button->isEnabled(), end_limit_ms);
     QCOMPARE(label->text(), QStringLiteral("Upload done."));
-    const QByteArray page = read_file(local_page());
+    const QByteArray page = file_bytes(local_page());
     QVERIFY(page.contains("Alien"));
-    QCOMPARE(read_file(m_server->file(on_server)), page);
+    QCOMPARE(file_bytes(m_server->file(on_server)), page);
     QCOMPARE(m_server->files(), QStringList{on_server});
     QCOMPARE(bar->maximum(), page.size());
     QCOMPARE(bar->value(), page.size());
@@ -236,7 +231,7 @@ void tst_ftp_upload::empty_password_is_asked_each_time()
         QTRY_VERIFY_WITH_TIMEOUT(close_button->isEnabled(), end_limit_ms);
         QCOMPARE(window->findChild<QLabel *>(QStringLiteral("information_label"))->text(),
                  QStringLiteral("Upload done."));
-        QCOMPARE(read_file(m_server->file(QStringLiteral("/www/kinoshelf.html"))), read_file(local_page()));
+        QCOMPARE(file_bytes(m_server->file(QStringLiteral("/www/kinoshelf.html"))), file_bytes(local_page()));
         window->close();
     }
     QVERIFY(answers.finished());
@@ -327,7 +322,7 @@ void tst_ftp_upload::closing_the_window_early_keeps_the_transfer()
     QVERIFY(functions->findChild<ftp_client *>());
     // The transfer goes on; its end finds no window and the client goes.
     QTRY_VERIFY_WITH_TIMEOUT(!functions->findChild<ftp_client *>(), end_limit_ms);
-    QCOMPARE(read_file(m_server->file(QStringLiteral("/kinoshelf.html"))), read_file(local_page()));
+    QCOMPARE(file_bytes(m_server->file(QStringLiteral("/kinoshelf.html"))), file_bytes(local_page()));
 }
 
 QTEST_MAIN(tst_ftp_upload)

@@ -113,7 +113,7 @@ void tst_lend_search::cancelled_result_form_leaves_the_context_menu_alone()
     modal_answers answers;
     answers.type_and_accept("Paul");
     scene.select_titles({"Brazil"});
-    scene.choose_from_context_menu(lent_to);
+    scene.choose_in_context_menu(lent_to);
     QVERIFY(answers.finished());
 
     QCOMPARE(scene.loan("Brazil").dvd_borrower, QString("Paul"));

@@ -89,7 +89,7 @@ void tst_lend_titles::first_lending_without_keeping_offers_the_last_name()
     modal_answers answers;
     answers.then(offer_then_type(first, "paul"));
     scene.select_titles({"Alien"});
-    scene.choose_from_context_menu(lent_to);
+    scene.choose_in_context_menu(lent_to);
     QVERIFY(answers.finished());
     QCOMPARE(first.items, QStringList{QString()});
     QCOMPARE(first.current, QString());
@@ -99,7 +99,7 @@ void tst_lend_titles::first_lending_without_keeping_offers_the_last_name()
     name_offer second;
     answers.then(offer_then_type(second, "Paul"));
     scene.select_titles({"Brazil"});
-    scene.choose_from_context_menu(lent_to);
+    scene.choose_in_context_menu(lent_to);
     QVERIFY(answers.finished());
     QCOMPARE(second.items, QStringList{"Paul"});
     QCOMPARE(second.current, QString("Paul"));
@@ -119,9 +119,9 @@ void tst_lend_titles::kept_names_open_on_the_last_one()
     modal_answers answers;
     answers.then(offer_then_type(first, "Bruno")).then(offer_then_type(second, "Bruno"));
     scene.select_titles({"Alien"});
-    scene.choose_from_context_menu(lent_to);
+    scene.choose_in_context_menu(lent_to);
     scene.select_titles({"Brazil"});
-    scene.choose_from_context_menu(lent_to);
+    scene.choose_in_context_menu(lent_to);
     QVERIFY(answers.finished());
 
     // Sorted without regard to case; nothing current before a name was given.
@@ -143,7 +143,7 @@ void tst_lend_titles::new_name_is_stored_once_whatever_its_case()
     answers.then(offer_then_type(third, "Claire"));
     for (const char *title : {"Alien", "Brazil", "Casino"}) {
         scene.select_titles({title});
-        scene.choose_from_context_menu(lent_to);
+        scene.choose_in_context_menu(lent_to);
     }
     QVERIFY(answers.finished());
 
@@ -163,7 +163,7 @@ void tst_lend_titles::no_settings_file_keeps_names()
     modal_answers answers;
     answers.then(offer_then_type(offer, "Nina"));
     scene.select_titles({"Alien"});
-    scene.choose_from_context_menu(lent_to);
+    scene.choose_in_context_menu(lent_to);
     QVERIFY(answers.finished());
 
     // The table is made the first time the names are needed.
@@ -206,7 +206,7 @@ void tst_lend_titles::typed_name()
     if (!warning.isEmpty())
         answers.accept().type_and_accept("zoe");
     scene.select_titles({"Alien"});
-    scene.choose_from_context_menu(lent_to);
+    scene.choose_in_context_menu(lent_to);
     QVERIFY(answers.finished());
 
     if (!warning.isEmpty()) {
@@ -253,7 +253,7 @@ void tst_lend_titles::combo_disc_choice()
         input->accept();
     });
     scene.select_titles({"Léon"});
-    scene.choose_from_context_menu(lent_to);
+    scene.choose_in_context_menu(lent_to);
     QVERIFY(answers.finished());
 
     QCOMPARE(answers.texts().at(1), combo_question("Léon"));
@@ -314,7 +314,7 @@ void tst_lend_titles::already_lent_question()
     const int boxes_before_question = choice.isEmpty() ? 1 : 2;
     answers.press(answer);
     scene.select_titles({"Alien"});
-    scene.choose_from_context_menu(lent_to);
+    scene.choose_in_context_menu(lent_to);
 
     QCOMPARE(answers.finished(), asked);
     if (asked) {
@@ -339,7 +339,7 @@ void tst_lend_titles::question_shows_the_title_as_stored()
         qobject_cast<QMessageBox *>(dialog)->button(QMessageBox::Yes)->click();
     });
     scene.select_titles({title});
-    scene.choose_from_context_menu(lent_to);
+    scene.choose_in_context_menu(lent_to);
     QVERIFY(answers.finished());
 
     QCOMPARE(shown, title + " is already lent. Do you want to change the name of the borrower");
@@ -354,7 +354,7 @@ void tst_lend_titles::cancelled_disc_choice_skips_one_title()
     modal_answers answers;
     answers.type_and_accept("Paul").reject();
     scene.select_titles({"Alien", "Brazil", "Casino"});
-    scene.choose_from_context_menu(lent_to);
+    scene.choose_in_context_menu(lent_to);
     QVERIFY(answers.finished());
 
     QCOMPARE(answers.texts().at(1), combo_question("Brazil"));
@@ -374,7 +374,7 @@ void tst_lend_titles::context_menu_selects_the_last_row()
     answers.type_and_accept("Paul");
     // The last collected cell lies on row 4, outside the title column.
     scene.select_cells({{1, title_model::title_column}, {4, title_model::title_column}, {4, 3}});
-    scene.choose_from_context_menu(lent_to);
+    scene.choose_in_context_menu(lent_to);
     QVERIFY(answers.finished());
 
     QCOMPARE(scene.loan("A2").dvd_borrower, QString("Paul"));
@@ -393,7 +393,7 @@ void tst_lend_titles::no_title_cell_lends_nothing()
     answers.type_and_accept("Paul");
     catch_unexpected_boxes(answers);
     scene.select_cells({{0, 0}, {0, 2}, {0, 3}});
-    scene.choose_from_context_menu(lent_to);
+    scene.choose_in_context_menu(lent_to);
 
     QCOMPARE(answers.answered(), 1);
     QCOMPARE(scene.loan("Alien"), stored_loan{});

@@ -64,7 +64,7 @@ void tst_lent_list::whole_line_adds_its_title_once()
     const int row = scene.row_of("Brazil");
     scene.select_cells({{row, 0}, {row, 1}, {row, 2}, {row, 3}});
     const int refreshes_before = scene.refreshes();
-    scene.choose_from_context_menu(add_to_list);
+    scene.choose_in_context_menu(add_to_list);
     QCOMPARE(scene.refreshes(), refreshes_before); // adding shows nothing
 
     modal_answers answers;
@@ -81,8 +81,8 @@ void tst_lent_list::same_title_twice_asks_the_second_time()
 {
     lending_scene scene({{kino::type_dvd, "Alien"}}, keeping_off);
     scene.select_titles({"Alien"});
-    scene.choose_from_context_menu(add_to_list);
-    scene.choose_from_context_menu(add_to_list);
+    scene.choose_in_context_menu(add_to_list);
+    scene.choose_in_context_menu(add_to_list);
 
     const int refreshes_before = scene.refreshes();
     modal_answers answers;
@@ -124,7 +124,7 @@ void tst_lent_list::progress_window_from_six_titles()
     for (const title_row &t : titles)
         names.append(t.title);
     scene.select_titles(names);
-    scene.choose_from_context_menu(add_to_list);
+    scene.choose_in_context_menu(add_to_list);
 
     progress_seen seen;
     modal_answers answers;
@@ -162,7 +162,7 @@ void tst_lent_list::cancelled_name_empties_the_list()
 {
     lending_scene scene({{kino::type_dvd, "Alien"}}, keeping_off);
     scene.select_titles({"Alien"});
-    scene.choose_from_context_menu(add_to_list);
+    scene.choose_in_context_menu(add_to_list);
 
     modal_answers answers;
     answers.reject().reject();
@@ -178,9 +178,9 @@ void tst_lent_list::cancelled_disc_skips_one_title()
 {
     lending_scene scene({{kino::type_combo, "Alien"}, {kino::type_dvd, "Brazil"}}, keeping_off);
     scene.select_titles({"Alien"});
-    scene.choose_from_context_menu(add_to_list);
+    scene.choose_in_context_menu(add_to_list);
     scene.select_titles({"Brazil"});
-    scene.choose_from_context_menu(add_to_list);
+    scene.choose_in_context_menu(add_to_list);
 
     modal_answers answers;
     answers.type_and_accept("Paul").reject();

@@ -1,6 +1,7 @@
 #include "app/constants.h"
 #include "config/options_menu.h"
 #include "config/password_scrambling.h"
+#include "file_bytes.h"
 #include "modal_answers.h"
 #include "test_folder.h"
 #include "ui/main_window.h"
@@ -463,9 +464,7 @@ void tst_options_dialog::restart()
     m_folder->write_settings({{kino::key_lang, stored_language}});
     const QString old_database = m_folder->database_path();
     const QString new_database = m_folder->file(QStringLiteral("/other.db"));
-    QFile other(new_database);
-    QVERIFY(other.open(QIODevice::WriteOnly));
-    other.close();
+    QVERIFY(write_file_bytes(new_database, QByteArray()));
 
     modal_answers answers;
     if (pick_database) {

@@ -47,19 +47,10 @@ QListView *open_lent_titles(lending_scene &scene, const QString &fragment)
     return visible_form_widget<QListView>(back_title);
 }
 
-QStringList entries_of(const QListView *list)
-{
-    QStringList entries;
-    for (int r = 0; r < list->model()->rowCount(); ++r)
-        entries.append(list->model()->index(r, 0).data().toString());
-    return entries;
-}
-
 // Selects the entries of these rows and presses OK.
 void return_entries(QListView *list, const QList<int> &rows)
 {
-    for (int r : rows)
-        list->selectionModel()->select(list->model()->index(r, 0), QItemSelectionModel::Select);
+    select_in_list(list, rows);
     list->window()->findChildren<QPushButton *>().first()->click();
 }
 
@@ -115,7 +106,7 @@ void tst_return_titles::entry_and_return()
     lending_scene scene({stored, {kino::type_dvd, "Brazil"}}, keeping_off);
     QListView *list = open_lent_titles(scene, QString()); // empty: every lent title
     QVERIFY(list);
-    QCOMPARE(entries_of(list), QStringList{entry});
+    QCOMPARE(texts_of(list), QStringList{entry});
     QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
 
     modal_answers answers;
@@ -143,7 +134,7 @@ void tst_return_titles::fragment_narrows_the_entries()
                         keeping_off);
     QListView *list = open_lent_titles(scene, "ALIEN");
     QVERIFY(list);
-    QCOMPARE(entries_of(list), (QStringList{"Alien -> lent to : Anna", "aliens -> lent to : Bob"}));
+    QCOMPARE(texts_of(list), (QStringList{"Alien -> lent to : Anna", "aliens -> lent to : Bob"}));
 
     modal_answers answers;
     answers.reject();
@@ -243,7 +234,7 @@ void tst_return_titles::context_menu_back()
     for (int i = 0; i < warnings.size(); ++i)
         answers.accept();
     catch_unexpected_boxes(answers);
-    scene.choose_from_context_menu(QStringLiteral("Back"));
+    scene.choose_in_context_menu(QStringLiteral("Back"));
 
     QCOMPARE(answers.texts().mid(disc.isEmpty() ? 0 : 1), warnings);
     QCOMPARE(scene.loan("Brazil"), after);
@@ -287,7 +278,7 @@ void tst_return_titles::arrow_in_a_title()
                         keeping_off);
     QListView *list = open_lent_titles(scene, " -> ");
     QVERIFY(list);
-    QCOMPARE(entries_of(list), (QStringList{"Left -> Right -> lent to : Carl", "Up -> Down -> lent to : Anna"}));
+    QCOMPARE(texts_of(list), (QStringList{"Left -> Right -> lent to : Carl", "Up -> Down -> lent to : Anna"}));
     modal_answers answers;
     answers.reject();
     return_entries(list, {1});
@@ -297,7 +288,7 @@ void tst_return_titles::arrow_in_a_title()
 
     // From the main list the whole title is taken as well.
     scene.select_titles({"Left -> Right"});
-    scene.choose_from_context_menu(QStringLiteral("Back"));
+    scene.choose_in_context_menu(QStringLiteral("Back"));
     QCOMPARE(answers.answered(), 0);
     QCOMPARE(scene.loan("Left -> Right"), stored_loan{});
     QCOMPARE(scene.loan("Up"), (stored_loan{1, 0, "Bob", QString()}));
@@ -309,12 +300,12 @@ void tst_return_titles::count_of_the_last_refresh_opens_the_form()
     modal_answers answers;
     answers.type_and_accept("Paul");
     scene.select_titles({"Alien"});
-    scene.choose_from_context_menu(QStringLiteral("Lent to"));
+    scene.choose_in_context_menu(QStringLiteral("Lent to"));
     QVERIFY(answers.finished());
 
     QListView *list = open_lent_titles(scene, QString());
     QVERIFY(list);
-    QCOMPARE(entries_of(list), QStringList{"Alien -> lent to : Paul"});
+    QCOMPARE(texts_of(list), QStringList{"Alien -> lent to : Paul"});
 }
 
 QTEST_MAIN(tst_return_titles)

@@ -4,6 +4,7 @@
 #include "app/constants.h"
 #include "app/relaunch.h"
 #include "app/start_stop.h"
+#include "file_bytes.h"
 #include "store/sql_functions.h"
 #include "test_folder.h"
 #include "ui/main_window.h"
@@ -12,23 +13,6 @@
 #include <QFile>
 #include <QTranslator>
 #include <QTest>
-
-namespace {
-
-void write_file(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-QByteArray read_file(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
 
 class tst_start_stop : public QObject
 {
@@ -73,12 +57,12 @@ void tst_start_stop::backup()
 
     test_folder folder;
     if (source_exists)
-        write_file(folder.database_path(), "current");
+        QVERIFY(write_file_bytes(folder.database_path(), "current"));
     if (old_backup)
-        write_file(folder.file("/bdd.db.backup"), "older");
+        QVERIFY(write_file_bytes(folder.file("/bdd.db.backup"), "older"));
     const QString target_path = target.isEmpty() ? QString() : folder.file(target);
     QCOMPARE(backup_database_file(folder.database_path(), target_path), result);
-    QCOMPARE(read_file(folder.file(written)), backup_content);
+    QCOMPARE(file_bytes(folder.file(written)), backup_content);
     if (!target.isEmpty())
         QVERIFY(!QFile::exists(folder.file("/bdd.db.backup")));
 }
@@ -86,7 +70,7 @@ void tst_start_stop::backup()
 void tst_start_stop::failed_copy_keeps_old_backup()
 {
     test_folder folder;
-    write_file(folder.database_path(), "current");
+    QVERIFY(write_file_bytes(folder.database_path(), "current"));
     // A backup path that is a folder cannot be replaced by a file.
     const QString backup_folder = folder.file("/bdd.db.backup");
     QVERIFY(QDir().mkpath(backup_folder + "/inside"));
@@ -119,7 +103,7 @@ void tst_start_stop::stop_backs_up_only_after_a_change()
     }
     QCOMPARE(QFile::exists(folder.file("/bdd.db.backup")), add_title);
     if (add_title)
-        QCOMPARE(read_file(folder.file("/bdd.db.backup")), read_file(folder.database_path()));
+        QCOMPARE(file_bytes(folder.file("/bdd.db.backup")), file_bytes(folder.database_path()));
 }
 
 void tst_start_stop::relaunch_decision_data()

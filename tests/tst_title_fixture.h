@@ -9,24 +9,22 @@
 #include "ui/main_window.h"
 #include "ui/title_model.h"
 
+#include "file_bytes.h"
+#include "list_driver.h"
 #include "modal_answers.h"
 #include "test_folder.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QContextMenuEvent>
-#include <QFile>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMenu>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 
 #include <memory>
 
@@ -66,9 +64,7 @@ public:
     title_fixture()
     {
         // An empty file is a database without tables: the window creates them.
-        QFile file(m_folder.database_path());
-        file.open(QIODevice::WriteOnly);
-        file.close();
+        write_file_bytes(m_folder.database_path(), QByteArray());
         m_window = std::make_unique<MainWindow>(kino::lang_en, kino::app_version);
         m_window->show();
         QSqlDatabase seed = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_name());
@@ -156,57 +152,16 @@ public:
         return rows;
     }
 
-    void trigger(const char *action_name)
-    {
-        auto *action = m_window->findChild<QAction *>(QLatin1String(action_name));
-        QVERIFY2(action, action_name);
-        action->trigger();
-    }
+    void trigger(const char *action_name) { trigger_action(*m_window, action_name); }
 
     // Selects cells of the main list, in this order.
-    void select_cells(const QList<QPair<int, int>> &cells)
-    {
-        QItemSelectionModel *selection = m_window->title_table()->selectionModel();
-        selection->clearSelection();
-        for (const auto &cell : cells)
-            selection->select(m_window->list_model()->index(cell.first, cell.second), QItemSelectionModel::Select);
-    }
+    void select_cells(const QList<QPair<int, int>> &cells) { ::select_cells(*m_window, cells); }
 
     // Selects the title cells of these titles, in this order.
-    void select_titles(const QStringList &titles)
-    {
-        QList<QPair<int, int>> cells;
-        const QStringList shown = shown_titles();
-        for (const QString &title : titles)
-            cells.append({static_cast<int>(shown.indexOf(title)), title_model::title_column});
-        select_cells(cells);
-    }
+    void select_titles(const QStringList &titles) { ::select_titles(*m_window, titles); }
 
     // Opens the list's context menu and picks an entry, as with the mouse.
-    void choose_in_context_menu(const QString &entry)
-    {
-        QTimer poll;
-        poll.setInterval(5);
-        QObject::connect(&poll, &QTimer::timeout, [&poll, entry] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            poll.stop();
-            for (QAction *action : menu->actions()) {
-                if (action->text() == entry) {
-                    menu->setActiveAction(action);
-                    QTest::keyClick(menu, Qt::Key_Return);
-                    return;
-                }
-            }
-            menu->close();
-        });
-        poll.start();
-        QTableView *table = m_window->title_table();
-        const QPoint local = table->viewport()->mapTo(m_window.get(), QPoint(5, 5));
-        QContextMenuEvent event(QContextMenuEvent::Mouse, local, m_window->mapToGlobal(local));
-        QApplication::sendEvent(m_window.get(), &event);
-    }
+    void choose_in_context_menu(const QString &entry) { ::choose_in_context_menu(*m_window, entry); }
 
 private:
     static QString connection_name() { return QStringLiteral("title_fixture"); }
@@ -314,19 +269,4 @@ inline void search_in_form(const QString &form_title, const QString &fragment)
 inline QListView *result_list_of(QWidget *form)
 {
     return form->findChild<QListView *>();
-}
-
-inline QStringList texts_of(QListView *view)
-{
-    QStringList texts;
-    for (int r = 0; r < view->model()->rowCount(); ++r)
-        texts.append(view->model()->index(r, 0).data().toString());
-    return texts;
-}
-
-// Selects rows of a result list by number, in this order.
-inline void select_in_list(QListView *view, const QList<int> &rows)
-{
-    for (int r : rows)
-        view->selectionModel()->select(view->model()->index(r, 0), QItemSelectionModel::Select);
 }

@@ -1,4 +1,5 @@
 #include "app/start_stop.h"
+#include "file_bytes.h"
 #include "modal_answers.h"
 #include "old_database.h"
 #include "test_folder.h"
@@ -55,12 +56,6 @@ start_outcome start_program()
     return outcome;
 }
 
-QByteArray bytes_of(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // No settings file at all stands for a null version text.
 void write_version(const test_folder &folder, const QString &version)
 {
@@ -110,7 +105,7 @@ void tst_upgrade::converts_1_7_layout()
                                 {{3, "DVD", "Grand bleu (Le)", 1, "", "Paul", null_text, 0},
                                  {7, "BLURAY", "Alien", "", "", null_text, null_text, ""},
                                  {12, "COMBO", "Éléphant", 1, 1, "Anne", "Anne", 1}}));
-    const QByteArray before = bytes_of(database);
+    const QByteArray before = file_bytes(database);
     write_version(folder, version);
 
     progress_watch progress;
@@ -123,7 +118,7 @@ void tst_upgrade::converts_1_7_layout()
                           "12,'COMBO','Éléphant',1,1,'Anne','Anne',1,'ELEPHANT'"}));
     QCOMPARE(outcome.list_titles, QStringList({"Alien", "Éléphant", "Grand bleu (Le)"}));
     QCOMPARE(outcome.list_lent, QStringList({"", "YES", "YES"}));
-    QCOMPARE(bytes_of(folder.file("/bdd.db1_9.old")), before);
+    QCOMPARE(file_bytes(folder.file("/bdd.db1_9.old")), before);
     QVERIFY(!QFile::exists(folder.file("/base_films_sql")));
 
     QCOMPARE(progress.shown, 1);
@@ -152,7 +147,7 @@ void tst_upgrade::converts_1_5_layout()
                                  {9, "COMBO", "Say \"hi\"", "", "", null_text, null_text}}));
     QVERIFY(old_database::build(database, {}, "INSERT INTO emprunteurs (noms) VALUES (?);",
                                 {{"Paul"}, {"Zoé"}, {"anne"}}));
-    const QByteArray before = bytes_of(database);
+    const QByteArray before = file_bytes(database);
     write_version(folder, version);
 
     progress_watch progress;
@@ -165,7 +160,7 @@ void tst_upgrade::converts_1_5_layout()
              QList<QVariantList>({{"anne"}, {"Paul"}, {"Zoé"}}));
     QCOMPARE(old_database::tables(database), QStringList({"borrowers", "films"}));
     QCOMPARE(outcome.list_titles.size(), 2);
-    QCOMPARE(bytes_of(folder.file("/bdd.db1_7.old")), before);
+    QCOMPARE(file_bytes(folder.file("/bdd.db1_7.old")), before);
     QVERIFY(!QFile::exists(folder.file("/base_films_sql")));
     QVERIFY(!QFile::exists(folder.file("/base_borrower_sql")));
 
@@ -218,7 +213,7 @@ void tst_upgrade::current_version_touches_nothing()
                                 {old_database::films_current, "CREATE TABLE borrowers ( names  VARCHAR(20) );"},
                                 "INSERT INTO films (type,title,is_combo,sort_title) VALUES (?,?,?,?);",
                                 {{"DVD", "Alien", 0, "ALIEN"}}));
-    const QByteArray before = bytes_of(database);
+    const QByteArray before = file_bytes(database);
     write_version(folder, "1.9");
 
     progress_watch progress;
@@ -227,7 +222,7 @@ void tst_upgrade::current_version_touches_nothing()
     QCOMPARE(outcome.boxes, QStringList());
     QCOMPARE(outcome.list_titles, QStringList({"Alien"}));
     QCOMPARE(progress.shown, 0);
-    QCOMPARE(bytes_of(database), before);
+    QCOMPARE(file_bytes(database), before);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
              QStringList({"bdd.db", "settings.ini"}));
 }
@@ -256,13 +251,13 @@ void tst_upgrade::unwritable_dump_changes_nothing()
     QVERIFY(old_database::build(database, {old_database::films_1_7, old_database::names_1_5}, films_insert_1_7,
                                 {{1, "DVD", "Alien", 1, 0, "Paul", "", 0}}));
     QVERIFY(QDir(folder.path()).mkdir(blocked_file.mid(1)));
-    const QByteArray before = bytes_of(database);
+    const QByteArray before = file_bytes(database);
     write_version(folder, version);
 
     const start_outcome outcome = start_program();
 
     QCOMPARE(outcome.boxes, QStringList({update_failed}));
-    QCOMPARE(bytes_of(database), before);
+    QCOMPARE(file_bytes(database), before);
     if (!other_dump.isEmpty())
         QVERIFY(!QFile::exists(folder.file(other_dump)));
 }
@@ -292,7 +287,7 @@ void tst_upgrade::rejected_line_is_reported()
                                 {{1, "DVD", "Alien", 0, 0, "", "", 0},
                                  {1, "DVD", "Brazil", 0, 0, "", "", 0},
                                  {2, "DVD", "Casablanca", 0, 0, "", "", 0}}));
-    const QByteArray before = bytes_of(database);
+    const QByteArray before = file_bytes(database);
     write_version(folder, version);
 
     const start_outcome outcome = start_program();
@@ -300,8 +295,8 @@ void tst_upgrade::rejected_line_is_reported()
     QCOMPARE(outcome.boxes, QStringList({update_failed}));
     QCOMPARE(old_database::rows(database, "SELECT title FROM films ORDER BY Id;"),
              QList<QVariantList>({{"Alien"}, {"Casablanca"}}));
-    QVERIFY(bytes_of(folder.file("/base_films_sql")).contains("\"Brazil\""));
-    QCOMPARE(bytes_of(folder.file(safety_copy)), before);
+    QVERIFY(file_bytes(folder.file("/base_films_sql")).contains("\"Brazil\""));
+    QCOMPARE(file_bytes(folder.file(safety_copy)), before);
     if (version == "1.5") {
         QCOMPARE(old_database::rows(database, "SELECT names FROM borrowers;"), QList<QVariantList>({{"Paul"}}));
         QVERIFY(QFile::exists(folder.file("/base_borrower_sql")));
@@ -318,14 +313,14 @@ void tst_upgrade::configured_file_gets_its_own_copy()
     QVERIFY(old_database::build(configured, {old_database::films_1_7}, films_insert_1_7,
                                 {{5, "BLURAY", "Alien", 0, 1, "", "Anne", 0}}));
     QVERIFY(old_database::build(folder.database_path(), {old_database::films_1_7}));
-    const QByteArray before = bytes_of(configured);
+    const QByteArray before = file_bytes(configured);
     folder.write_settings({{"Infos/Version", "1.8"}, {"Conf/Lang", "en"}, {"Base/File", configured}});
 
     const start_outcome outcome = start_program();
 
     QCOMPARE(outcome.boxes, QStringList());
     QCOMPARE(old_database::films_literals(configured), QStringList({"5,'BLURAY','Alien',0,1,'','Anne',0,'ALIEN'"}));
-    QCOMPARE(bytes_of(configured + "1_9.old"), before);
+    QCOMPARE(file_bytes(configured + "1_9.old"), before);
     QVERIFY(!QFile::exists(folder.file("/bdd.db1_9.old")));
 }
 

@@ -4,7 +4,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -51,14 +50,6 @@ QStringList stored_titles(const QString &database_path)
 QStringList stored_borrower_names(const QString &database_path)
 {
     return first_column(database_path, request::select_borrower_names, 0);
-}
-
-QByteArray file_bytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
 }
 
 modal_answers::step save_as(const QString &path)

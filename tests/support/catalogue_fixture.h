@@ -1,5 +1,6 @@
 #pragma once
 
+#include "file_bytes.h"
 #include "modal_answers.h"
 
 #include <QByteArray>
@@ -27,8 +28,6 @@ void fill_catalogue(const QString &database_path, const QVector<fixture_title> &
 // database object may be alive meanwhile).
 QStringList stored_titles(const QString &database_path);
 QStringList stored_borrower_names(const QString &database_path);
-
-QByteArray file_bytes(const QString &path);
 
 // A step for modal_answers that answers a save dialog: keeps the proposed
 // file when `path` is empty, else types `path` as the file name; then saves,

@@ -3,6 +3,8 @@
 // A program folder with a small catalogue and the main window on top of it,
 // for the tests of lending and returning. Header only.
 
+#include "file_bytes.h"
+#include "list_driver.h"
 #include "modal_answers.h"
 #include "test_folder.h"
 
@@ -11,17 +13,11 @@
 #include "ui/main_window.h"
 #include "ui/title_model.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QContextMenuEvent>
-#include <QFile>
-#include <QMenu>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTableView>
 #include <QTest>
-#include <QTimer>
 
 #include <memory>
 
@@ -146,15 +142,7 @@ public:
     }
 
     // Row of the main list that shows the title, or -1.
-    int row_of(const QString &title) const
-    {
-        const title_model *model = m_window->list_model();
-        for (int r = 0; r < model->rowCount(); ++r) {
-            if (model->data(model->index(r, title_model::title_column)).toString() == title)
-                return r;
-        }
-        return -1;
-    }
+    int row_of(const QString &title) const { return ::row_of(*m_window, title); }
 
     QString cell(int row, int column) const
     {
@@ -163,64 +151,20 @@ public:
     }
 
     // Selects exactly these cells of the main list, in this order.
-    void select_cells(const QList<QPair<int, int>> &cells)
-    {
-        QItemSelectionModel *selection = m_window->title_table()->selectionModel();
-        selection->clearSelection();
-        for (const auto &c : cells)
-            selection->select(m_window->list_model()->index(c.first, c.second), QItemSelectionModel::Select);
-    }
-
-    void select_titles(const QStringList &titles)
-    {
-        QList<QPair<int, int>> cells;
-        for (const QString &t : titles)
-            cells.append({row_of(t), title_model::title_column});
-        select_cells(cells);
-    }
+    void select_cells(const QList<QPair<int, int>> &cells) { ::select_cells(*m_window, cells); }
+    void select_titles(const QStringList &titles) { ::select_titles(*m_window, titles); }
 
     // Opens the main list's context menu and picks one of its entries by
     // keyboard, as the user would.
-    void choose_from_context_menu(const QString &entry)
-    {
-        QTimer poll;
-        poll.setInterval(5);
-        QObject::connect(&poll, &QTimer::timeout, [&poll, entry] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            poll.stop();
-            const auto actions = menu->actions();
-            for (QAction *action : actions) {
-                if (action->text() == entry) {
-                    menu->setActiveAction(action);
-                    QTest::keyClick(menu, Qt::Key_Return);
-                    return;
-                }
-            }
-            menu->close();
-        });
-        poll.start();
-        const QPoint inside = m_window->title_table()->geometry().center();
-        QContextMenuEvent event(QContextMenuEvent::Mouse, inside, m_window->mapToGlobal(inside));
-        QApplication::sendEvent(m_window.get(), &event);
-    }
+    void choose_in_context_menu(const QString &entry) { ::choose_in_context_menu(*m_window, entry); }
 
-    void trigger(const char *action_name)
-    {
-        QAction *action = m_window->findChild<QAction *>(QLatin1String(action_name));
-        QVERIFY2(action, action_name);
-        action->trigger();
-    }
+    void trigger(const char *action_name) { trigger_action(*m_window, action_name); }
 
 private:
     void write_catalogue(const QList<title_row> &titles, const QStringList &borrowers, bool borrowers_table)
     {
         const QString path = m_folder.database_path();
-        {
-            QFile file(path); // an existing file: no "cannot be opened" warning
-            file.open(QIODevice::WriteOnly);
-        }
+        write_file_bytes(path, QByteArray()); // an existing file: no "cannot be opened" warning
         sql_functions database(nullptr, path);
         database.run_query(request::recreate_films_table);
         for (const title_row &t : titles) {

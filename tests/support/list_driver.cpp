@@ -1,0 +1,88 @@
+#include "list_driver.h"
+
+#include "ui/main_window.h"
+#include "ui/title_model.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QItemSelectionModel>
+#include <QListView>
+#include <QMenu>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+int row_of(const MainWindow &window, const QString &title)
+{
+    const title_model *model = window.list_model();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        if (model->data(model->index(r, title_model::title_column)).toString() == title)
+            return r;
+    }
+    return -1;
+}
+
+void select_cells(MainWindow &window, const QList<QPair<int, int>> &cells)
+{
+    QItemSelectionModel *selection = window.title_table()->selectionModel();
+    selection->clearSelection();
+    for (const auto &cell : cells)
+        selection->select(window.list_model()->index(cell.first, cell.second), QItemSelectionModel::Select);
+}
+
+void select_titles(MainWindow &window, const QStringList &titles)
+{
+    QList<QPair<int, int>> cells;
+    for (const QString &title : titles)
+        cells.append({row_of(window, title), title_model::title_column});
+    select_cells(window, cells);
+}
+
+void choose_in_context_menu(MainWindow &window, const QString &entry)
+{
+    // The menu runs its own event loop: the entry is picked from a timer
+    // that waits for it to pop up.
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&poll, entry] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        poll.stop();
+        const auto actions = menu->actions();
+        for (QAction *action : actions) {
+            if (action->text() == entry) {
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        }
+        menu->close();
+    });
+    poll.start();
+    const QPoint inside = window.title_table()->viewport()->mapTo(&window, QPoint(5, 5));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, inside, window.mapToGlobal(inside));
+    QApplication::sendEvent(&window, &event);
+}
+
+void trigger_action(MainWindow &window, const char *action_name)
+{
+    auto *action = window.findChild<QAction *>(QLatin1String(action_name));
+    QVERIFY2(action, action_name);
+    action->trigger();
+}
+
+QStringList texts_of(const QListView *view)
+{
+    QStringList texts;
+    for (int r = 0; r < view->model()->rowCount(); ++r)
+        texts.append(view->model()->index(r, 0).data().toString());
+    return texts;
+}
+
+void select_in_list(QListView *view, const QList<int> &rows)
+{
+    for (int r : rows)
+        view->selectionModel()->select(view->model()->index(r, 0), QItemSelectionModel::Select);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+class MainWindow;
+class QListView;
+
+// Hands on the main window's title list and on the result lists of the
+// forms, working them the way a user does.
+
+// Row of the main list that shows the title, or -1.
+int row_of(const MainWindow &window, const QString &title);
+
+// Selects exactly these (row, column) cells of the main list, in this order.
+void select_cells(MainWindow &window, const QList<QPair<int, int>> &cells);
+
+// Selects exactly the title cells of these titles, in this order.
+void select_titles(MainWindow &window, const QStringList &titles);
+
+// Opens the main list's context menu and picks one of its entries by
+// keyboard; without such an entry the menu is closed and nothing is picked.
+void choose_in_context_menu(MainWindow &window, const QString &entry);
+
+// Triggers the window's action with this object name; a test fails when the
+// window has none.
+void trigger_action(MainWindow &window, const char *action_name);
+
+// The texts of a result list, top to bottom.
+QStringList texts_of(const QListView *view);
+
+// Adds rows of a result list to its selection by number, in this order.
+void select_in_list(QListView *view, const QList<int> &rows);
