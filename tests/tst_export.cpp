@@ -3,6 +3,7 @@
 
 #include "app/constants.h"
 #include "catalogue_fixture.h"
+#include "file_size_limit.h"
 #include "modal_answers.h"
 #include "test_folder.h"
 #include "ui/main_window.h"
@@ -14,9 +15,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 
 namespace {
 
@@ -47,30 +46,6 @@ QByteArray expected(const QString &name)
 {
     return file_bytes(QStringLiteral(KINO_SOURCE_DIR "/tests/data/") + name);
 }
-
-// Lets writes stop at `limit` bytes per file while it lives, the way a full
-// disk would stop them.
-class file_size_limit
-{
-public:
-    explicit file_size_limit(rlim_t limit)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_saved_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = m_saved;
-        lowered.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~file_size_limit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_saved_handler);
-    }
-
-private:
-    rlimit m_saved {};
-    void (*m_saved_handler)(int) = nullptr;
-};
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "app/constants.h"
 #include "app/relaunch.h"
 #include "app/start_stop.h"
+#include "file_size_limit.h"
 #include "file_bytes.h"
 #include "store/sql_functions.h"
 #include "test_folder.h"
@@ -76,6 +77,17 @@ void tst_start_stop::failed_copy_keeps_old_backup()
     QVERIFY(QDir().mkpath(backup_folder + "/inside"));
     QVERIFY(!backup_database_file(folder.database_path()));
     QVERIFY(QFileInfo(backup_folder + "/inside").isDir());
+
+    // A disk that fills up during the copy leaves the old backup whole.
+    const QString old_backup = folder.file("/older.backup");
+    QVERIFY(write_file_bytes(old_backup, "older"));
+    QVERIFY(write_file_bytes(folder.database_path(), QByteArray(8 * 1024, 'd')));
+    {
+        const file_size_limit disk_fills_up(4096);
+        QVERIFY(!backup_database_file(folder.database_path(), old_backup));
+    }
+    QCOMPARE(file_bytes(old_backup), QByteArray("older"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter("older"), QStringList{"older.backup"});
 }
 
 void tst_start_stop::stop_backs_up_only_after_a_change_data()
