@@ -29,9 +29,9 @@
 
 namespace {
 
-const char *const words[] = {"Grand",  "bleu",  "nuit",   "amour", "été",   "retour", "dernier", "voyage",
-                             "mystère", "ville", "soleil", "ombre", "cœur",  "guerre", "rouge",   "temps",
-                             "secret", "homme",  "femme",  "monde", "rivière", "étoile", "silence", "fleur"};
+const char *const words[] = {"Grand",   "bleu",  "nuit",   "amour", "été",     "retour", "dernier", "voyage",
+                             "mystère", "ville", "soleil", "ombre", "cœur",    "guerre", "rouge",   "temps",
+                             "secret",  "homme", "femme",  "monde", "rivière", "étoile", "silence", "fleur"};
 const char *const names[] = {"Paul", "Anne", "Émilie", "David", "Daniel", "Chloé"};
 
 QString random_title(QRandomGenerator &random)
@@ -40,8 +40,7 @@ QString random_title(QRandomGenerator &random)
     const int count = 2 + random.bounded(5);
     for (int i = 0; i < count; ++i)
         parts << QString::fromUtf8(words[random.bounded(int(std::size(words)))]);
-    return normalise_entry(parts.join(QLatin1Char(' ')) + QStringLiteral(" %1").arg(random.bounded(1000)), 100,
-                           false);
+    return normalise_entry(parts.join(QLatin1Char(' ')) + QStringLiteral(" %1").arg(random.bounded(1000)), 100, false);
 }
 
 // Fills a new catalogue in one transaction on a connection of its own.
@@ -135,11 +134,13 @@ void measure(int titles)
 
     const QString all_statement = QStringLiteral("SELECT type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to,"
                                                  "is_combo FROM films ORDER BY sort_title COLLATE NOCASE;");
-    const QString filter_statement = QStringLiteral("SELECT type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to,"
-                                                    "is_combo FROM films WHERE title LIKE '%e%' ORDER BY title COLLATE NOCASE;");
+    const QString filter_statement
+        = QStringLiteral("SELECT type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to,"
+                         "is_combo FROM films WHERE title LIKE '%e%' ORDER BY title COLLATE NOCASE;");
     const double bare_all = std::min({bare_reading_ms(path, all_statement), bare_reading_ms(path, all_statement),
                                       bare_reading_ms(path, all_statement)});
-    const double bare_filter = std::min(bare_reading_ms(path, filter_statement), bare_reading_ms(path, filter_statement));
+    const double bare_filter
+        = std::min(bare_reading_ms(path, filter_statement), bare_reading_ms(path, filter_statement));
 
     std::unique_ptr<MainWindow> window;
     const double startup = best_of(1, [&] {
@@ -176,7 +177,7 @@ int main(int argc, char *argv[])
     for (int titles : sizes)
         measure(titles);
 
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("peak memory (max RSS): %.1f MB\n", usage.ru_maxrss / 1024.0);
     return 0;

@@ -108,16 +108,15 @@ int main(int argc, char *argv[])
         int height;
     };
     const word words[] = {
-        {"logo_all_fr.png", "TOUS", 128, 32},   {"logo_all_en.png", "ALL", 192, 48},
-        {"logo_dvd.png", "DVD", 128, 32},       {"logo_bluray.png", "BLURAY", 128, 32},
-        {"logo_combo.png", "COMBO", 128, 32},   {"logo_lent_fr.png", "PRETES", 192, 48},
+        {"logo_all_fr.png", "TOUS", 128, 32},  {"logo_all_en.png", "ALL", 192, 48},
+        {"logo_dvd.png", "DVD", 128, 32},      {"logo_bluray.png", "BLURAY", 128, 32},
+        {"logo_combo.png", "COMBO", 128, 32},  {"logo_lent_fr.png", "PRETES", 192, 48},
         {"logo_lent_en.png", "LENT", 192, 48},
     };
     bool ok = disc_image(180).save(out.filePath(QStringLiteral("main_logo.png")));
     ok = broom_image(22).save(out.filePath(QStringLiteral("filter.png"))) && ok;
     for (const word &w : words)
-        ok = word_image(QString::fromLatin1(w.text), w.width, w.height)
-                 .save(out.filePath(QString::fromLatin1(w.file)))
-             && ok;
+        ok = word_image(QString::fromLatin1(w.text), w.width, w.height).save(out.filePath(QString::fromLatin1(w.file)))
+            && ok;
     return ok ? 0 : 1;
 }

@@ -1,7 +1,7 @@
+#include "about/about_menu.h"
 #include "app/constants.h"
 #include "modal_answers.h"
 #include "test_folder.h"
-#include "about/about_menu.h"
 #include "ui/main_window.h"
 
 #include <QAction>
@@ -99,8 +99,10 @@ void tst_about::help_page_of_the_language_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("page_title");
-    QTest::newRow("en") << "en" << "Kinoshelf - user manual";
-    QTest::newRow("fr") << "fr" << "Kinoshelf - manuel d'utilisation";
+    QTest::newRow("en") << "en"
+                        << "Kinoshelf - user manual";
+    QTest::newRow("fr") << "fr"
+                        << "Kinoshelf - manuel d'utilisation";
 }
 
 void tst_about::help_page_of_the_language()

@@ -97,7 +97,7 @@ void tst_borrower_functions::table_made_when_names_are_first_needed()
     store.borrowers().add_borrower_name("Emilie");
     // An existing table is kept with its names.
     store.borrowers().ensure_borrowers_table();
-    QCOMPARE(store.borrowers().borrower_names(), QStringList{"Emilie"});
+    QCOMPARE(store.borrowers().borrower_names(), QStringList {"Emilie"});
 }
 
 void tst_borrower_functions::names_sorted_without_regard_to_case()
@@ -106,7 +106,7 @@ void tst_borrower_functions::names_sorted_without_regard_to_case()
     store.borrowers().ensure_borrowers_table();
     for (const char *name : {"DAVID", "bob", "Daniel", "Alice", "bob"})
         store.borrowers().add_borrower_name(name);
-    QCOMPARE(store.borrowers().borrower_names(), (QStringList{"Alice", "bob", "bob", "Daniel", "DAVID"}));
+    QCOMPARE(store.borrowers().borrower_names(), (QStringList {"Alice", "bob", "bob", "Daniel", "DAVID"}));
 }
 
 void tst_borrower_functions::names_stored_exactly_as_given()
@@ -115,7 +115,7 @@ void tst_borrower_functions::names_stored_exactly_as_given()
     store.borrowers().ensure_borrowers_table();
     const QString odd = QStringLiteral("O'Neil\"); DROP TABLE films;--");
     store.borrowers().add_borrower_name(odd);
-    QCOMPARE(store.borrowers().borrower_names(), QStringList{odd});
+    QCOMPARE(store.borrowers().borrower_names(), QStringList {odd});
     store.database().run_query(request::check_films_table);
     QVERIFY(store.database().get_query_result()->table_exists);
 }

@@ -45,9 +45,9 @@ void tst_french::start_in_french(test_folder &folder, const QList<QPair<QString,
     QVERIFY(QDir().mkpath(folder.file(kino::lang_dir)));
     QVERIFY(QFile::copy(QStringLiteral(KINO_BINARY_DIR "/lang/Kinoshelf_fr.qm"),
                         folder.file(kino::lang_dir) + QStringLiteral("Kinoshelf_fr.qm")));
-    folder.write_settings(QList<QPair<QString, QString>>{{kino::key_version, kino::app_version},
-                                                         {kino::key_lang, kino::lang_fr}}
-                          + settings);
+    folder.write_settings(
+        QList<QPair<QString, QString>> {{kino::key_version, kino::app_version}, {kino::key_lang, kino::lang_fr}}
+        + settings);
     m_translator = std::make_unique<QTranslator>();
     m_starter = std::make_unique<start_stop>();
     m_starter->start(*m_translator);
@@ -65,8 +65,7 @@ void tst_french::menus_and_list_in_french()
         const auto actions = window.menuBar()->actions();
         for (QAction *action : actions)
             menus << action->text();
-        QCOMPARE(menus,
-                 (QStringList{"&Titres", "&Prêt", "&Affichage", "&Base de données", "&Options", "&?"}));
+        QCOMPARE(menus, (QStringList {"&Titres", "&Prêt", "&Affichage", "&Base de données", "&Options", "&?"}));
         QCOMPARE(window.findChild<QAction *>("action_add")->text(), QStringLiteral("&Ajouter"));
         QCOMPARE(window.list_model()->headerData(title_model::borrower_column, Qt::Horizontal).toString(),
                  QStringLiteral("EMPRUNTEUR"));
@@ -92,8 +91,9 @@ void tst_french::boxes_in_french()
         answers.accept();
     {
         MainWindow window(m_starter->language(), kino::app_version);
-        QCOMPARE(answers.texts().value(0),
-                 QStringLiteral("La base de données ne peut pas être ouverte.\nLa sauvegarde sera chargée si elle existe"));
+        QCOMPARE(
+            answers.texts().value(0),
+            QStringLiteral("La base de données ne peut pas être ouverte.\nLa sauvegarde sera chargée si elle existe"));
         QCOMPARE(answers.titles().value(0), QStringLiteral("Kinoshelf - Attention"));
         QCOMPARE(button, QStringLiteral("OK"));
     }

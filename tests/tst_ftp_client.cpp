@@ -63,10 +63,17 @@ void tst_ftp_client::uploads_byte_for_byte_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("on_server");
 
-    QTest::newRow("root, absolute name") << "/" << "/root.html" << "/root.html";
-    QTest::newRow("directory, absolute name") << "/www/" << "/www/kinoshelf.html" << "/www/kinoshelf.html";
-    QTest::newRow("directory, plain name") << "/www" << "plain.html" << "/www/plain.html";
-    QTest::newRow("blanks and # in the directory") << "/my site #1/" << "/my site #1/page.html"
+    QTest::newRow("root, absolute name") << "/"
+                                         << "/root.html"
+                                         << "/root.html";
+    QTest::newRow("directory, absolute name") << "/www/"
+                                              << "/www/kinoshelf.html"
+                                              << "/www/kinoshelf.html";
+    QTest::newRow("directory, plain name") << "/www"
+                                           << "plain.html"
+                                           << "/www/plain.html";
+    QTest::newRow("blanks and # in the directory") << "/my site #1/"
+                                                   << "/my site #1/page.html"
                                                    << "/my site #1/page.html";
 }
 
@@ -109,14 +116,19 @@ void tst_ftp_client::failures_data()
     QTest::addColumn<QString>("error_start");
 
     const int server = -1; // the test server's port
-    QTest::newRow("wrong password") << "127.0.0.1" << server << "wrong" << "/www/" << "Login failed:\n";
+    QTest::newRow("wrong password") << "127.0.0.1" << server << "wrong"
+                                    << "/www/"
+                                    << "Login failed:\n";
     QTest::newRow("missing directory") << "127.0.0.1" << server << password << "/missing/"
                                        << "Changing directory failed:\n";
     QTest::newRow("line break in the directory") << "127.0.0.1" << server << password << "/www\r\nMKD /evil/"
                                                  << "Changing directory failed:\n";
-    QTest::newRow("refused connection") << "127.0.0.1" << 0 << password << "/" << "Connecting to host failed:\n";
-    QTest::newRow("port 0") << "127.0.0.1" << -2 << password << "/" << "Connecting to host failed:\n";
-    QTest::newRow("host with a blank") << "local host" << server << password << "/" << "Connecting to host failed:\n";
+    QTest::newRow("refused connection") << "127.0.0.1" << 0 << password << "/"
+                                        << "Connecting to host failed:\n";
+    QTest::newRow("port 0") << "127.0.0.1" << -2 << password << "/"
+                            << "Connecting to host failed:\n";
+    QTest::newRow("host with a blank") << "local host" << server << password << "/"
+                                       << "Connecting to host failed:\n";
 }
 
 void tst_ftp_client::failures()
@@ -163,8 +175,11 @@ void tst_ftp_client::close_checks_login_and_directory_data()
     QTest::addColumn<QString>("error_start");
 
     QTest::newRow("all right") << password << "/www/" << QString();
-    QTest::newRow("wrong password") << "wrong" << "/www/" << "Login failed:\n";
-    QTest::newRow("missing directory") << password << "/missing/" << "Changing directory failed:\n";
+    QTest::newRow("wrong password") << "wrong"
+                                    << "/www/"
+                                    << "Login failed:\n";
+    QTest::newRow("missing directory") << password << "/missing/"
+                                       << "Changing directory failed:\n";
 }
 
 void tst_ftp_client::close_checks_login_and_directory()

@@ -146,8 +146,10 @@ void tst_ftp_upload::uploads_the_page_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("on_server");
 
-    QTest::newRow("root") << "/" << "/kinoshelf.html";
-    QTest::newRow("directory") << "/www/" << "/www/kinoshelf.html";
+    QTest::newRow("root") << "/"
+                          << "/kinoshelf.html";
+    QTest::newRow("directory") << "/www/"
+                               << "/www/kinoshelf.html";
 }
 
 void tst_ftp_upload::uploads_the_page()
@@ -172,7 +174,7 @@ void tst_ftp_upload::uploads_the_page()
     const QByteArray page = file_bytes(local_page());
     QVERIFY(page.contains("Alien"));
     QCOMPARE(file_bytes(m_server->file(on_server)), page);
-    QCOMPARE(m_server->files(), QStringList{on_server});
+    QCOMPARE(m_server->files(), QStringList {on_server});
     QCOMPARE(bar->maximum(), page.size());
     QCOMPARE(bar->value(), page.size());
 
@@ -186,7 +188,9 @@ void tst_ftp_upload::transfer_errors_data()
     QTest::addColumn<QString>("stored_password");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("wrong password") << "/www/" << "wrong" << "Login failed:\n";
+    QTest::newRow("wrong password") << "/www/"
+                                    << "wrong"
+                                    << "Login failed:\n";
     QTest::newRow("missing directory") << "/missing/" << password << "Changing directory failed:\n";
 }
 
@@ -258,7 +262,7 @@ void tst_ftp_upload::password_prompt_abandoned()
         answers.type_and_accept(QString());
     trigger_upload();
     QVERIFY(answers.finished());
-    QCOMPARE(answers.texts(), QStringList{QStringLiteral("Enter password")});
+    QCOMPARE(answers.texts(), QStringList {QStringLiteral("Enter password")});
     QVERIFY(!upload_window());
     QCOMPARE(m_server->files(), QStringList());
 }
@@ -268,7 +272,8 @@ void tst_ftp_upload::missing_parameters_data()
     QTest::addColumn<QString>("host");
     QTest::addColumn<QString>("login");
     QTest::newRow("no host") << "" << user;
-    QTest::newRow("no login") << "127.0.0.1" << "";
+    QTest::newRow("no login") << "127.0.0.1"
+                              << "";
 }
 
 void tst_ftp_upload::missing_parameters()
@@ -284,9 +289,9 @@ void tst_ftp_upload::missing_parameters()
     });
     trigger_upload();
     QVERIFY(answers.finished());
-    QCOMPARE(answers.texts(), QStringList{missing_parameters_text});
+    QCOMPARE(answers.texts(), QStringList {missing_parameters_text});
     QCOMPARE(box_title, QStringLiteral("Kinoshelf - Error"));
-    QCOMPARE(answers.titles(), QStringList{QStringLiteral("Kinoshelf - Upload file")});
+    QCOMPARE(answers.titles(), QStringList {QStringLiteral("Kinoshelf - Upload file")});
     QVERIFY(!upload_window());
     QVERIFY(!QFile::exists(local_page()));
     QCOMPARE(m_server->files(), QStringList());

@@ -32,7 +32,9 @@ void tst_lend_search::initTestCase()
 
 void tst_lend_search::result_list_lends_the_chosen_titles()
 {
-    lending_scene scene({{kino::type_dvd, "Alien"}, {kino::type_dvd, "Aliens", "Anna"}, {kino::type_dvd, "Brazil"},
+    lending_scene scene({{kino::type_dvd, "Alien"},
+                         {kino::type_dvd, "Aliens", "Anna"},
+                         {kino::type_dvd, "Brazil"},
                          {kino::type_bluray, "Salie"}},
                         keeping_off);
     scene.trigger("action_lent");
@@ -48,7 +50,7 @@ void tst_lend_search::result_list_lends_the_chosen_titles()
     QStringList listed;
     for (int r = 0; r < model->rowCount(); ++r)
         listed.append(model->index(r, 0).data().toString());
-    QCOMPARE(listed, (QStringList{"Alien", "Aliens", "Salie"})); // lent titles too
+    QCOMPARE(listed, (QStringList {"Alien", "Aliens", "Salie"})); // lent titles too
     QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
 
     list->selectionModel()->select(model->index(0, 0), QItemSelectionModel::Select);
@@ -62,10 +64,10 @@ void tst_lend_search::result_list_lends_the_chosen_titles()
     QVERIFY(answers.finished());
 
     QVERIFY(!form->isVisible());
-    QCOMPARE(scene.loan("Alien"), (stored_loan{1, 0, "Paul", QString()}));
-    QCOMPARE(scene.loan("Salie"), (stored_loan{0, 1, QString(), "Paul"}));
-    QCOMPARE(scene.loan("Aliens"), (stored_loan{1, 0, "Anna", QString()}));
-    QCOMPARE(scene.loan("Brazil"), stored_loan{});
+    QCOMPARE(scene.loan("Alien"), (stored_loan {1, 0, "Paul", QString()}));
+    QCOMPARE(scene.loan("Salie"), (stored_loan {0, 1, QString(), "Paul"}));
+    QCOMPARE(scene.loan("Aliens"), (stored_loan {1, 0, "Anna", QString()}));
+    QCOMPARE(scene.loan("Brazil"), stored_loan {});
 }
 
 void tst_lend_search::search_form_warnings_data()
@@ -117,7 +119,7 @@ void tst_lend_search::cancelled_result_form_leaves_the_context_menu_alone()
     QVERIFY(answers.finished());
 
     QCOMPARE(scene.loan("Brazil").dvd_borrower, QString("Paul"));
-    QCOMPARE(scene.loan("Alien"), stored_loan{});
+    QCOMPARE(scene.loan("Alien"), stored_loan {});
 }
 
 QTEST_MAIN(tst_lend_search)

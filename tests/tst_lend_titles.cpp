@@ -41,13 +41,13 @@ modal_answers::step offer_then_type(name_offer &offer, const QString &typed)
 QString combo_question(const QString &title)
 {
     return QStringLiteral("Title ") + title.toUpper()
-           + QStringLiteral(" is available in Bluray and DVD\nWhich disc(s) do you lent?");
+        + QStringLiteral(" is available in Bluray and DVD\nWhich disc(s) do you lent?");
 }
 
 QString lent_question_text(const QString &title)
 {
     return QStringLiteral("<strong>") + title
-           + QStringLiteral("</strong> is already lent. Do you want to change the name of the borrower");
+        + QStringLiteral("</strong> is already lent. Do you want to change the name of the borrower");
 }
 
 } // namespace
@@ -91,19 +91,19 @@ void tst_lend_titles::first_lending_without_keeping_offers_the_last_name()
     scene.select_titles({"Alien"});
     scene.choose_in_context_menu(lent_to);
     QVERIFY(answers.finished());
-    QCOMPARE(first.items, QStringList{QString()});
+    QCOMPARE(first.items, QStringList {QString()});
     QCOMPARE(first.current, QString());
     QCOMPARE(answers.titles().first(), lend_title);
-    QCOMPARE(scene.loan("Alien"), (stored_loan{1, 0, "Paul", QString()}));
+    QCOMPARE(scene.loan("Alien"), (stored_loan {1, 0, "Paul", QString()}));
 
     name_offer second;
     answers.then(offer_then_type(second, "Paul"));
     scene.select_titles({"Brazil"});
     scene.choose_in_context_menu(lent_to);
     QVERIFY(answers.finished());
-    QCOMPARE(second.items, QStringList{"Paul"});
+    QCOMPARE(second.items, QStringList {"Paul"});
     QCOMPARE(second.current, QString("Paul"));
-    QCOMPARE(scene.loan("Brazil"), (stored_loan{1, 0, "Paul", QString()}));
+    QCOMPARE(scene.loan("Brazil"), (stored_loan {1, 0, "Paul", QString()}));
 
     // Nothing is remembered while keeping is off; the table is not even made.
     QVERIFY(!scene.has_borrowers_table());
@@ -125,17 +125,17 @@ void tst_lend_titles::kept_names_open_on_the_last_one()
     QVERIFY(answers.finished());
 
     // Sorted without regard to case; nothing current before a name was given.
-    QCOMPARE(first.items, (QStringList{"Bruno", "Daniel", "DAVID"}));
+    QCOMPARE(first.items, (QStringList {"Bruno", "Daniel", "DAVID"}));
     QCOMPARE(first.current, QString());
     QCOMPARE(second.items, first.items);
     QCOMPARE(second.current, QString("Bruno"));
-    QCOMPARE(scene.stored_borrowers(), (QStringList{"DAVID", "Bruno", "Daniel"}));
+    QCOMPARE(scene.stored_borrowers(), (QStringList {"DAVID", "Bruno", "Daniel"}));
 }
 
 void tst_lend_titles::new_name_is_stored_once_whatever_its_case()
 {
-    lending_scene scene({{kino::type_dvd, "Alien"}, {kino::type_dvd, "Brazil"}, {kino::type_dvd, "Casino"}},
-                        keeping_on, {"Anna", "Bruno"});
+    lending_scene scene({{kino::type_dvd, "Alien"}, {kino::type_dvd, "Brazil"}, {kino::type_dvd, "Casino"}}, keeping_on,
+                        {"Anna", "Bruno"});
 
     name_offer third;
     modal_answers answers;
@@ -147,8 +147,8 @@ void tst_lend_titles::new_name_is_stored_once_whatever_its_case()
     }
     QVERIFY(answers.finished());
 
-    QCOMPARE(scene.stored_borrowers(), (QStringList{"Anna", "Bruno", "Claire"}));
-    QCOMPARE(third.items, (QStringList{"Anna", "Bruno", "Claire"}));
+    QCOMPARE(scene.stored_borrowers(), (QStringList {"Anna", "Bruno", "Claire"}));
+    QCOMPARE(third.items, (QStringList {"Anna", "Bruno", "Claire"}));
     QCOMPARE(scene.loan("Alien").dvd_borrower, QString("Claire"));
     QCOMPARE(scene.loan("Brazil").dvd_borrower, QString("CLAIRE")); // as typed, once normalised
     QCOMPARE(scene.loan("Casino").dvd_borrower, QString("Claire"));
@@ -168,7 +168,7 @@ void tst_lend_titles::no_settings_file_keeps_names()
 
     // The table is made the first time the names are needed.
     QCOMPARE(offer.items, QStringList());
-    QCOMPARE(scene.stored_borrowers(), QStringList{"Nina"});
+    QCOMPARE(scene.stored_borrowers(), QStringList {"Nina"});
 }
 
 void tst_lend_titles::typed_name_data()
@@ -181,8 +181,8 @@ void tst_lend_titles::typed_name_data()
     const QString empty = QStringLiteral("You don't enter a correct name (empty)");
     QTest::newRow("20 characters") << QString(20, 'x') << QString() << QString("X" + QString(19, 'x'));
     QTest::newRow("21 characters") << QString(21, 'x') << too_long << QString("Zoe");
-    QTest::newRow("20 with blanks around") << QString("  " + QString(16, 'y') + "  ") << QString()
-                                           << QString("Y" + QString(15, 'y'));
+    QTest::newRow("20 with blanks around")
+        << QString("  " + QString(16, 'y') + "  ") << QString() << QString("Y" + QString(15, 'y'));
     QTest::newRow("empty") << QString() << empty << QString("Zoe");
     QTest::newRow("blanks only") << QString("   ") << empty << QString("Zoe");
     QTest::newRow("accent and blanks") << QString("  émilie ") << QString() << QString("Emilie");
@@ -214,8 +214,8 @@ void tst_lend_titles::typed_name()
         QCOMPARE(answers.titles().at(1), QString("Kinoshelf - Warning"));
         QCOMPARE(answers.texts().at(2), name_label); // asked again
     }
-    QCOMPARE(scene.loan("Alien"), (stored_loan{1, 0, borrower, QString()}));
-    QCOMPARE(scene.stored_borrowers(), QStringList{borrower});
+    QCOMPARE(scene.loan("Alien"), (stored_loan {1, 0, borrower, QString()}));
+    QCOMPARE(scene.stored_borrowers(), QStringList {borrower});
 }
 
 void tst_lend_titles::combo_disc_choice_data()
@@ -224,12 +224,11 @@ void tst_lend_titles::combo_disc_choice_data()
     QTest::addColumn<QString>("choice");
     QTest::addColumn<stored_loan>("loan");
 
-    QTest::newRow("combo, DVD") << kino::type_combo << "DVD" << stored_loan{1, 0, "Paul", QString()};
-    QTest::newRow("combo, BLURAY") << kino::type_combo << "BLURAY" << stored_loan{0, 1, QString(), "Paul"};
-    QTest::newRow("combo, both") << kino::type_combo << "COMBO" << stored_loan{1, 1, "Paul", "Paul"};
-    QTest::newRow("digital, both") << kino::type_combo_digital << "COMBO" << stored_loan{1, 1, "Paul", "Paul"};
-    QTest::newRow("digital, BLURAY") << kino::type_combo_digital << "BLURAY"
-                                     << stored_loan{0, 1, QString(), "Paul"};
+    QTest::newRow("combo, DVD") << kino::type_combo << "DVD" << stored_loan {1, 0, "Paul", QString()};
+    QTest::newRow("combo, BLURAY") << kino::type_combo << "BLURAY" << stored_loan {0, 1, QString(), "Paul"};
+    QTest::newRow("combo, both") << kino::type_combo << "COMBO" << stored_loan {1, 1, "Paul", "Paul"};
+    QTest::newRow("digital, both") << kino::type_combo_digital << "COMBO" << stored_loan {1, 1, "Paul", "Paul"};
+    QTest::newRow("digital, BLURAY") << kino::type_combo_digital << "BLURAY" << stored_loan {0, 1, QString(), "Paul"};
 }
 
 void tst_lend_titles::combo_disc_choice()
@@ -257,7 +256,7 @@ void tst_lend_titles::combo_disc_choice()
     QVERIFY(answers.finished());
 
     QCOMPARE(answers.texts().at(1), combo_question("Léon"));
-    QCOMPARE(offered, (QStringList{"DVD", "BLURAY", "COMBO"}));
+    QCOMPARE(offered, (QStringList {"DVD", "BLURAY", "COMBO"}));
     QCOMPARE(scene.loan("Léon"), loan);
 }
 
@@ -271,31 +270,31 @@ void tst_lend_titles::already_lent_question_data()
 
     const auto yes = QMessageBox::Yes;
     const auto no = QMessageBox::No;
-    QTest::newRow("DVD out, yes") << title_row{"DVD", "Alien", "Anna"} << QString() << true << yes
-                                  << stored_loan{1, 0, "Paul", QString()};
-    QTest::newRow("DVD out, no") << title_row{"DVD", "Alien", "Anna"} << QString() << true << no
-                                 << stored_loan{1, 0, "Anna", QString()};
-    QTest::newRow("Blu-ray out, yes") << title_row{"BLURAY", "Alien", QString(), "Anna"} << QString() << true << yes
-                                      << stored_loan{0, 1, QString(), "Paul"};
-    QTest::newRow("nothing out") << title_row{"DVD", "Alien"} << QString() << false << yes
-                                 << stored_loan{1, 0, "Paul", QString()};
-    QTest::newRow("combo: other disc out") << title_row{"COMBO", "Alien", QString(), "Anna"} << "DVD" << false
-                                           << yes << stored_loan{1, 1, "Paul", "Anna"};
-    QTest::newRow("combo: same disc out") << title_row{"COMBO", "Alien", QString(), "Anna"} << "BLURAY" << true
-                                          << no << stored_loan{0, 1, QString(), "Anna"};
+    QTest::newRow("DVD out, yes") << title_row {"DVD", "Alien", "Anna"} << QString() << true << yes
+                                  << stored_loan {1, 0, "Paul", QString()};
+    QTest::newRow("DVD out, no") << title_row {"DVD", "Alien", "Anna"} << QString() << true << no
+                                 << stored_loan {1, 0, "Anna", QString()};
+    QTest::newRow("Blu-ray out, yes") << title_row {"BLURAY", "Alien", QString(), "Anna"} << QString() << true << yes
+                                      << stored_loan {0, 1, QString(), "Paul"};
+    QTest::newRow("nothing out") << title_row {"DVD", "Alien"} << QString() << false << yes
+                                 << stored_loan {1, 0, "Paul", QString()};
+    QTest::newRow("combo: other disc out") << title_row {"COMBO", "Alien", QString(), "Anna"} << "DVD" << false << yes
+                                           << stored_loan {1, 1, "Paul", "Anna"};
+    QTest::newRow("combo: same disc out") << title_row {"COMBO", "Alien", QString(), "Anna"} << "BLURAY" << true << no
+                                          << stored_loan {0, 1, QString(), "Anna"};
     // Both discs asked for: the question comes when either disc is out.
-    QTest::newRow("both: DVD out, yes") << title_row{"COMBO", "Alien", "Anna"} << "COMBO" << true << yes
-                                        << stored_loan{1, 1, "Paul", "Paul"};
-    QTest::newRow("both: DVD out, no") << title_row{"COMBO", "Alien", "Anna"} << "COMBO" << true << no
-                                       << stored_loan{1, 0, "Anna", QString()};
-    QTest::newRow("both: Blu-ray out, yes") << title_row{"COMBO", "Alien", QString(), "Anna"} << "COMBO" << true
-                                           << yes << stored_loan{1, 1, "Paul", "Paul"};
-    QTest::newRow("both: Blu-ray out, no") << title_row{"COMBO", "Alien", QString(), "Anna"} << "COMBO" << true
-                                          << no << stored_loan{0, 1, QString(), "Anna"};
-    QTest::newRow("both: two people, yes") << title_row{"COMBO+DIGITAL", "Alien", "Anna", "Bob"} << "COMBO" << true
-                                           << yes << stored_loan{1, 1, "Paul", "Paul"};
-    QTest::newRow("both: none out") << title_row{"COMBO", "Alien"} << "COMBO" << false << yes
-                                    << stored_loan{1, 1, "Paul", "Paul"};
+    QTest::newRow("both: DVD out, yes") << title_row {"COMBO", "Alien", "Anna"} << "COMBO" << true << yes
+                                        << stored_loan {1, 1, "Paul", "Paul"};
+    QTest::newRow("both: DVD out, no") << title_row {"COMBO", "Alien", "Anna"} << "COMBO" << true << no
+                                       << stored_loan {1, 0, "Anna", QString()};
+    QTest::newRow("both: Blu-ray out, yes") << title_row {"COMBO", "Alien", QString(), "Anna"} << "COMBO" << true << yes
+                                            << stored_loan {1, 1, "Paul", "Paul"};
+    QTest::newRow("both: Blu-ray out, no") << title_row {"COMBO", "Alien", QString(), "Anna"} << "COMBO" << true << no
+                                           << stored_loan {0, 1, QString(), "Anna"};
+    QTest::newRow("both: two people, yes") << title_row {"COMBO+DIGITAL", "Alien", "Anna", "Bob"} << "COMBO" << true
+                                           << yes << stored_loan {1, 1, "Paul", "Paul"};
+    QTest::newRow("both: none out") << title_row {"COMBO", "Alien"} << "COMBO" << false << yes
+                                    << stored_loan {1, 1, "Paul", "Paul"};
 }
 
 void tst_lend_titles::already_lent_question()
@@ -358,17 +357,21 @@ void tst_lend_titles::cancelled_disc_choice_skips_one_title()
     QVERIFY(answers.finished());
 
     QCOMPARE(answers.texts().at(1), combo_question("Brazil"));
-    QCOMPARE(scene.loan("Alien"), (stored_loan{1, 0, "Paul", QString()}));
-    QCOMPARE(scene.loan("Brazil"), stored_loan{});
-    QCOMPARE(scene.loan("Casino"), (stored_loan{0, 1, QString(), "Paul"}));
+    QCOMPARE(scene.loan("Alien"), (stored_loan {1, 0, "Paul", QString()}));
+    QCOMPARE(scene.loan("Brazil"), stored_loan {});
+    QCOMPARE(scene.loan("Casino"), (stored_loan {0, 1, QString(), "Paul"}));
     QCOMPARE(scene.refreshes() - refreshes_before, 1);
     QCOMPARE(scene.cell(scene.row_of("Casino"), title_model::borrower_column), QString("Paul"));
 }
 
 void tst_lend_titles::context_menu_selects_the_last_row()
 {
-    lending_scene scene({{kino::type_dvd, "A1"}, {kino::type_dvd, "A2"}, {kino::type_dvd, "A3"},
-                         {kino::type_dvd, "A4"}, {kino::type_dvd, "A5"}, {kino::type_dvd, "A6"}},
+    lending_scene scene({{kino::type_dvd, "A1"},
+                         {kino::type_dvd, "A2"},
+                         {kino::type_dvd, "A3"},
+                         {kino::type_dvd, "A4"},
+                         {kino::type_dvd, "A5"},
+                         {kino::type_dvd, "A6"}},
                         keeping_off);
     modal_answers answers;
     answers.type_and_accept("Paul");
@@ -396,7 +399,7 @@ void tst_lend_titles::no_title_cell_lends_nothing()
     scene.choose_in_context_menu(lent_to);
 
     QCOMPARE(answers.answered(), 1);
-    QCOMPARE(scene.loan("Alien"), stored_loan{});
+    QCOMPARE(scene.loan("Alien"), stored_loan {});
     QCOMPARE(scene.refreshes(), refreshes_before);
     QVERIFY(!scene.window().is_database_modified());
 }

@@ -72,9 +72,9 @@ void tst_lent_list::whole_line_adds_its_title_once()
     scene.trigger("action_lent_list");
 
     QCOMPARE(answers.answered(), 2);
-    QCOMPARE(scene.loan("Brazil"), (stored_loan{1, 0, "Paul", QString()}));
-    QCOMPARE(scene.loan("Casino"), stored_loan{});
-    QCOMPARE(scene.loan("Alien"), stored_loan{});
+    QCOMPARE(scene.loan("Brazil"), (stored_loan {1, 0, "Paul", QString()}));
+    QCOMPARE(scene.loan("Casino"), stored_loan {});
+    QCOMPARE(scene.loan("Alien"), stored_loan {});
 }
 
 void tst_lent_list::same_title_twice_asks_the_second_time()
@@ -89,9 +89,10 @@ void tst_lent_list::same_title_twice_asks_the_second_time()
     answers.type_and_accept("Paul").press(QMessageBox::Yes);
     scene.trigger("action_lent_list");
     QVERIFY(answers.finished());
-    QCOMPARE(answers.last_text(), QString("<strong>Alien</strong> is already lent. Do you want to change the name "
-                                          "of the borrower"));
-    QCOMPARE(scene.loan("Alien"), (stored_loan{1, 0, "Paul", QString()}));
+    QCOMPARE(answers.last_text(),
+             QString("<strong>Alien</strong> is already lent. Do you want to change the name "
+                     "of the borrower"));
+    QCOMPARE(scene.loan("Alien"), (stored_loan {1, 0, "Paul", QString()}));
     QCOMPARE(scene.refreshes() - refreshes_before, 1);
     QCOMPARE(scene.cell(scene.row_of("Alien"), title_model::borrower_column), QString("Paul"));
 
@@ -140,8 +141,8 @@ void tst_lent_list::progress_window_from_six_titles()
     }
     QVERIFY(!visible_form_widget<QProgressBar>(progress_title));
     for (int i = 0; i < count - 1; ++i)
-        QCOMPARE(scene.loan(names.at(i)), (stored_loan{1, 0, "Paul", QString()}));
-    QCOMPARE(scene.loan("Zorro"), (stored_loan{0, 1, QString(), "Paul"}));
+        QCOMPARE(scene.loan(names.at(i)), (stored_loan {1, 0, "Paul", QString()}));
+    QCOMPARE(scene.loan("Zorro"), (stored_loan {0, 1, QString(), "Paul"}));
 }
 
 void tst_lent_list::empty_list_does_nothing()
@@ -155,7 +156,7 @@ void tst_lent_list::empty_list_does_nothing()
 
     QCOMPARE(answers.answered(), 0);
     QCOMPARE(scene.refreshes(), refreshes_before);
-    QCOMPARE(scene.loan("Alien"), stored_loan{});
+    QCOMPARE(scene.loan("Alien"), stored_loan {});
 }
 
 void tst_lent_list::cancelled_name_empties_the_list()
@@ -170,7 +171,7 @@ void tst_lent_list::cancelled_name_empties_the_list()
     QCOMPARE(answers.answered(), 1);
     scene.trigger("action_lent_list");
     QCOMPARE(answers.answered(), 1);
-    QCOMPARE(scene.loan("Alien"), stored_loan{});
+    QCOMPARE(scene.loan("Alien"), stored_loan {});
     QVERIFY(!scene.window().is_database_modified());
 }
 
@@ -187,8 +188,8 @@ void tst_lent_list::cancelled_disc_skips_one_title()
     scene.trigger("action_lent_list");
     QVERIFY(answers.finished());
 
-    QCOMPARE(scene.loan("Alien"), stored_loan{});
-    QCOMPARE(scene.loan("Brazil"), (stored_loan{1, 0, "Paul", QString()}));
+    QCOMPARE(scene.loan("Alien"), stored_loan {});
+    QCOMPARE(scene.loan("Brazil"), (stored_loan {1, 0, "Paul", QString()}));
 }
 
 QTEST_MAIN(tst_lent_list)

@@ -52,8 +52,8 @@ void tst_main_window::geometry_from_screen_data()
     QTest::addColumn<QRect>("window");
     QTest::addColumn<int_list>("columns");
 
-    QTest::newRow("1920x1080") << 1920 << 1080 << QRect(374, 144, 1169, 789) << int_list{140, 584, 140, 233};
-    QTest::newRow("1366x768") << 1366 << 768 << QRect(266, 102, 831, 561) << int_list{99, 415, 99, 166};
+    QTest::newRow("1920x1080") << 1920 << 1080 << QRect(374, 144, 1169, 789) << int_list {140, 584, 140, 233};
+    QTest::newRow("1366x768") << 1366 << 768 << QRect(266, 102, 831, 561) << int_list {99, 415, 99, 166};
 }
 
 void tst_main_window::geometry_from_screen()
@@ -92,9 +92,9 @@ void tst_main_window::menus_and_shortcuts()
     const auto actions = window.menuBar()->actions();
     for (QAction *action : actions)
         menus << action->text();
-    QCOMPARE(menus, (QStringList{"&Titles", "&Lent", "&Display", "&Database", "&Options", "&?"}));
+    QCOMPARE(menus, (QStringList {"&Titles", "&Lent", "&Display", "&Database", "&Options", "&?"}));
 
-    const QList<QPair<const char *, QPair<QString, QString>>> entries{
+    const QList<QPair<const char *, QPair<QString, QString>>> entries {
         {"action_add", {"&Add", "Ctrl+A"}},
         {"action_add_5", {"Add 5 titles", "Ctrl+J"}},
         {"action_delete", {"&Delete", "Ctrl+D"}},
@@ -150,7 +150,7 @@ void tst_main_window::tool_bar_and_table()
     QStringList headers;
     for (int c = 0; c < 4; ++c)
         headers << window.list_model()->headerData(c, Qt::Horizontal).toString();
-    QCOMPARE(headers, (QStringList{"TYPE", "TITLE", "LENT", "BORROWER"}));
+    QCOMPARE(headers, (QStringList {"TYPE", "TITLE", "LENT", "BORROWER"}));
     QCOMPARE(window.title_table()->selectionMode(), QAbstractItemView::ExtendedSelection);
     QCOMPARE(window.title_table()->editTriggers(), QAbstractItemView::NoEditTriggers);
     QVERIFY(!window.statusBar()->isSizeGripEnabled());
@@ -176,7 +176,7 @@ void tst_main_window::context_menu_entries()
     QWidget *viewport = window.title_table()->viewport();
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), viewport->mapToGlobal(QPoint(10, 10)));
     QApplication::sendEvent(viewport, &event);
-    QCOMPARE(entries, (QStringList{"Remove", "Lent to", "Add to lent list", "Back", "Modify"}));
+    QCOMPARE(entries, (QStringList {"Remove", "Lent to", "Add to lent list", "Back", "Modify"}));
 }
 
 void tst_main_window::frame_dialog_sizes_data()
@@ -244,16 +244,16 @@ void tst_main_window::missing_database_restored_from_backup()
     answers.accept();
     MainWindow window(kino::lang_en, kino::app_version);
     QVERIFY(answers.finished());
-    QCOMPARE(answers.texts(), QStringList{"Database cannot be opened.\nBackup will be load if exists"});
-    QCOMPARE(answers.titles(), QStringList{"Kinoshelf - Warning"});
+    QCOMPARE(answers.texts(), QStringList {"Database cannot be opened.\nBackup will be load if exists"});
+    QCOMPARE(answers.titles(), QStringList {"Kinoshelf - Warning"});
     QCOMPARE(window.list_model()->stored_text(0, title_model::title_column), QStringLiteral("Alien"));
 }
 
 void tst_main_window::missing_folder_warns_twice_and_window_opens()
 {
     test_folder folder;
-    folder.write_settings({{kino::key_version, kino::app_version},
-                           {kino::key_base_file, folder.file("/no/such/folder/bdd.db")}});
+    folder.write_settings(
+        {{kino::key_version, kino::app_version}, {kino::key_base_file, folder.file("/no/such/folder/bdd.db")}});
     modal_answers answers;
     // Two warnings from the opening, then one per request of the start-up.
     for (int i = 0; i < 12; ++i)
@@ -261,8 +261,9 @@ void tst_main_window::missing_folder_warns_twice_and_window_opens()
     MainWindow window(kino::lang_en, kino::app_version);
     QVERIFY(answers.answered() >= 3);
     QCOMPARE(answers.texts().mid(0, 2),
-             (QStringList{"Database cannot be opened.\nBackup will be load if exists",
-                          "Backup Database cannot be opened.\nCreate a new database or set a new one in configuration menu"}));
+             (QStringList {
+                 "Database cannot be opened.\nBackup will be load if exists",
+                 "Backup Database cannot be opened.\nCreate a new database or set a new one in configuration menu"}));
     QCOMPARE(answers.titles().value(2), QStringLiteral("Opening database failed"));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

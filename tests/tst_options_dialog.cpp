@@ -23,11 +23,12 @@
 
 namespace {
 
-const QString restart_notice = QStringLiteral(
-    "Le prgoramme doit redemarrer pour prendre en compte la  nouvelle langue ou la nouvelle base de "
-    "donnée\n -------------------------- \nThe programm need to restart to apply the new language or "
-    "the new database");
-const QString port_warning = QStringLiteral("Port is not valid. \n  (Port must be a number and not be 0 (by default 21))");
+const QString restart_notice
+    = QStringLiteral("Le prgoramme doit redemarrer pour prendre en compte la  nouvelle langue ou la nouvelle base de "
+                     "donnée\n -------------------------- \nThe programm need to restart to apply the new language or "
+                     "the new database");
+const QString port_warning
+    = QStringLiteral("Port is not valid. \n  (Port must be a number and not be 0 (by default 21))");
 const QString path_warning = QStringLiteral("Path is not valid.\n Path must start by '/'");
 const QString login_warning = QStringLiteral("Login have to contain only alphanumeric characters and '_'.");
 
@@ -100,7 +101,7 @@ private slots:
 
 private:
     QWidget *open_dialog();
-    template <typename T> T *child(const char *name) const
+    template<typename T> T *child(const char *name) const
     {
         T *found = m_dialog ? m_dialog->findChild<T *>(QLatin1String(name)) : nullptr;
         if (!found)
@@ -179,10 +180,26 @@ void tst_options_dialog::opens_with_stored_values_data()
     QTest::addColumn<QString>("shown_port");
     QTest::addColumn<QString>("shown_path");
 
-    QTest::newRow("french, keep") << "fr" << "1" << "2121" << "/www/" << true << true << "2121" << "/www/";
-    QTest::newRow("english, don't keep") << "en" << "0" << "21" << "/" << false << false << "21" << "/";
-    QTest::newRow("other language shows english") << "de" << "true" << "21" << "/" << false << true << "21" << "/";
-    QTest::newRow("empty port and path show defaults") << "en" << "1" << "" << "" << false << true << "21" << "/";
+    QTest::newRow("french, keep") << "fr"
+                                  << "1"
+                                  << "2121"
+                                  << "/www/" << true << true << "2121"
+                                  << "/www/";
+    QTest::newRow("english, don't keep") << "en"
+                                         << "0"
+                                         << "21"
+                                         << "/" << false << false << "21"
+                                         << "/";
+    QTest::newRow("other language shows english") << "de"
+                                                  << "true"
+                                                  << "21"
+                                                  << "/" << false << true << "21"
+                                                  << "/";
+    QTest::newRow("empty port and path show defaults") << "en"
+                                                       << "1"
+                                                       << ""
+                                                       << "" << false << true << "21"
+                                                       << "/";
 }
 
 void tst_options_dialog::opens_with_stored_values()
@@ -284,39 +301,38 @@ void tst_options_dialog::field_checks_data()
     QTest::newRow("port with blanks") << port << kino::key_ftp_port << " 21 " << QStringList() << "21" << QStringList();
     QTest::newRow("port 2121") << port << kino::key_ftp_port << "2121" << QStringList() << "2121" << QStringList();
     QTest::newRow("port not a number, 50 chosen")
-        << port << kino::key_ftp_port << "abc" << QStringList{"ok", "type:50"} << "50"
-        << QStringList{port_warning, port_label};
-    QTest::newRow("port 0, cancelled") << port << kino::key_ftp_port << "0" << QStringList{"ok", "cancel"} << "21"
-                                       << QStringList{port_warning, port_label};
-    QTest::newRow("port beyond 65535") << port << kino::key_ftp_port << "70000" << QStringList{"ok", "cancel"}
-                                       << "21" << QStringList{port_warning, port_label};
-    QTest::newRow("negative port") << port << kino::key_ftp_port << "-21" << QStringList{"ok", "type:21"} << "21"
-                                   << QStringList{port_warning, port_label};
+        << port << kino::key_ftp_port << "abc" << QStringList {"ok", "type:50"} << "50"
+        << QStringList {port_warning, port_label};
+    QTest::newRow("port 0, cancelled") << port << kino::key_ftp_port << "0" << QStringList {"ok", "cancel"} << "21"
+                                       << QStringList {port_warning, port_label};
+    QTest::newRow("port beyond 65535") << port << kino::key_ftp_port << "70000" << QStringList {"ok", "cancel"} << "21"
+                                       << QStringList {port_warning, port_label};
+    QTest::newRow("negative port") << port << kino::key_ftp_port << "-21" << QStringList {"ok", "type:21"} << "21"
+                                   << QStringList {port_warning, port_label};
     QTest::newRow("host as full url") << host << kino::key_ftp_host << "ftp://john:pw@ftp.example.org:2121/www/"
                                       << QStringList() << "ftp.example.org" << QStringList();
-    QTest::newRow("bare host with user, port, directory")
-        << host << kino::key_ftp_host << "john@ftp.example.org:21/www" << QStringList() << "ftp.example.org"
-        << QStringList();
+    QTest::newRow("bare host with user, port, directory") << host << kino::key_ftp_host << "john@ftp.example.org:21/www"
+                                                          << QStringList() << "ftp.example.org" << QStringList();
     QTest::newRow("host with port only") << host << kino::key_ftp_host << "localhost:2121" << QStringList()
                                          << "localhost" << QStringList();
     QTest::newRow("host with blanks") << host << kino::key_ftp_host << "  ftp.example.org " << QStringList()
                                       << "ftp.example.org" << QStringList();
     QTest::newRow("path without leading slash, cancelled")
-        << path << kino::key_ftp_path << "www/" << QStringList{"ok", "cancel"} << "/"
-        << QStringList{path_warning, path_label};
+        << path << kino::key_ftp_path << "www/" << QStringList {"ok", "cancel"} << "/"
+        << QStringList {path_warning, path_label};
     QTest::newRow("path corrected on the second answer")
-        << path << kino::key_ftp_path << "www" << QStringList{"ok", "type:pub", "ok", "type: /pub "} << "/pub/"
-        << QStringList{path_warning, path_label, path_warning, path_label};
-    QTest::newRow("path without trailing slash") << path << kino::key_ftp_path << "/pub" << QStringList()
-                                                 << "/pub/" << QStringList();
-    QTest::newRow("path with inner blanks") << path << kino::key_ftp_path << " /my   site/ " << QStringList()
-                                            << "/my site/" << QStringList();
+        << path << kino::key_ftp_path << "www" << QStringList {"ok", "type:pub", "ok", "type: /pub "} << "/pub/"
+        << QStringList {path_warning, path_label, path_warning, path_label};
+    QTest::newRow("path without trailing slash")
+        << path << kino::key_ftp_path << "/pub" << QStringList() << "/pub/" << QStringList();
+    QTest::newRow("path with inner blanks")
+        << path << kino::key_ftp_path << " /my   site/ " << QStringList() << "/my site/" << QStringList();
     QTest::newRow("login with a dash, cancelled")
-        << login << kino::key_ftp_login << "john-doe" << QStringList{"ok", "cancel"} << ""
-        << QStringList{login_warning, login_label};
+        << login << kino::key_ftp_login << "john-doe" << QStringList {"ok", "cancel"} << ""
+        << QStringList {login_warning, login_label};
     QTest::newRow("login with a blank, corrected")
-        << login << kino::key_ftp_login << "john doe" << QStringList{"ok", "type: john_doe "} << "john_doe"
-        << QStringList{login_warning, login_label};
+        << login << kino::key_ftp_login << "john doe" << QStringList {"ok", "type: john_doe "} << "john_doe"
+        << QStringList {login_warning, login_label};
     QTest::newRow("login with accents and digits") << login << kino::key_ftp_login << QStringLiteral(u"jérôme_2")
                                                    << QStringList() << QStringLiteral(u"jérôme_2") << QStringList();
 }
@@ -330,8 +346,8 @@ void tst_options_dialog::field_checks()
     QFETCH(QString, stored);
     QFETCH(QStringList, boxes);
 
-    m_folder->write_settings({{kino::key_ftp_host, QStringLiteral("ftp.old.org")},
-                              {kino::key_ftp_login, QStringLiteral("old")}});
+    m_folder->write_settings(
+        {{kino::key_ftp_host, QStringLiteral("ftp.old.org")}, {kino::key_ftp_login, QStringLiteral("old")}});
     settings_map expected = read_all(settings_path());
     expected[key] = stored;
 
@@ -365,8 +381,8 @@ void tst_options_dialog::password_is_stored_scrambled()
     QCOMPARE(values[ftp_password], password);
     QCOMPARE(values[ftp_port], QStringLiteral("21"));
 
-    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
-                        | QFileDevice::WriteOther;
+    const auto others
+        = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
     QCOMPARE(QFile::permissions(settings_path()) & others, QFileDevice::Permissions());
 
     open_dialog();
@@ -422,8 +438,8 @@ void tst_options_dialog::missing_settings_file_on_ok()
     QVERIFY(QFile::remove(settings_path()));
     QCOMPARE(press_ok_and_run(), 0);
     QVERIFY(answers.finished());
-    QCOMPARE(answers.texts(), QStringList{QStringLiteral("Settings file cannot be opened")});
-    QCOMPARE(answers.titles(), QStringList{QStringLiteral("Kinoshelf - Warning")});
+    QCOMPARE(answers.texts(), QStringList {QStringLiteral("Settings file cannot be opened")});
+    QCOMPARE(answers.titles(), QStringList {QStringLiteral("Kinoshelf - Warning")});
     QVERIFY(!QFile::exists(settings_path()));
 }
 

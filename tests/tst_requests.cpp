@@ -96,8 +96,8 @@ QList<stored_row> tst_requests::rows(const QString &where)
     QList<stored_row> result;
     QSqlQuery &q = m_result->query;
     while (q.next())
-        result.append({q.value(0).toString(), q.value(1).toString(), q.value(2), q.value(3), q.value(4),
-                       q.value(5), q.value(6), q.value(7)});
+        result.append({q.value(0).toString(), q.value(1).toString(), q.value(2), q.value(3), q.value(4), q.value(5),
+                       q.value(6), q.value(7)});
     return result;
 }
 
@@ -132,11 +132,16 @@ void tst_requests::titles_go_in_and_come_back_exactly_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<int>("is_combo");
 
-    QTest::newRow("double quote") << "Le \"Parrain\"" << "DVD" << 0;
-    QTest::newRow("apostrophe") << "Eté meurtrier (L')" << "BLURAY" << 0;
-    QTest::newRow("percent") << "100% Arabica" << "COMBO" << 1;
-    QTest::newRow("sql-looking text") << "x'); DROP TABLE films; --" << "COMBO+DIGITAL" << 1;
-    QTest::newRow("accents") << "Eléphant à la mer" << "DVD" << 0;
+    QTest::newRow("double quote") << "Le \"Parrain\""
+                                  << "DVD" << 0;
+    QTest::newRow("apostrophe") << "Eté meurtrier (L')"
+                                << "BLURAY" << 0;
+    QTest::newRow("percent") << "100% Arabica"
+                             << "COMBO" << 1;
+    QTest::newRow("sql-looking text") << "x'); DROP TABLE films; --"
+                                      << "COMBO+DIGITAL" << 1;
+    QTest::newRow("accents") << "Eléphant à la mer"
+                             << "DVD" << 0;
 }
 
 void tst_requests::titles_go_in_and_come_back_exactly()
@@ -157,11 +162,11 @@ void tst_requests::titles_go_in_and_come_back_exactly()
     QCOMPARE(stored[0].sort_title.toString(), make_sort_title(title));
 
     m_database->run_query(request::select_title, title);
-    QCOMPARE(titles_left_in_query(), QStringList{title});
+    QCOMPARE(titles_left_in_query(), QStringList {title});
 
     m_database->run_query(request::lend_title, title, type, QStringLiteral("Paul"));
     m_database->run_query(request::select_lent_titles);
-    QCOMPARE(titles_left_in_query(), QStringList{title});
+    QCOMPARE(titles_left_in_query(), QStringList {title});
     m_database->run_query(request::return_title, title, type);
     m_database->run_query(request::select_lent_titles);
     QVERIFY(titles_left_in_query().isEmpty());
@@ -173,15 +178,15 @@ void tst_requests::search_matches_like_data()
     QTest::addColumn<QStringList>("found");
 
     // Stored: "Parrain (Le)", "ÉTÉ", "été", "50% off", "A_B", "AxB", "Say \"hi\""
-    QTest::newRow("ascii letters without case") << "par" << QStringList{"Parrain (Le)"};
+    QTest::newRow("ascii letters without case") << "par" << QStringList {"Parrain (Le)"};
     QTest::newRow("percent matches everything")
-        << "%" << QStringList{"50% off", "A_B", "AxB", "Parrain (Le)", "Say \"hi\"", "ÉTÉ", "été"};
-    QTest::newRow("underscore matches one character") << "A_B" << QStringList{"A_B", "AxB"};
-    QTest::newRow("small accent does not find capital") << "é" << QStringList{"été"};
-    QTest::newRow("capital accent does not find small") << "É" << QStringList{"ÉTÉ"};
-    QTest::newRow("trailing blank is significant") << "Parrain " << QStringList{"Parrain (Le)"};
-    QTest::newRow("blank that no title has") << "AxB " << QStringList{};
-    QTest::newRow("double quote literal") << "\"hi\"" << QStringList{"Say \"hi\""};
+        << "%" << QStringList {"50% off", "A_B", "AxB", "Parrain (Le)", "Say \"hi\"", "ÉTÉ", "été"};
+    QTest::newRow("underscore matches one character") << "A_B" << QStringList {"A_B", "AxB"};
+    QTest::newRow("small accent does not find capital") << "é" << QStringList {"été"};
+    QTest::newRow("capital accent does not find small") << "É" << QStringList {"ÉTÉ"};
+    QTest::newRow("trailing blank is significant") << "Parrain " << QStringList {"Parrain (Le)"};
+    QTest::newRow("blank that no title has") << "AxB " << QStringList {};
+    QTest::newRow("double quote literal") << "\"hi\"" << QStringList {"Say \"hi\""};
 }
 
 void tst_requests::search_matches_like()
@@ -261,12 +266,18 @@ void tst_requests::update_title_data()
     QTest::addColumn<QStringList>("expected");
 
     // The stored title starts as a combo lent to Paul on both discs.
-    QTest::newRow("combo with borrower") << "COMBO" << "Anne" << QStringList{"1", "1", "Anne", "Anne", "1"};
-    QTest::newRow("combo without borrower keeps loan") << "COMBO+DIGITAL" << "" << QStringList{"1", "1", "Paul", "Paul", "1"};
-    QTest::newRow("dvd with borrower") << "DVD" << "Anne" << QStringList{"1", "", "Anne", "", "0"};
-    QTest::newRow("dvd without borrower keeps loan") << "DVD" << "" << QStringList{"1", "1", "Paul", "Paul", "0"};
-    QTest::newRow("bluray with borrower") << "BLURAY" << "Anne" << QStringList{"", "1", "", "Anne", "0"};
-    QTest::newRow("bluray without borrower") << "BLURAY" << "" << QStringList{"1", "1", "Paul", "Paul", "0"};
+    QTest::newRow("combo with borrower") << "COMBO"
+                                         << "Anne" << QStringList {"1", "1", "Anne", "Anne", "1"};
+    QTest::newRow("combo without borrower keeps loan") << "COMBO+DIGITAL"
+                                                       << "" << QStringList {"1", "1", "Paul", "Paul", "1"};
+    QTest::newRow("dvd with borrower") << "DVD"
+                                       << "Anne" << QStringList {"1", "", "Anne", "", "0"};
+    QTest::newRow("dvd without borrower keeps loan") << "DVD"
+                                                     << "" << QStringList {"1", "1", "Paul", "Paul", "0"};
+    QTest::newRow("bluray with borrower") << "BLURAY"
+                                          << "Anne" << QStringList {"", "1", "", "Anne", "0"};
+    QTest::newRow("bluray without borrower") << "BLURAY"
+                                             << "" << QStringList {"1", "1", "Paul", "Paul", "0"};
 }
 
 void tst_requests::update_title()
@@ -284,8 +295,8 @@ void tst_requests::update_title()
     const stored_row row = rows().value(0);
     QCOMPARE(row.title, QStringLiteral("Pack 2"));
     QCOMPARE(row.type, type);
-    QCOMPARE((QStringList{row.dvd_lent.toString(), row.bluray_lent.toString(), row.dvd_lent_to.toString(),
-                          row.bluray_lent_to.toString(), row.is_combo.toString()}),
+    QCOMPARE((QStringList {row.dvd_lent.toString(), row.bluray_lent.toString(), row.dvd_lent_to.toString(),
+                           row.bluray_lent_to.toString(), row.is_combo.toString()}),
              expected);
 }
 
@@ -344,7 +355,7 @@ void tst_requests::counts_fill_statistics()
     QCOMPARE(m_statistics->lent, QStringLiteral("2"));
 
     m_database->run_query(request::select_combo_titles);
-    QCOMPARE(titles_left_in_query(), (QStringList{"D", "E"}));
+    QCOMPARE(titles_left_in_query(), (QStringList {"D", "E"}));
 }
 
 void tst_requests::search_lent_titles_has_six_columns()
@@ -370,7 +381,7 @@ void tst_requests::borrower_names_sorted_without_case()
     for (const char *name : {"DAVID", "Daniel", "anne"})
         m_database->run_query(request::insert_borrower_name, {}, {}, QString::fromLatin1(name));
     m_database->run_query(request::select_borrower_names);
-    QCOMPARE(titles_left_in_query(0), (QStringList{"anne", "Daniel", "DAVID"}));
+    QCOMPARE(titles_left_in_query(0), (QStringList {"anne", "Daniel", "DAVID"}));
 }
 
 void tst_requests::removed_folder_warns_once_per_request()
@@ -392,7 +403,7 @@ void tst_requests::removed_folder_warns_once_per_request()
     m_database->run_query(request::count_all_titles);
     m_database->run_query(request::select_all_titles);
     QTRY_VERIFY(answers.finished());
-    QCOMPARE(answers.titles(), (QStringList{"Opening database failed", "Opening database failed"}));
+    QCOMPARE(answers.titles(), (QStringList {"Opening database failed", "Opening database failed"}));
     QVERIFY(answers.texts()[0].startsWith(
         QStringLiteral("An error has occured when try to open database.\nReturn error is :\n")));
     QVERIFY(answers.texts()[0].size() > 64); // the driver's own error text follows

@@ -14,13 +14,13 @@ const QString not_lent = QStringLiteral("Title (or disc) is not lent.");
 QString return_question(const QString &title)
 {
     return QStringLiteral("Title : ") + title.toUpper()
-           + QStringLiteral(" is available in Bluray and DVD\nWhich disc do you want to choose?");
+        + QStringLiteral(" is available in Bluray and DVD\nWhich disc do you want to choose?");
 }
 
 QString two_people(const QString &dvd, const QString &bluray)
 {
     return QStringLiteral("Combo seems to be lent at two different person.\nDVD : ") + dvd
-           + QStringLiteral("\n BLURAY : ") + bluray;
+        + QStringLiteral("\n BLURAY : ") + bluray;
 }
 
 modal_answers::step choose_disc(const QString &disc)
@@ -28,7 +28,7 @@ modal_answers::step choose_disc(const QString &disc)
     return [disc](QDialog *dialog) {
         auto *input = qobject_cast<QInputDialog *>(dialog);
         QVERIFY(input);
-        QCOMPARE(input->comboBoxItems(), (QStringList{"DVD", "BLURAY", "COMBO"}));
+        QCOMPARE(input->comboBoxItems(), (QStringList {"DVD", "BLURAY", "COMBO"}));
         QVERIFY(!input->isComboBoxEditable());
         input->setTextValue(disc);
         input->accept();
@@ -81,19 +81,18 @@ void tst_return_titles::entry_and_return_data()
     QTest::addColumn<QString>("disc"); // the pick for a combo, else empty
     QTest::addColumn<stored_loan>("after");
 
-    QTest::newRow("DVD") << title_row{"DVD", "Alien", "Anna"} << "Alien -> lent to : Anna" << QString()
-                         << stored_loan{0, 0, QString(), QString()};
-    QTest::newRow("BLURAY") << title_row{"BLURAY", "Alien", QString(), "Bob"} << "Alien -> lent to : Bob"
-                            << QString() << stored_loan{0, 0, QString(), QString()};
-    QTest::newRow("combo, both out") << title_row{"COMBO", "Alien", "Anna", "Anna"} << "Alien -> lent to : Anna, Anna"
-                                     << "COMBO" << stored_loan{0, 0, QString(), QString()};
-    QTest::newRow("combo, two people") << title_row{"COMBO", "Alien", "Anna", "Bob"}
-                                       << "Alien -> lent to : Anna, Bob" << "DVD"
-                                       << stored_loan{0, 1, QString(), "Bob"};
-    QTest::newRow("combo, DVD out") << title_row{"COMBO+DIGITAL", "Alien", "Anna"} << "Alien -> lent to : Anna"
-                                    << "DVD" << stored_loan{0, 0, QString(), QString()};
-    QTest::newRow("combo, Blu-ray out") << title_row{"COMBO", "Alien", QString(), "Bob"} << "Alien -> lent to : Bob"
-                                        << "BLURAY" << stored_loan{0, 0, QString(), QString()};
+    QTest::newRow("DVD") << title_row {"DVD", "Alien", "Anna"} << "Alien -> lent to : Anna" << QString()
+                         << stored_loan {0, 0, QString(), QString()};
+    QTest::newRow("BLURAY") << title_row {"BLURAY", "Alien", QString(), "Bob"} << "Alien -> lent to : Bob" << QString()
+                            << stored_loan {0, 0, QString(), QString()};
+    QTest::newRow("combo, both out") << title_row {"COMBO", "Alien", "Anna", "Anna"} << "Alien -> lent to : Anna, Anna"
+                                     << "COMBO" << stored_loan {0, 0, QString(), QString()};
+    QTest::newRow("combo, two people") << title_row {"COMBO", "Alien", "Anna", "Bob"} << "Alien -> lent to : Anna, Bob"
+                                       << "DVD" << stored_loan {0, 1, QString(), "Bob"};
+    QTest::newRow("combo, DVD out") << title_row {"COMBO+DIGITAL", "Alien", "Anna"} << "Alien -> lent to : Anna"
+                                    << "DVD" << stored_loan {0, 0, QString(), QString()};
+    QTest::newRow("combo, Blu-ray out") << title_row {"COMBO", "Alien", QString(), "Bob"} << "Alien -> lent to : Bob"
+                                        << "BLURAY" << stored_loan {0, 0, QString(), QString()};
 }
 
 void tst_return_titles::entry_and_return()
@@ -106,7 +105,7 @@ void tst_return_titles::entry_and_return()
     lending_scene scene({stored, {kino::type_dvd, "Brazil"}}, keeping_off);
     QListView *list = open_lent_titles(scene, QString()); // empty: every lent title
     QVERIFY(list);
-    QCOMPARE(texts_of(list), QStringList{entry});
+    QCOMPARE(texts_of(list), QStringList {entry});
     QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
 
     modal_answers answers;
@@ -134,15 +133,15 @@ void tst_return_titles::fragment_narrows_the_entries()
                         keeping_off);
     QListView *list = open_lent_titles(scene, "ALIEN");
     QVERIFY(list);
-    QCOMPARE(texts_of(list), (QStringList{"Alien -> lent to : Anna", "aliens -> lent to : Bob"}));
+    QCOMPARE(texts_of(list), (QStringList {"Alien -> lent to : Anna", "aliens -> lent to : Bob"}));
 
     modal_answers answers;
     answers.reject();
     return_entries(list, {0, 1});
     QCOMPARE(answers.answered(), 0);
-    QCOMPARE(scene.loan("Alien"), stored_loan{});
-    QCOMPARE(scene.loan("aliens"), stored_loan{});
-    QCOMPARE(scene.loan("Brazil"), (stored_loan{0, 1, QString(), "Carl"}));
+    QCOMPARE(scene.loan("Alien"), stored_loan {});
+    QCOMPARE(scene.loan("aliens"), stored_loan {});
+    QCOMPARE(scene.loan("Brazil"), (stored_loan {0, 1, QString(), "Carl"}));
 }
 
 void tst_return_titles::combo_choices_data()
@@ -153,21 +152,29 @@ void tst_return_titles::combo_choices_data()
     QTest::addColumn<QStringList>("warnings");
     QTest::addColumn<stored_loan>("after");
 
-    const stored_loan back{0, 0, QString(), QString()};
-    QTest::newRow("both to A, COMBO") << "Anna" << "Anna" << "COMBO" << QStringList() << back;
-    QTest::newRow("both to A, DVD") << "Anna" << "Anna" << "DVD" << QStringList()
-                                    << stored_loan{0, 1, QString(), "Anna"};
-    QTest::newRow("A and a, COMBO") << "Anna" << "anna" << "COMBO" << QStringList() << back;
-    QTest::newRow("A and B, COMBO") << "Anna" << "Bob" << "COMBO" << QStringList{two_people("Anna", "Bob"), not_lent}
-                                    << stored_loan{1, 1, "Anna", "Bob"};
-    QTest::newRow("A and B, BLURAY") << "Anna" << "Bob" << "BLURAY" << QStringList()
-                                     << stored_loan{1, 0, "Anna", QString()};
-    QTest::newRow("DVD only, BLURAY") << "Anna" << QString() << "BLURAY" << QStringList{not_lent}
-                                      << stored_loan{1, 0, "Anna", QString()};
-    QTest::newRow("DVD only, COMBO") << "Anna" << QString() << "COMBO" << QStringList{not_lent}
-                                     << stored_loan{1, 0, "Anna", QString()};
-    QTest::newRow("pick cancelled") << "Anna" << "Anna" << QString() << QStringList()
-                                    << stored_loan{1, 1, "Anna", "Anna"};
+    const stored_loan back {0, 0, QString(), QString()};
+    QTest::newRow("both to A, COMBO") << "Anna"
+                                      << "Anna"
+                                      << "COMBO" << QStringList() << back;
+    QTest::newRow("both to A, DVD") << "Anna"
+                                    << "Anna"
+                                    << "DVD" << QStringList() << stored_loan {0, 1, QString(), "Anna"};
+    QTest::newRow("A and a, COMBO") << "Anna"
+                                    << "anna"
+                                    << "COMBO" << QStringList() << back;
+    QTest::newRow("A and B, COMBO") << "Anna"
+                                    << "Bob"
+                                    << "COMBO" << QStringList {two_people("Anna", "Bob"), not_lent}
+                                    << stored_loan {1, 1, "Anna", "Bob"};
+    QTest::newRow("A and B, BLURAY") << "Anna"
+                                     << "Bob"
+                                     << "BLURAY" << QStringList() << stored_loan {1, 0, "Anna", QString()};
+    QTest::newRow("DVD only, BLURAY") << "Anna" << QString() << "BLURAY" << QStringList {not_lent}
+                                      << stored_loan {1, 0, "Anna", QString()};
+    QTest::newRow("DVD only, COMBO") << "Anna" << QString() << "COMBO" << QStringList {not_lent}
+                                     << stored_loan {1, 0, "Anna", QString()};
+    QTest::newRow("pick cancelled") << "Anna"
+                                    << "Anna" << QString() << QStringList() << stored_loan {1, 1, "Anna", "Anna"};
 }
 
 void tst_return_titles::combo_choices()
@@ -205,14 +212,14 @@ void tst_return_titles::context_menu_back_data()
     QTest::addColumn<QStringList>("warnings");
     QTest::addColumn<stored_loan>("after");
 
-    QTest::newRow("lent DVD") << title_row{"DVD", "Brazil", "Anna"} << QString() << QStringList()
-                              << stored_loan{0, 0, QString(), QString()};
-    QTest::newRow("unlent DVD") << title_row{"DVD", "Brazil"} << QString() << QStringList{not_lent} << stored_loan{};
-    QTest::newRow("unlent BLURAY") << title_row{"BLURAY", "Brazil"} << QString() << QStringList{not_lent}
-                                   << stored_loan{};
-    QTest::newRow("unlent combo") << title_row{"COMBO", "Brazil"} << "DVD" << QStringList{not_lent} << stored_loan{};
-    QTest::newRow("combo Blu-ray out") << title_row{"COMBO", "Brazil", QString(), "Bob"} << "BLURAY" << QStringList()
-                                       << stored_loan{0, 0, QString(), QString()};
+    QTest::newRow("lent DVD") << title_row {"DVD", "Brazil", "Anna"} << QString() << QStringList()
+                              << stored_loan {0, 0, QString(), QString()};
+    QTest::newRow("unlent DVD") << title_row {"DVD", "Brazil"} << QString() << QStringList {not_lent} << stored_loan {};
+    QTest::newRow("unlent BLURAY") << title_row {"BLURAY", "Brazil"} << QString() << QStringList {not_lent}
+                                   << stored_loan {};
+    QTest::newRow("unlent combo") << title_row {"COMBO", "Brazil"} << "DVD" << QStringList {not_lent} << stored_loan {};
+    QTest::newRow("combo Blu-ray out") << title_row {"COMBO", "Brazil", QString(), "Bob"} << "BLURAY" << QStringList()
+                                       << stored_loan {0, 0, QString(), QString()};
 }
 
 void tst_return_titles::context_menu_back()
@@ -273,25 +280,26 @@ void tst_return_titles::no_lent_title_matches()
 void tst_return_titles::arrow_in_a_title()
 {
     // "Up" is another stored title, lent too: only the chosen one comes back.
-    lending_scene scene({{kino::type_dvd, "Up -> Down", "Anna"}, {kino::type_dvd, "Up", "Bob"},
+    lending_scene scene({{kino::type_dvd, "Up -> Down", "Anna"},
+                         {kino::type_dvd, "Up", "Bob"},
                          {kino::type_dvd, "Left -> Right", "Carl"}},
                         keeping_off);
     QListView *list = open_lent_titles(scene, " -> ");
     QVERIFY(list);
-    QCOMPARE(texts_of(list), (QStringList{"Left -> Right -> lent to : Carl", "Up -> Down -> lent to : Anna"}));
+    QCOMPARE(texts_of(list), (QStringList {"Left -> Right -> lent to : Carl", "Up -> Down -> lent to : Anna"}));
     modal_answers answers;
     answers.reject();
     return_entries(list, {1});
     QCOMPARE(answers.answered(), 0);
-    QCOMPARE(scene.loan("Up -> Down"), stored_loan{});
-    QCOMPARE(scene.loan("Up"), (stored_loan{1, 0, "Bob", QString()}));
+    QCOMPARE(scene.loan("Up -> Down"), stored_loan {});
+    QCOMPARE(scene.loan("Up"), (stored_loan {1, 0, "Bob", QString()}));
 
     // From the main list the whole title is taken as well.
     scene.select_titles({"Left -> Right"});
     scene.choose_in_context_menu(QStringLiteral("Back"));
     QCOMPARE(answers.answered(), 0);
-    QCOMPARE(scene.loan("Left -> Right"), stored_loan{});
-    QCOMPARE(scene.loan("Up"), (stored_loan{1, 0, "Bob", QString()}));
+    QCOMPARE(scene.loan("Left -> Right"), stored_loan {});
+    QCOMPARE(scene.loan("Up"), (stored_loan {1, 0, "Bob", QString()}));
 }
 
 void tst_return_titles::count_of_the_last_refresh_opens_the_form()
@@ -305,7 +313,7 @@ void tst_return_titles::count_of_the_last_refresh_opens_the_form()
 
     QListView *list = open_lent_titles(scene, QString());
     QVERIFY(list);
-    QCOMPARE(texts_of(list), QStringList{"Alien -> lent to : Paul"});
+    QCOMPARE(texts_of(list), QStringList {"Alien -> lent to : Paul"});
 }
 
 QTEST_MAIN(tst_return_titles)

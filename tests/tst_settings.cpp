@@ -57,29 +57,25 @@ void tst_settings::completion_data()
     QTest::addColumn<QString>("handed_on");
     QTest::addColumn<settings_list>("expected");
 
-    QTest::newRow("written by 1.8a")
-        << settings_list{{"Infos/Version", "1.8a"}, {"Conf/Lang", "fr"}} << "1.8a"
-        << settings_list{{"Infos/Version", "1.9"}, {"Conf/Lang", "fr"}, {"Conf/KeepName", "1"}};
-    QTest::newRow("current version")
-        << settings_list{{"Infos/Version", "1.9"}, {"Conf/Lang", "en"}} << "1.9"
-        << settings_list{{"Infos/Version", "1.9"}};
-    QTest::newRow("version missing") << settings_list{{"Conf/Lang", "en"}} << ""
-                                     << settings_list{{"Infos/Version", "1.9"}};
-    QTest::newRow("keep name 0 survives")
-        << settings_list{{"Infos/Version", "1.9"}, {"Conf/KeepName", "0"}} << "1.9"
-        << settings_list{{"Conf/KeepName", "0"}};
-    QTest::newRow("empty keep name becomes 1")
-        << settings_list{{"Infos/Version", "1.9"}, {"Conf/KeepName", ""}} << "1.9"
-        << settings_list{{"Conf/KeepName", "1"}};
+    QTest::newRow("written by 1.8a") << settings_list {{"Infos/Version", "1.8a"}, {"Conf/Lang", "fr"}} << "1.8a"
+                                     << settings_list {
+                                            {"Infos/Version", "1.9"}, {"Conf/Lang", "fr"}, {"Conf/KeepName", "1"}};
+    QTest::newRow("current version") << settings_list {{"Infos/Version", "1.9"}, {"Conf/Lang", "en"}} << "1.9"
+                                     << settings_list {{"Infos/Version", "1.9"}};
+    QTest::newRow("version missing") << settings_list {{"Conf/Lang", "en"}} << ""
+                                     << settings_list {{"Infos/Version", "1.9"}};
+    QTest::newRow("keep name 0 survives") << settings_list {{"Infos/Version", "1.9"}, {"Conf/KeepName", "0"}} << "1.9"
+                                          << settings_list {{"Conf/KeepName", "0"}};
+    QTest::newRow("empty keep name becomes 1") << settings_list {{"Infos/Version", "1.9"}, {"Conf/KeepName", ""}}
+                                               << "1.9" << settings_list {{"Conf/KeepName", "1"}};
     QTest::newRow("empty port back to 21, empty host stays")
-        << settings_list{{"Infos/Version", "1.9"}, {"Ftp/Port", ""}, {"Ftp/Host", ""}} << "1.9"
-        << settings_list{{"Ftp/Port", "21"}, {"Ftp/Host", ""}};
+        << settings_list {{"Infos/Version", "1.9"}, {"Ftp/Port", ""}, {"Ftp/Host", ""}} << "1.9"
+        << settings_list {{"Ftp/Port", "21"}, {"Ftp/Host", ""}};
     QTest::newRow("present values kept")
-        << settings_list{{"Infos/Version", "1.9"}, {"Ftp/Path", "/www/"}, {"Ftp/Login", "me"}, {"Ftp/Port", "2121"}}
-        << "1.9" << settings_list{{"Ftp/Path", "/www/"}, {"Ftp/Login", "me"}, {"Ftp/Port", "2121"}};
-    QTest::newRow("unknown language stays")
-        << settings_list{{"Infos/Version", "1.9"}, {"Conf/Lang", "de"}} << "1.9"
-        << settings_list{{"Conf/Lang", "de"}};
+        << settings_list {{"Infos/Version", "1.9"}, {"Ftp/Path", "/www/"}, {"Ftp/Login", "me"}, {"Ftp/Port", "2121"}}
+        << "1.9" << settings_list {{"Ftp/Path", "/www/"}, {"Ftp/Login", "me"}, {"Ftp/Port", "2121"}};
+    QTest::newRow("unknown language stays") << settings_list {{"Infos/Version", "1.9"}, {"Conf/Lang", "de"}} << "1.9"
+                                            << settings_list {{"Conf/Lang", "de"}};
 }
 
 void tst_settings::completion()
@@ -103,7 +99,9 @@ void tst_settings::file_is_private_to_its_owner()
     test_folder folder;
     QTranslator translator;
     start_stop().start(translator);
-    struct stat status {};
+    struct stat status
+    {
+    };
     QCOMPARE(::stat(QFile::encodeName(folder.file(kino::settings_file)).constData(), &status), 0);
     QCOMPARE(status.st_mode & 0777, 0600u);
 }
@@ -124,9 +122,8 @@ void tst_settings::language_images()
 
     test_folder folder;
     MainWindow window(language, QString());
-    const auto button = [&window](int mode) {
-        return window.findChild<QPushButton *>(QStringLiteral("mode_button_%1").arg(mode));
-    };
+    const auto button
+        = [&window](int mode) { return window.findChild<QPushButton *>(QStringLiteral("mode_button_%1").arg(mode)); };
     QCOMPARE(!button(0)->icon().isNull(), has_language_images);
     QCOMPARE(!button(4)->icon().isNull(), has_language_images);
     for (int mode : {1, 2, 3})

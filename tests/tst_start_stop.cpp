@@ -4,16 +4,16 @@
 #include "app/constants.h"
 #include "app/relaunch.h"
 #include "app/start_stop.h"
-#include "file_size_limit.h"
 #include "file_bytes.h"
+#include "file_size_limit.h"
 #include "store/sql_functions.h"
 #include "test_folder.h"
 #include "ui/main_window.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTranslator>
 #include <QTest>
+#include <QTranslator>
 
 class tst_start_stop : public QObject
 {
@@ -42,8 +42,8 @@ void tst_start_stop::backup_data()
     QTest::newRow("older backup replaced") << true << true << "" << true << "/bdd.db.backup" << QByteArray("current");
     QTest::newRow("explicit target") << true << false << "/bdd.db1_9.old" << true << "/bdd.db1_9.old"
                                      << QByteArray("current");
-    QTest::newRow("missing source keeps old backup") << false << true << "" << false << "/bdd.db.backup"
-                                                     << QByteArray("older");
+    QTest::newRow("missing source keeps old backup")
+        << false << true << "" << false << "/bdd.db.backup" << QByteArray("older");
     QTest::newRow("missing source, no backup") << false << false << "" << false << "/bdd.db.backup" << QByteArray();
 }
 
@@ -87,7 +87,7 @@ void tst_start_stop::failed_copy_keeps_old_backup()
         QVERIFY(!backup_database_file(folder.database_path(), old_backup));
     }
     QCOMPARE(file_bytes(old_backup), QByteArray("older"));
-    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter("older"), QStringList{"older.backup"});
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter("older"), QStringList {"older.backup"});
 }
 
 void tst_start_stop::stop_backs_up_only_after_a_change_data()
@@ -132,7 +132,7 @@ void tst_start_stop::relaunch_decision()
     QFETCH(int, code);
     QFETCH(bool, relaunched);
 
-    const QStringList arguments{"/opt/kinoshelf/kinoshelf", "-style", "fusion"};
+    const QStringList arguments {"/opt/kinoshelf/kinoshelf", "-style", "fusion"};
     QString started_program;
     QStringList started_arguments;
     const bool started = relaunch_if_requested(code, arguments, [&](const QString &program, const QStringList &args) {

@@ -68,21 +68,22 @@ void tst_title_add::one_row_data()
     const QString x101(101, QLatin1Char('x'));
     const QString capital_x100 = QLatin1Char('X') + QString(99, QLatin1Char('x'));
 
-    QTest::newRow("exactly 100 characters") << x100 << QStringList() << QStringList{capital_x100};
-    QTest::newRow("101 characters, shortened to 100") << x101 << QStringList{x100} << QStringList{capital_x100};
+    QTest::newRow("exactly 100 characters") << x100 << QStringList() << QStringList {capital_x100};
+    QTest::newRow("101 characters, shortened to 100") << x101 << QStringList {x100} << QStringList {capital_x100};
     QTest::newRow("re-entered too long again")
-        << x101 << QStringList{QString(102, QLatin1Char('y')), QStringLiteral("zorro")} << QStringList{"Zorro"};
-    QTest::newRow("re-entry cancelled") << x101 << QStringList{cancel} << QStringList();
-    QTest::newRow("article and blanks around") << "  le grand bleu " << QStringList() << QStringList{"Grand bleu (Le)"};
+        << x101 << QStringList {QString(102, QLatin1Char('y')), QStringLiteral("zorro")} << QStringList {"Zorro"};
+    QTest::newRow("re-entry cancelled") << x101 << QStringList {cancel} << QStringList();
+    QTest::newRow("article and blanks around")
+        << "  le grand bleu " << QStringList() << QStringList {"Grand bleu (Le)"};
     QTest::newRow("double quote kept") << "docteur \"Folamour\"" << QStringList()
-                                       << QStringList{"Docteur \"Folamour\""};
+                                       << QStringList {"Docteur \"Folamour\""};
     QTest::newRow("100 characters grow past 100 once the article moves")
         << QString("les " + QString(96, 'x')) << QStringList()
-        << QStringList{QString("X" + QString(95, 'x') + " (Les)")};
+        << QStringList {QString("X" + QString(95, 'x') + " (Les)")};
     QTest::newRow("blanks only count as empty") << "   " << QStringList() << QStringList();
     QTest::newRow("101 blanks count as empty") << QString(101, ' ') << QStringList() << QStringList();
-    QTest::newRow("re-entered as blanks") << x101 << QStringList{"   "} << QStringList();
-    QTest::newRow("re-entered empty") << x101 << QStringList{""} << QStringList();
+    QTest::newRow("re-entered as blanks") << x101 << QStringList {"   "} << QStringList();
+    QTest::newRow("re-entered empty") << x101 << QStringList {""} << QStringList();
 }
 
 void tst_title_add::one_row()
@@ -113,7 +114,7 @@ void tst_title_add::one_row()
     // Each re-entry box starts from the text that was too long.
     QStringList too_long;
     if (!replies.isEmpty())
-        too_long = QStringList{typed} + replies.mid(0, replies.size() - 1);
+        too_long = QStringList {typed} + replies.mid(0, replies.size() - 1);
     QCOMPARE(prefilled, too_long);
     for (int i = 0; i < answers.answered(); i += 2) {
         QCOMPARE(answers.texts().at(i), length_warning);
@@ -130,16 +131,15 @@ void tst_title_add::five_rows_data()
 
     const QString x101(101, QLatin1Char('x'));
     QTest::newRow("re-entry cancelled on row 2")
-        << QStringList{"alpha", x101, "gamma", "delta", "epsilon"} << QStringList{cancel}
-        << QStringList{"Alpha", "Gamma", "Delta", "Epsilon"};
-    QTest::newRow("re-entry shortened on row 4")
-        << QStringList{"alpha", "", "gamma", x101, ""} << QStringList{"delta"}
-        << QStringList{"Alpha", "Gamma", "Delta"};
-    QTest::newRow("five empty rows") << QStringList{"", "", "", "", ""} << QStringList() << QStringList();
-    QTest::newRow("the same title twice") << QStringList{"Brazil", "", "brazil", "", ""} << QStringList()
-                                          << QStringList{"Brazil", "Brazil"};
-    QTest::newRow("a row of blanks among others") << QStringList{"", "  ", "beta", "", "alpha"} << QStringList()
-                                                  << QStringList{"Beta", "Alpha"};
+        << QStringList {"alpha", x101, "gamma", "delta", "epsilon"} << QStringList {cancel}
+        << QStringList {"Alpha", "Gamma", "Delta", "Epsilon"};
+    QTest::newRow("re-entry shortened on row 4") << QStringList {"alpha", "", "gamma", x101, ""}
+                                                 << QStringList {"delta"} << QStringList {"Alpha", "Gamma", "Delta"};
+    QTest::newRow("five empty rows") << QStringList {"", "", "", "", ""} << QStringList() << QStringList();
+    QTest::newRow("the same title twice")
+        << QStringList {"Brazil", "", "brazil", "", ""} << QStringList() << QStringList {"Brazil", "Brazil"};
+    QTest::newRow("a row of blanks among others")
+        << QStringList {"", "  ", "beta", "", "alpha"} << QStringList() << QStringList {"Beta", "Alpha"};
 }
 
 void tst_title_add::five_rows()
@@ -152,7 +152,7 @@ void tst_title_add::five_rows()
     program.seed({unlent(kino::type_dvd, "Seeded dvd"), unlent(kino::type_bluray, "Seeded bluray")});
     // The list shows a single mode; after OK it must show every title again.
     program.trigger("action_dvd");
-    QCOMPARE(program.shown_titles(), QStringList{"Seeded dvd"});
+    QCOMPARE(program.shown_titles(), QStringList {"Seeded dvd"});
 
     program.trigger("action_add_5");
     QWidget *form = visible_form(add_title);
@@ -170,10 +170,10 @@ void tst_title_add::five_rows()
     press(form, QStringLiteral("OK"));
 
     QCOMPARE(answers.answered(), 2 * replies.size());
-    QStringList rows{unlent(kino::type_dvd, "Seeded dvd").text(), unlent(kino::type_bluray, "Seeded bluray").text()};
+    QStringList rows {unlent(kino::type_dvd, "Seeded dvd").text(), unlent(kino::type_bluray, "Seeded bluray").text()};
     rows += dvd_rows(added);
     QCOMPARE(program.stored(), rows);
-    QStringList all_titles = QStringList{"Seeded dvd", "Seeded bluray"} + added;
+    QStringList all_titles = QStringList {"Seeded dvd", "Seeded bluray"} + added;
     std::sort(all_titles.begin(), all_titles.end(),
               [](const QString &a, const QString &b) { return make_sort_title(a) < make_sort_title(b); });
     QCOMPARE(program.shown_titles(), all_titles);
@@ -185,10 +185,14 @@ void tst_title_add::disc_type_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("is_combo");
 
-    QTest::newRow("DVD") << "DVD" << "0";
-    QTest::newRow("BLURAY") << "BLURAY" << "0";
-    QTest::newRow("COMBO") << "COMBO" << "1";
-    QTest::newRow("COMBO+DIGITAL") << "COMBO+DIGITAL" << "1";
+    QTest::newRow("DVD") << "DVD"
+                         << "0";
+    QTest::newRow("BLURAY") << "BLURAY"
+                            << "0";
+    QTest::newRow("COMBO") << "COMBO"
+                           << "1";
+    QTest::newRow("COMBO+DIGITAL") << "COMBO+DIGITAL"
+                                   << "1";
 }
 
 void tst_title_add::disc_type()
@@ -202,15 +206,15 @@ void tst_title_add::disc_type()
     QVERIFY(form);
     const QList<QComboBox *> choosers = choosers_of(form);
     QCOMPARE(choosers.size(), 1);
-    QCOMPARE(items_of(choosers.first()), (QStringList{"DVD", "BLURAY", "COMBO", "COMBO+DIGITAL"}));
+    QCOMPARE(items_of(choosers.first()), (QStringList {"DVD", "BLURAY", "COMBO", "COMBO+DIGITAL"}));
     QCOMPARE(choosers.first()->currentText(), QStringLiteral("DVD"));
     type_text(fields_of(form).first(), QStringLiteral("été meurtrier (L')"));
     choose(choosers.first(), type);
     press(form, QStringLiteral("OK"));
 
-    const QString row = QStringList{type, "Eté meurtrier (L')", "", "", "", "", is_combo}.join('|');
-    QCOMPARE(program.stored(), QStringList{row});
-    QCOMPARE(program.stored_sort_titles(), QStringList{"ETE MEURTRIER (L')"});
+    const QString row = QStringList {type, "Eté meurtrier (L')", "", "", "", "", is_combo}.join('|');
+    QCOMPARE(program.stored(), QStringList {row});
+    QCOMPARE(program.stored_sort_titles(), QStringList {"ETE MEURTRIER (L')"});
     QVERIFY(program.window().is_database_modified());
 }
 

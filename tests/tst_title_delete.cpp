@@ -70,15 +70,15 @@ void tst_title_delete::three_picked_second_lent()
 
     QListView *list = open_result_list(program, "alien");
     QVERIFY(list);
-    QCOMPARE(texts_of(list), (QStringList{"Alien", "Alien 3", "Aliens"}));
+    QCOMPARE(texts_of(list), (QStringList {"Alien", "Alien 3", "Aliens"}));
     select_in_list(list, {0, 1, 2});
     modal_answers answers;
     answers.press(yes ? QMessageBox::Yes : QMessageBox::No).reject();
     press(visible_form(delete_title), "OK");
 
-    QCOMPARE(answers.texts(), QStringList{lent_question("ALIEN 3")});
-    QCOMPARE(answers.titles(), QStringList{delete_title});
-    const QList<film> left = yes ? QList<film>{other} : QList<film>{lent, other};
+    QCOMPARE(answers.texts(), QStringList {lent_question("ALIEN 3")});
+    QCOMPARE(answers.titles(), QStringList {delete_title});
+    const QList<film> left = yes ? QList<film> {other} : QList<film> {lent, other};
     QCOMPARE(program.stored(), rows_of(left));
     QCOMPARE(program.shown_titles().size(), left.size());
     QVERIFY(!visible_form(delete_title));
@@ -92,7 +92,7 @@ void tst_title_delete::two_rows_of_one_title()
 
     QListView *list = open_result_list(program, "Brazil");
     QVERIFY(list);
-    QCOMPARE(texts_of(list), (QStringList{"Brazil", "Brazil"}));
+    QCOMPARE(texts_of(list), (QStringList {"Brazil", "Brazil"}));
     select_in_list(list, {0, 1});
     // The first pick asks once per stored row and deletes both; the second
     // finds nothing left and asks nothing.
@@ -100,7 +100,7 @@ void tst_title_delete::two_rows_of_one_title()
     answers.press(QMessageBox::Yes).press(QMessageBox::Yes).reject();
     press(visible_form(delete_title), "OK");
 
-    QCOMPARE(answers.texts(), (QStringList{lent_question("BRAZIL"), lent_question("BRAZIL")}));
+    QCOMPARE(answers.texts(), (QStringList {lent_question("BRAZIL"), lent_question("BRAZIL")}));
     QCOMPARE(program.stored(), rows_of({other}));
 }
 
@@ -116,9 +116,9 @@ void tst_title_delete::title_spelled_like_a_column()
     QFETCH(bool, from_context_menu);
 
     title_fixture program;
-    const QList<film> kept{unlent(kino::type_dvd, "type"), unlent(kino::type_dvd, "Id"),
-                           unlent(kino::type_dvd, "Titles"), unlent(kino::type_dvd, "Autre")};
-    program.seed(QList<film>{unlent(kino::type_dvd, "title")} + kept);
+    const QList<film> kept {unlent(kino::type_dvd, "type"), unlent(kino::type_dvd, "Id"),
+                            unlent(kino::type_dvd, "Titles"), unlent(kino::type_dvd, "Autre")};
+    program.seed(QList<film> {unlent(kino::type_dvd, "title")} + kept);
 
     if (from_context_menu) {
         program.select_titles({"title"});
@@ -126,7 +126,7 @@ void tst_title_delete::title_spelled_like_a_column()
     } else {
         QListView *list = open_result_list(program, "title");
         QVERIFY(list);
-        QCOMPARE(texts_of(list), (QStringList{"title", "Titles"}));
+        QCOMPARE(texts_of(list), (QStringList {"title", "Titles"}));
         select_in_list(list, {0});
         press(visible_form(delete_title), "OK");
     }
@@ -144,7 +144,7 @@ void tst_title_delete::nothing_picked_in_result_list()
 
     QVERIFY(!visible_form(delete_title));
     QCOMPARE(program.stored().size(), 2);
-    QCOMPARE(program.shown_titles(), QStringList{"Alien"});
+    QCOMPARE(program.shown_titles(), QStringList {"Alien"});
     QVERIFY(!program.window().is_database_modified());
 }
 
@@ -153,7 +153,7 @@ void tst_title_delete::no_match_data()
     QTest::addColumn<QString>("fragment");
     QTest::addColumn<QStringList>("warnings");
 
-    QTest::newRow("no title matches") << "zzz" << QStringList{"There is no result matching your research"};
+    QTest::newRow("no title matches") << "zzz" << QStringList {"There is no result matching your research"};
     QTest::newRow("empty fragment") << "" << QStringList();
 }
 
@@ -170,7 +170,7 @@ void tst_title_delete::no_match()
 
     QCOMPARE(answers.texts(), warnings);
     if (!warnings.isEmpty())
-        QCOMPARE(answers.titles(), QStringList{"Kinoshelf - Warning"});
+        QCOMPARE(answers.titles(), QStringList {"Kinoshelf - Warning"});
     QVERIFY(!any_form_visible());
     QCOMPARE(program.stored().size(), 1);
 }
@@ -188,7 +188,7 @@ void tst_title_delete::whole_line_counts_once()
     answers.press(QMessageBox::Yes).reject();
     program.choose_in_context_menu(remove_entry);
 
-    QCOMPARE(answers.texts(), QStringList{lent_question("BRAZIL")});
+    QCOMPARE(answers.texts(), QStringList {lent_question("BRAZIL")});
     QCOMPARE(program.stored(), rows_of({named_dvd}));
 }
 
@@ -198,17 +198,15 @@ void tst_title_delete::row_selected_after_context_menu_data()
     QTest::addColumn<QStringList>("left");
     QTest::addColumn<QList<int>>("selected");
 
-    const QStringList all{"A", "B", "C", "D", "E", "F", "G", "H"};
-    QTest::newRow("last cell on row 5") << cell_list{{5, 1}}
-                                        << QStringList{"A", "B", "C", "D", "E", "G", "H"} << QList<int>{5};
+    const QStringList all {"A", "B", "C", "D", "E", "F", "G", "H"};
+    QTest::newRow("last cell on row 5") << cell_list {{5, 1}} << QStringList {"A", "B", "C", "D", "E", "G", "H"}
+                                        << QList<int> {5};
     // Row 0 asks for nothing more than every refresh does: its first row.
-    QTest::newRow("last cell on row 0") << cell_list{{3, 1}, {0, 1}}
-                                        << QStringList{"B", "C", "E", "F", "G", "H"} << QList<int>{0};
+    QTest::newRow("last cell on row 0") << cell_list {{3, 1}, {0, 1}} << QStringList {"B", "C", "E", "F", "G", "H"}
+                                        << QList<int> {0};
     QTest::newRow("last cell outside the title column")
-        << cell_list{{5, 1}, {3, 0}} << QStringList{"A", "B", "C", "D", "E", "G", "H"}
-        << QList<int>{3};
-    QTest::newRow("only cells outside the title column")
-        << cell_list{{5, 0}, {3, 2}} << all << QList<int>{3, 5};
+        << cell_list {{5, 1}, {3, 0}} << QStringList {"A", "B", "C", "D", "E", "G", "H"} << QList<int> {3};
+    QTest::newRow("only cells outside the title column") << cell_list {{5, 0}, {3, 2}} << all << QList<int> {3, 5};
 }
 
 void tst_title_delete::row_selected_after_context_menu()
@@ -245,7 +243,7 @@ void tst_title_delete::context_menu_without_selection()
     program.choose_in_context_menu(remove_entry);
 
     QCOMPARE(program.stored().size(), 2);
-    QCOMPARE(program.shown_titles(), QStringList{"Alien"});
+    QCOMPARE(program.shown_titles(), QStringList {"Alien"});
 }
 
 void tst_title_delete::context_menu_after_cancelled_forms_data()
@@ -277,7 +275,7 @@ void tst_title_delete::context_menu_after_cancelled_forms()
     program.choose_in_context_menu(remove_entry);
 
     QCOMPARE(program.stored(), rows_of({alien}));
-    QCOMPARE(program.shown_titles(), QStringList{"Alien"});
+    QCOMPARE(program.shown_titles(), QStringList {"Alien"});
 }
 
 QTEST_MAIN(tst_title_delete)

@@ -43,7 +43,7 @@ struct film
     // "type|title|dvd_lent|bluray_lent|dvd_lent_to|bluray_lent_to|is_combo"
     QString text() const
     {
-        return QStringList{type, title, dvd_lent, bluray_lent, dvd_lent_to, bluray_lent_to, is_combo()}.join(
+        return QStringList {type, title, dvd_lent, bluray_lent, dvd_lent_to, bluray_lent_to, is_combo()}.join(
             QLatin1Char('|'));
     }
 };
@@ -91,8 +91,8 @@ public:
             QSqlQuery insert(QSqlDatabase::database(connection_name()));
             insert.prepare(QStringLiteral("INSERT INTO films (type,title,dvd_lent,bluray_lent,dvd_lent_to,"
                                           "bluray_lent_to,is_combo,sort_title) VALUES (?,?,?,?,?,?,?,?);"));
-            for (const QString &value : {f.type, f.title, f.dvd_lent, f.bluray_lent, f.dvd_lent_to,
-                                         f.bluray_lent_to, f.is_combo(), make_sort_title(f.title)})
+            for (const QString &value : {f.type, f.title, f.dvd_lent, f.bluray_lent, f.dvd_lent_to, f.bluray_lent_to,
+                                         f.is_combo(), make_sort_title(f.title)})
                 insert.addBindValue(value);
             QVERIFY2(insert.exec(), "seeding failed");
         }

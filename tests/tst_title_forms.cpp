@@ -16,25 +16,39 @@ private slots:
 
 void tst_title_forms::framed_over_the_main_window_data()
 {
-    QTest::addColumn<QString>("open");      // an action name, or "context menu"
-    QTest::addColumn<QString>("fragment");  // typed into the search form first, when not empty
+    QTest::addColumn<QString>("open"); // an action name, or "context menu"
+    QTest::addColumn<QString>("fragment"); // typed into the search form first, when not empty
     QTest::addColumn<QString>("title");
     QTest::addColumn<int>("height_factor"); // 0: as high as the rows need
     QTest::addColumn<QStringList>("labels");
 
-    const QStringList add_labels{"Movie title  : ", "Type of disc : "};
-    const QStringList search_labels{"Movie title : "};
-    QTest::newRow("add one title") << "action_add" << "" << "Kinoshelf - Add title" << 0 << add_labels;
-    QTest::newRow("add five titles") << "action_add_5" << "" << "Kinoshelf - Add title" << 4 << add_labels;
-    QTest::newRow("search") << "action_search" << "" << "Kinoshelf - Search title" << 1 << search_labels;
-    QTest::newRow("delete search") << "action_delete" << "" << "Kinoshelf - Delete title" << 1 << search_labels;
-    QTest::newRow("delete result list") << "action_delete" << "a" << "Kinoshelf - Delete title" << 2
-                                        << QStringList();
-    QTest::newRow("update search") << "action_modify" << "" << "Kinoshelf - Update title" << 1 << search_labels;
-    QTest::newRow("update result list") << "action_modify" << "a" << "Kinoshelf - Update title" << 2
-                                        << QStringList();
-    QTest::newRow("update two titles") << "context menu" << "" << "Kinoshelf - Update title" << 1
-                                       << QStringList{"Movie Title  : ", "Type of disc : "};
+    const QStringList add_labels {"Movie title  : ", "Type of disc : "};
+    const QStringList search_labels {"Movie title : "};
+    QTest::newRow("add one title") << "action_add"
+                                   << ""
+                                   << "Kinoshelf - Add title" << 0 << add_labels;
+    QTest::newRow("add five titles") << "action_add_5"
+                                     << ""
+                                     << "Kinoshelf - Add title" << 4 << add_labels;
+    QTest::newRow("search") << "action_search"
+                            << ""
+                            << "Kinoshelf - Search title" << 1 << search_labels;
+    QTest::newRow("delete search") << "action_delete"
+                                   << ""
+                                   << "Kinoshelf - Delete title" << 1 << search_labels;
+    QTest::newRow("delete result list") << "action_delete"
+                                        << "a"
+                                        << "Kinoshelf - Delete title" << 2 << QStringList();
+    QTest::newRow("update search") << "action_modify"
+                                   << ""
+                                   << "Kinoshelf - Update title" << 1 << search_labels;
+    QTest::newRow("update result list") << "action_modify"
+                                        << "a"
+                                        << "Kinoshelf - Update title" << 2 << QStringList();
+    QTest::newRow("update two titles") << "context menu"
+                                       << ""
+                                       << "Kinoshelf - Update title" << 1
+                                       << QStringList {"Movie Title  : ", "Type of disc : "};
 }
 
 void tst_title_forms::framed_over_the_main_window()
@@ -68,8 +82,9 @@ void tst_title_forms::framed_over_the_main_window()
         QCOMPARE(form->height(), base_height * height_factor);
     else
         QVERIFY(form->height() >= form->layout()->minimumSize().height());
-    QCOMPARE(form->pos(), QPoint(anchor.left() + (anchor.width() - base_width) / 2,
-                                 anchor.top() + (anchor.height() - base_height) / 3));
+    QCOMPARE(
+        form->pos(),
+        QPoint(anchor.left() + (anchor.width() - base_width) / 2, anchor.top() + (anchor.height() - base_height) / 3));
     std::set<QString> shown_labels;
     for (QLabel *label : form->findChildren<QLabel *>())
         shown_labels.insert(label->text());

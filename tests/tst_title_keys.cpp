@@ -74,13 +74,20 @@ void tst_title_keys::sort_title_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("key");
 
-    QTest::newRow("suffix stays") << "Grand bleu (Le)" << "GRAND BLEU (LE)";
-    QTest::newRow("accents folded") << "Éléphant" << "ELEPHANT";
-    QTest::newRow("umlaut u kept") << "Über" << "ÜBER";
-    QTest::newRow("capital accents") << "ÉTÉ" << "ETE";
-    QTest::newRow("every folded letter") << "àâçéèêëîïôöù ÀÂÇÉÈÊËÎÏÔÖÙ" << "AACEEEEIIOOU AACEEEEIIOOU";
-    QTest::newRow("letters outside the table") << "áäòìíóúûüÿñ" << "ÁÄÒÌÍÓÚÛÜŸÑ";
-    QTest::newRow("sharp s") << "Straße" << "STRASSE";
+    QTest::newRow("suffix stays") << "Grand bleu (Le)"
+                                  << "GRAND BLEU (LE)";
+    QTest::newRow("accents folded") << "Éléphant"
+                                    << "ELEPHANT";
+    QTest::newRow("umlaut u kept") << "Über"
+                                   << "ÜBER";
+    QTest::newRow("capital accents") << "ÉTÉ"
+                                     << "ETE";
+    QTest::newRow("every folded letter") << "àâçéèêëîïôöù ÀÂÇÉÈÊËÎÏÔÖÙ"
+                                         << "AACEEEEIIOOU AACEEEEIIOOU";
+    QTest::newRow("letters outside the table") << "áäòìíóúûüÿñ"
+                                               << "ÁÄÒÌÍÓÚÛÜŸÑ";
+    QTest::newRow("sharp s") << "Straße"
+                             << "STRASSE";
 }
 
 void tst_title_keys::sort_title()

@@ -22,7 +22,7 @@ struct title
 {
     const char *name;
     QString type;
-    const char *dvd_to;    // lent DVD disc to, or nullptr
+    const char *dvd_to; // lent DVD disc to, or nullptr
     const char *bluray_to; // lent Blu-ray disc to, or nullptr
 };
 
@@ -59,7 +59,7 @@ private:
     std::unique_ptr<MainWindow> m_window;
 };
 
-const QList<title> collection{
+const QList<title> collection {
     {"Été meurtrier (L')", kino::type_dvd, nullptr, nullptr},
     {"Alien", kino::type_bluray, nullptr, "Paul"},
     {"Zodiac", kino::type_combo, "Anne", "anne"},
@@ -150,17 +150,42 @@ void tst_title_list::borrower_forms_data()
     QTest::addColumn<QString>("lent");
     QTest::addColumn<QString>("borrower");
 
-    QTest::newRow("dvd title lent") << QVariant(1) << QVariant("") << 0 << "Paul" << "" << "YES" << "Paul";
-    QTest::newRow("bluray title lent") << QVariant("") << QVariant(1) << 0 << "" << "Paul" << "YES" << "Paul";
-    QTest::newRow("combo dvd only") << QVariant(1) << QVariant(0) << 1 << "Paul" << "" << "YES" << "Paul (DVD) ";
-    QTest::newRow("combo bluray only") << QVariant(0) << QVariant(1) << 1 << "" << "Anne" << "YES" << "Anne (BLURAY) ";
-    QTest::newRow("combo to one person, two cases")
-        << QVariant(1) << QVariant(1) << 1 << "Paul" << "paul" << "YES" << "Paul (COMBO)";
-    QTest::newRow("combo to two people")
-        << QVariant(1) << QVariant(1) << 1 << "Paul" << "Anne" << "YES" << "Paul (DVD) Anne (BLURAY)";
-    QTest::newRow("both flags 0") << QVariant(0) << QVariant(0) << 1 << "Paul" << "Anne" << "" << "";
-    QTest::newRow("both flags empty") << QVariant("") << QVariant("") << 0 << "" << "" << "" << "";
-    QTest::newRow("returned keeps nothing") << QVariant(0) << QVariant("") << 0 << "" << "" << "" << "";
+    QTest::newRow("dvd title lent") << QVariant(1) << QVariant("") << 0 << "Paul"
+                                    << ""
+                                    << "YES"
+                                    << "Paul";
+    QTest::newRow("bluray title lent") << QVariant("") << QVariant(1) << 0 << ""
+                                       << "Paul"
+                                       << "YES"
+                                       << "Paul";
+    QTest::newRow("combo dvd only") << QVariant(1) << QVariant(0) << 1 << "Paul"
+                                    << ""
+                                    << "YES"
+                                    << "Paul (DVD) ";
+    QTest::newRow("combo bluray only") << QVariant(0) << QVariant(1) << 1 << ""
+                                       << "Anne"
+                                       << "YES"
+                                       << "Anne (BLURAY) ";
+    QTest::newRow("combo to one person, two cases") << QVariant(1) << QVariant(1) << 1 << "Paul"
+                                                    << "paul"
+                                                    << "YES"
+                                                    << "Paul (COMBO)";
+    QTest::newRow("combo to two people") << QVariant(1) << QVariant(1) << 1 << "Paul"
+                                         << "Anne"
+                                         << "YES"
+                                         << "Paul (DVD) Anne (BLURAY)";
+    QTest::newRow("both flags 0") << QVariant(0) << QVariant(0) << 1 << "Paul"
+                                  << "Anne"
+                                  << ""
+                                  << "";
+    QTest::newRow("both flags empty") << QVariant("") << QVariant("") << 0 << ""
+                                      << ""
+                                      << ""
+                                      << "";
+    QTest::newRow("returned keeps nothing") << QVariant(0) << QVariant("") << 0 << ""
+                                            << ""
+                                            << ""
+                                            << "";
 }
 
 void tst_title_list::borrower_forms()
@@ -183,12 +208,12 @@ void tst_title_list::first_display_sorted_by_key()
     open_window(collection);
     // Sorted by the folded, upper-cased key: "ETE MEURTRIER (L')" between BRAZIL and EXISTENZ.
     QCOMPARE(visible_column(title_model::title_column),
-             (QStringList{"Alien", "Brazil", "Été meurtrier (L')", "eXistenZ", "Heat", "Matrix", "Zodiac"}));
+             (QStringList {"Alien", "Brazil", "Été meurtrier (L')", "eXistenZ", "Heat", "Matrix", "Zodiac"}));
     QCOMPARE(visible_column(title_model::type_column),
-             (QStringList{"BLURAY", "DVD", "DVD", "BLURAY", "COMBO", "COMBO+DIGITAL", "COMBO"}));
-    QCOMPARE(visible_column(title_model::lent_column), (QStringList{"YES", "YES", "", "", "YES", "", "YES"}));
+             (QStringList {"BLURAY", "DVD", "DVD", "BLURAY", "COMBO", "COMBO+DIGITAL", "COMBO"}));
+    QCOMPARE(visible_column(title_model::lent_column), (QStringList {"YES", "YES", "", "", "YES", "", "YES"}));
     QCOMPARE(visible_column(title_model::borrower_column),
-             (QStringList{"Paul", "Paul", "", "", "Paul (DVD) ", "", "Anne (COMBO)"}));
+             (QStringList {"Paul", "Paul", "", "", "Paul (DVD) ", "", "Anne (COMBO)"}));
     QCOMPARE(checked_mode(), 0);
     QCOMPARE(gray_button(), 0);
     QVERIFY(!m_window->is_database_modified());
@@ -215,12 +240,13 @@ void tst_title_list::display_modes_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<QStringList>("titles");
 
-    QTest::newRow("dvd") << "action_dvd" << 1 << QStringList{"Brazil", "Été meurtrier (L')"};
-    QTest::newRow("bluray") << "action_bluray" << 2 << QStringList{"Alien", "eXistenZ"};
-    QTest::newRow("combo") << "action_combo" << 3 << QStringList{"Heat", "Matrix", "Zodiac"};
-    QTest::newRow("lent") << "action_lent_titles" << 4 << QStringList{"Alien", "Brazil", "Heat", "Zodiac"};
+    QTest::newRow("dvd") << "action_dvd" << 1 << QStringList {"Brazil", "Été meurtrier (L')"};
+    QTest::newRow("bluray") << "action_bluray" << 2 << QStringList {"Alien", "eXistenZ"};
+    QTest::newRow("combo") << "action_combo" << 3 << QStringList {"Heat", "Matrix", "Zodiac"};
+    QTest::newRow("lent") << "action_lent_titles" << 4 << QStringList {"Alien", "Brazil", "Heat", "Zodiac"};
     QTest::newRow("all") << "action_all" << 0
-                         << QStringList{"Alien", "Brazil", "Été meurtrier (L')", "eXistenZ", "Heat", "Matrix", "Zodiac"};
+                         << QStringList {"Alien",  "Brazil", "Été meurtrier (L')", "eXistenZ", "Heat",
+                                         "Matrix", "Zodiac"};
 }
 
 void tst_title_list::display_modes()
@@ -252,7 +278,7 @@ void tst_title_list::filter_shows_matches_by_title()
     type_filter(QStringLiteral("e"));
     // Ordered by title without case for ASCII letters: É sorts after the ASCII letters.
     QCOMPARE(visible_column(title_model::title_column),
-             (QStringList{"Alien", "eXistenZ", "Heat", "Été meurtrier (L')"}));
+             (QStringList {"Alien", "eXistenZ", "Heat", "Été meurtrier (L')"}));
     QCOMPARE(checked_mode(), -1);
     QCOMPARE(gray_button(), -1);
     QCOMPARE(m_window->findChild<QLabel *>("statistics_label")->text(), statistics);
@@ -274,7 +300,7 @@ void tst_title_list::emptied_filter_shows_everything_by_title()
     QTest::keyClicks(line, QStringLiteral("z"));
     QTest::keyClick(line, Qt::Key_Backspace);
     QCOMPARE(visible_column(title_model::title_column),
-             (QStringList{"Alien", "Brazil", "eXistenZ", "Heat", "Matrix", "Zodiac", "Été meurtrier (L')"}));
+             (QStringList {"Alien", "Brazil", "eXistenZ", "Heat", "Matrix", "Zodiac", "Été meurtrier (L')"}));
     QCOMPARE(checked_mode(), -1);
 }
 
@@ -285,7 +311,7 @@ void tst_title_list::clear_filter_returns_to_all()
     m_window->findChild<QAction *>("action_clear_filter")->trigger();
     QCOMPARE(m_window->findChild<QLineEdit *>("filter_line")->text(), QString());
     QCOMPARE(visible_column(title_model::title_column),
-             (QStringList{"Alien", "Brazil", "Été meurtrier (L')", "eXistenZ", "Heat", "Matrix", "Zodiac"}));
+             (QStringList {"Alien", "Brazil", "Été meurtrier (L')", "eXistenZ", "Heat", "Matrix", "Zodiac"}));
     QCOMPARE(checked_mode(), 0);
     QCOMPARE(gray_button(), 0);
 }
@@ -297,8 +323,7 @@ void tst_title_list::refresh_after_change_shows_new_title()
     m_window->database()->run_query(request::insert_title, QStringLiteral("Blade Runner"), kino::type_bluray);
     QVERIFY(m_window->is_database_modified());
     m_window->refresh_after_change(3);
-    QCOMPARE(visible_column(title_model::title_column).mid(0, 3),
-             (QStringList{"Alien", "Blade Runner", "Brazil"}));
+    QCOMPARE(visible_column(title_model::title_column).mid(0, 3), (QStringList {"Alien", "Blade Runner", "Brazil"}));
     QCOMPARE(m_window->list_model()->rowCount(), collection.size() + 1);
     QCOMPARE(m_window->findChild<QLabel *>("statistics_label")->text(),
              QStringLiteral("Total : 8\t\tDVD : 2\t\tBLURAY : 3\t\tCOMBO : 3\t\tLent : 4"));

@@ -5,7 +5,7 @@ namespace {
 const QString search_title = QStringLiteral("Kinoshelf - Search title");
 
 // An empty title (left by an older version) is found by "%" but not by "_".
-const QList<film> catalogue{
+const QList<film> catalogue {
     unlent(kino::type_dvd, "Parrain (Le)"),
     unlent(kino::type_bluray, "Spartacus"),
     unlent(kino::type_dvd, "Amélie"),
@@ -34,21 +34,19 @@ void tst_title_search::fragment_data()
     QTest::addColumn<QString>("fragment");
     QTest::addColumn<QStringList>("found"); // empty: the no-match warning
 
-    QTest::newRow("par, in and after a word") << "par" << QStringList{"Parrain (Le)", "Spartacus"};
-    QTest::newRow("capitals find small letters") << "PAR" << QStringList{"Parrain (Le)", "Spartacus"};
+    QTest::newRow("par, in and after a word") << "par" << QStringList {"Parrain (Le)", "Spartacus"};
+    QTest::newRow("capitals find small letters") << "PAR" << QStringList {"Parrain (Le)", "Spartacus"};
     // Ordered by the title itself, so Zebu comes before Zèbre here while
     // the full list puts Zèbre first.
     QTest::newRow("percent finds everything")
-        << "%"
-        << QStringList{"", "Amelie", "Amélie", "Docteur \"Folamour\"", "Focus point", "Parrain (Le)",
-                       "Spartacus", "Zebu", "Zèbre"};
+        << "%" << QStringList {"",          "Amelie", "Amélie", "Docteur \"Folamour\"", "Focus point", "Parrain (Le)",
+                               "Spartacus", "Zebu",   "Zèbre"};
     QTest::newRow("underscore needs one character")
-        << "_"
-        << QStringList{"Amelie", "Amélie", "Docteur \"Folamour\"", "Focus point", "Parrain (Le)", "Spartacus",
-                       "Zebu", "Zèbre"};
-    QTest::newRow("trailing blank counts") << "cus " << QStringList{"Focus point"};
-    QTest::newRow("accented letter finds only itself") << "é" << QStringList{"Amélie"};
-    QTest::newRow("double quote") << "\"" << QStringList{"Docteur \"Folamour\""};
+        << "_" << QStringList {"Amelie", "Amélie", "Docteur \"Folamour\"", "Focus point", "Parrain (Le)", "Spartacus",
+                               "Zebu",   "Zèbre"};
+    QTest::newRow("trailing blank counts") << "cus " << QStringList {"Focus point"};
+    QTest::newRow("accented letter finds only itself") << "é" << QStringList {"Amélie"};
+    QTest::newRow("double quote") << "\"" << QStringList {"Docteur \"Folamour\""};
     QTest::newRow("article typed in front") << "Le Parrain" << QStringList();
     QTest::newRow("nothing matches") << "zzz" << QStringList();
 }
@@ -70,8 +68,8 @@ void tst_title_search::fragment()
 
     QVERIFY(!visible_form(search_title));
     if (found.isEmpty()) {
-        QCOMPARE(answers.texts(), QStringList{"There is no title matching your request"});
-        QCOMPARE(answers.titles(), QStringList{"Kinoshelf - Warning"});
+        QCOMPARE(answers.texts(), QStringList {"There is no title matching your request"});
+        QCOMPARE(answers.titles(), QStringList {"Kinoshelf - Warning"});
         QCOMPARE(program.shown_titles(), full_list);
     } else {
         QCOMPARE(answers.answered(), 0);

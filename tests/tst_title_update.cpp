@@ -8,15 +8,15 @@ namespace {
 
 const QString update_title = QStringLiteral("Kinoshelf - Update title");
 const QString modify_entry = QStringLiteral("Modify");
-const QString lent_question =
-    QStringLiteral("Title is lent. Do you want to update it anyway?\n(Borrower name will be keep)");
+const QString lent_question
+    = QStringLiteral("Title is lent. Do you want to update it anyway?\n(Borrower name will be keep)");
 const QString cancel = QStringLiteral("<cancel>");
 
 film combo_lent_to(const QString &type, const QString &title, const QString &dvd_borrower,
                    const QString &bluray_borrower)
 {
-    return {type, title, dvd_borrower.isEmpty() ? "" : "1", bluray_borrower.isEmpty() ? "" : "1", dvd_borrower,
-            bluray_borrower};
+    return {type,         title,          dvd_borrower.isEmpty() ? "" : "1", bluray_borrower.isEmpty() ? "" : "1",
+            dvd_borrower, bluray_borrower};
 }
 
 // A lent title that no row of a test is about: it must come out unchanged.
@@ -63,7 +63,7 @@ void tst_title_update::seven_titles_give_six_rows()
     QStringList loaded;
     for (QLineEdit *field : fields_of(form))
         loaded.append(field->text());
-    QCOMPARE(loaded, (QStringList{"G", "A", "B", "C", "D", "E"}));
+    QCOMPARE(loaded, (QStringList {"G", "A", "B", "C", "D", "E"}));
     QCOMPARE(choosers_of(form).size(), 6);
     const QRect anchor = program.window().geometry();
     QCOMPARE(form->height(), static_cast<int>(0.13 * anchor.height()) * 5);
@@ -77,10 +77,10 @@ void tst_title_update::type_choices_data()
     QTest::addColumn<QString>("stored_type");
     QTest::addColumn<QStringList>("choices");
 
-    QTest::newRow("DVD") << "DVD" << QStringList{"DVD", "BLURAY", "COMBO", "COMBO+DIGITAL"};
-    QTest::newRow("BLURAY") << "BLURAY" << QStringList{"BLURAY", "DVD", "COMBO", "COMBO+DIGITAL"};
-    QTest::newRow("COMBO") << "COMBO" << QStringList{"COMBO", "BLURAY", "DVD", "COMBO+DIGITAL"};
-    QTest::newRow("COMBO+DIGITAL") << "COMBO+DIGITAL" << QStringList{"COMBO+DIGITAL", "BLURAY", "DVD", "COMBO"};
+    QTest::newRow("DVD") << "DVD" << QStringList {"DVD", "BLURAY", "COMBO", "COMBO+DIGITAL"};
+    QTest::newRow("BLURAY") << "BLURAY" << QStringList {"BLURAY", "DVD", "COMBO", "COMBO+DIGITAL"};
+    QTest::newRow("COMBO") << "COMBO" << QStringList {"COMBO", "BLURAY", "DVD", "COMBO+DIGITAL"};
+    QTest::newRow("COMBO+DIGITAL") << "COMBO+DIGITAL" << QStringList {"COMBO+DIGITAL", "BLURAY", "DVD", "COMBO"};
     QTest::newRow("none of the four") << "VHS" << QStringList();
 }
 
@@ -104,12 +104,12 @@ void tst_title_update::type_choices()
 void tst_title_update::ok_untouched_writes_nothing()
 {
     title_fixture program;
-    QList<film> films{bystander, combo_lent_to(kino::type_combo, "Brazil", "Paul", "Anne"),
-                      unlent(kino::type_bluray, "Casino"), unlent(kino::type_dvd, "Dune"),
-                      // stored as typed long ago, never normalised
-                      unlent(kino::type_dvd, "le mépris")};
+    QList<film> films {bystander, combo_lent_to(kino::type_combo, "Brazil", "Paul", "Anne"),
+                       unlent(kino::type_bluray, "Casino"), unlent(kino::type_dvd, "Dune"),
+                       // stored as typed long ago, never normalised
+                       unlent(kino::type_dvd, "le mépris")};
     program.seed(films);
-    QCOMPARE(program.shown_titles(), (QStringList{"Autre", "Brazil", "Casino", "Dune", "le mépris"}));
+    QCOMPARE(program.shown_titles(), (QStringList {"Autre", "Brazil", "Casino", "Dune", "le mépris"}));
     const QStringList before = program.stored();
 
     // The last selected cell is on row 3.
@@ -125,7 +125,7 @@ void tst_title_update::ok_untouched_writes_nothing()
     QVERIFY(!program.window().is_database_modified());
     // Redisplayed, with the row of the last selected cell selected.
     QCOMPARE(program.shown_titles().size(), films.size());
-    QCOMPARE(program.selected_rows(), QList<int>{3});
+    QCOMPARE(program.selected_rows(), QList<int> {3});
 }
 
 void tst_title_update::borrower_carried_over_data()
@@ -133,7 +133,7 @@ void tst_title_update::borrower_carried_over_data()
     QTest::addColumn<film>("stored");
     QTest::addColumn<QString>("new_title"); // empty: the field is left alone
     QTest::addColumn<QString>("new_type");
-    QTest::addColumn<QString>("answer");    // "yes", "no" or "" for no question
+    QTest::addColumn<QString>("answer"); // "yes", "no" or "" for no question
     QTest::addColumn<film>("updated");
 
     const QString dvd = kino::type_dvd;
@@ -143,17 +143,16 @@ void tst_title_update::borrower_carried_over_data()
     const film lent_dvd = dvd_lent_to("Brazil", "Paul");
     const film combo_two = combo_lent_to(combo, "Brazil", "Paul", "Anne");
 
-    QTest::newRow("lent DVD becomes BLURAY") << lent_dvd << "" << bluray << "yes"
-                                             << film{bluray, "Brazil", "", "1", "", "Paul"};
+    QTest::newRow("lent DVD becomes BLURAY")
+        << lent_dvd << "" << bluray << "yes" << film {bluray, "Brazil", "", "1", "", "Paul"};
     QTest::newRow("lent DVD renamed") << lent_dvd << "le brazil" << dvd << "yes"
-                                      << film{dvd, "Brazil (Le)", "1", "", "Paul", ""};
-    QTest::newRow("combo lent to two becomes BLURAY") << combo_two << "" << bluray << "yes"
-                                                      << film{bluray, "Brazil", "", "1", "", "Anne"};
-    QTest::newRow("combo+digital lent to two becomes DVD")
-        << combo_lent_to(digital, "Brazil", "Paul", "Anne") << "" << dvd << "yes"
-        << film{dvd, "Brazil", "1", "", "Paul", ""};
-    QTest::newRow("combo lent to two renamed") << combo_two << "brasil" << combo << "yes"
-                                               << combo_lent_to(combo, "Brasil", "Paul", "Anne");
+                                      << film {dvd, "Brazil (Le)", "1", "", "Paul", ""};
+    QTest::newRow("combo lent to two becomes BLURAY")
+        << combo_two << "" << bluray << "yes" << film {bluray, "Brazil", "", "1", "", "Anne"};
+    QTest::newRow("combo+digital lent to two becomes DVD") << combo_lent_to(digital, "Brazil", "Paul", "Anne") << ""
+                                                           << dvd << "yes" << film {dvd, "Brazil", "1", "", "Paul", ""};
+    QTest::newRow("combo lent to two renamed")
+        << combo_two << "brasil" << combo << "yes" << combo_lent_to(combo, "Brasil", "Paul", "Anne");
     QTest::newRow("combo lent to two becomes combo+digital")
         << combo_two << "" << digital << "yes" << combo_lent_to(digital, "Brazil", "Paul", "Anne");
     QTest::newRow("combo with only its DVD lent, renamed")
@@ -161,13 +160,13 @@ void tst_title_update::borrower_carried_over_data()
         << combo_lent_to(combo, "Brasil", "Paul", "Paul");
     QTest::newRow("combo with only its Blu-ray lent becomes DVD")
         << combo_lent_to(combo, "Brazil", "", "Anne") << "" << dvd << "yes"
-        << film{dvd, "Brazil", "1", "", "Anne", ""};
+        << film {dvd, "Brazil", "1", "", "Anne", ""};
     QTest::newRow("No keeps a lent DVD") << lent_dvd << "" << bluray << "no" << lent_dvd;
     QTest::newRow("No keeps a renamed combo") << combo_two << "brasil" << dvd << "no" << combo_two;
     QTest::newRow("unlent DVD becomes COMBO, title kept as stored")
         << unlent(dvd, "le mépris") << "" << combo << "" << unlent(combo, "le mépris");
-    QTest::newRow("renamed like another lent title") << unlent(dvd, "Brazil") << "Autre" << dvd << ""
-                                                     << unlent(dvd, "Autre");
+    QTest::newRow("renamed like another lent title")
+        << unlent(dvd, "Brazil") << "Autre" << dvd << "" << unlent(dvd, "Autre");
     QTest::newRow("title emptied to blanks") << lent_dvd << "   " << bluray << "" << lent_dvd;
 }
 
@@ -195,11 +194,11 @@ void tst_title_update::borrower_carried_over()
     answers.reject(); // ends any box beyond the expected one
     press(form, "OK");
 
-    const QStringList expected_questions = answer.isEmpty() ? QStringList() : QStringList{lent_question};
+    const QStringList expected_questions = answer.isEmpty() ? QStringList() : QStringList {lent_question};
     QCOMPARE(answers.texts(), expected_questions);
     if (!answer.isEmpty())
-        QCOMPARE(answers.titles(), QStringList{update_title});
-    QCOMPARE(program.stored(), (QStringList{bystander.text(), updated.text()}));
+        QCOMPARE(answers.titles(), QStringList {update_title});
+    QCOMPARE(program.stored(), (QStringList {bystander.text(), updated.text()}));
     QVERIFY(!visible_form(update_title));
 }
 
@@ -214,18 +213,18 @@ void tst_title_update::too_long_title_data()
     const QString x101(101, 'x');
     // What a 100-character title starting with an article is stored as.
     const QString stored_102 = "X" + QString(95, 'x') + " (Les)";
-    QTest::newRow("typed 101, re-entry cancelled") << "Brazil" << x101 << "DVD" << QStringList{cancel} << "";
-    QTest::newRow("typed 101, shortened") << "Brazil" << x101 << "DVD" << QStringList{"la zorro"} << "Zorro (La)";
+    QTest::newRow("typed 101, re-entry cancelled") << "Brazil" << x101 << "DVD" << QStringList {cancel} << "";
+    QTest::newRow("typed 101, shortened") << "Brazil" << x101 << "DVD" << QStringList {"la zorro"} << "Zorro (La)";
     QTest::newRow("typed 101, still too long, then shortened")
-        << "Brazil" << x101 << "DVD" << QStringList{QString(120, 'y'), "zorro"} << "Zorro";
-    QTest::newRow("stored 102 untouched, re-entry cancelled") << stored_102 << "" << "DVD" << QStringList{cancel}
-                                                              << "";
-    QTest::newRow("stored 102 untouched, type changed, re-entry cancelled")
-        << stored_102 << "" << "BLURAY" << QStringList{cancel} << "";
-    QTest::newRow("stored 102 untouched, shortened") << stored_102 << "" << "DVD" << QStringList{"les x"}
-                                                     << "X (Les)";
-    QTest::newRow("stored 102 untouched, re-entered as blanks") << stored_102 << "" << "DVD" << QStringList{"  "}
-                                                                << "";
+        << "Brazil" << x101 << "DVD" << QStringList {QString(120, 'y'), "zorro"} << "Zorro";
+    QTest::newRow("stored 102 untouched, re-entry cancelled") << stored_102 << ""
+                                                              << "DVD" << QStringList {cancel} << "";
+    QTest::newRow("stored 102 untouched, type changed, re-entry cancelled") << stored_102 << ""
+                                                                            << "BLURAY" << QStringList {cancel} << "";
+    QTest::newRow("stored 102 untouched, shortened") << stored_102 << ""
+                                                     << "DVD" << QStringList {"les x"} << "X (Les)";
+    QTest::newRow("stored 102 untouched, re-entered as blanks") << stored_102 << ""
+                                                                << "DVD" << QStringList {"  "} << "";
 }
 
 void tst_title_update::too_long_title()
@@ -271,7 +270,7 @@ void tst_title_update::too_long_title()
         QCOMPARE(answers.texts().at(i + 1), QStringLiteral("What is the new movie title :"));
     }
     const film expected = updated_title.isEmpty() ? stored : unlent(new_type, updated_title);
-    QCOMPARE(program.stored(), QStringList{expected.text()});
+    QCOMPARE(program.stored(), QStringList {expected.text()});
 }
 
 void tst_title_update::from_the_result_list()
@@ -285,7 +284,7 @@ void tst_title_update::from_the_result_list()
     QVERIFY(result_form);
     QListView *list = result_list_of(result_form);
     QVERIFY(list);
-    QCOMPARE(texts_of(list), (QStringList{"Alien", "Aliens"}));
+    QCOMPARE(texts_of(list), (QStringList {"Alien", "Aliens"}));
     select_in_list(list, {1, 0});
     press(result_form, "OK");
 
@@ -295,16 +294,17 @@ void tst_title_update::from_the_result_list()
     QStringList loaded;
     for (QLineEdit *field : fields_of(form))
         loaded.append(field->text());
-    QCOMPARE(loaded, (QStringList{"Aliens", "Alien"}));
+    QCOMPARE(loaded, (QStringList {"Aliens", "Alien"}));
     choose(choosers_of(form).at(0), kino::type_combo);
     modal_answers answers;
     answers.press(QMessageBox::Yes).reject();
     press(form, "OK");
 
-    QCOMPARE(answers.texts(), QStringList{lent_question});
-    QCOMPARE(program.stored(), (QStringList{unlent(kino::type_dvd, "Alien").text(),
-                                            combo_lent_to(kino::type_combo, "Aliens", "Paul", "Paul").text(),
-                                            unlent(kino::type_dvd, "Brazil").text()}));
+    QCOMPARE(answers.texts(), QStringList {lent_question});
+    QCOMPARE(program.stored(),
+             (QStringList {unlent(kino::type_dvd, "Alien").text(),
+                           combo_lent_to(kino::type_combo, "Aliens", "Paul", "Paul").text(),
+                           unlent(kino::type_dvd, "Brazil").text()}));
     QVERIFY(!any_form_visible());
 }
 
@@ -317,8 +317,8 @@ void tst_title_update::result_list_without_match()
     answers.press(QMessageBox::Ok);
     search_in_form(update_title, "zzz");
 
-    QCOMPARE(answers.texts(), QStringList{"There is no result matching your pattern"});
-    QCOMPARE(answers.titles(), QStringList{"Kinoshelf - Warning"});
+    QCOMPARE(answers.texts(), QStringList {"There is no result matching your pattern"});
+    QCOMPARE(answers.titles(), QStringList {"Kinoshelf - Warning"});
     QVERIFY(!any_form_visible());
 }
 

@@ -13,22 +13,22 @@
 
 namespace {
 
-const QString update_failed =
-    QStringLiteral("Database cannot be update, please use Reinit function to create a new one.");
-const QString films_insert_1_7 =
-    QStringLiteral("INSERT INTO films (Id,type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to,is_combo) "
-                   "VALUES (?,?,?,?,?,?,?,?);");
-const QString films_insert_without_combo =
-    QStringLiteral("INSERT INTO films (Id,type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to) "
-                   "VALUES (?,?,?,?,?,?,?);");
+const QString update_failed
+    = QStringLiteral("Database cannot be update, please use Reinit function to create a new one.");
+const QString films_insert_1_7
+    = QStringLiteral("INSERT INTO films (Id,type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to,is_combo) "
+                     "VALUES (?,?,?,?,?,?,?,?);");
+const QString films_insert_without_combo
+    = QStringLiteral("INSERT INTO films (Id,type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to) "
+                     "VALUES (?,?,?,?,?,?,?);");
 const QVariant null_text = QVariant(QMetaType::fromType<QString>());
 
 // What a start of the program showed.
 struct start_outcome
 {
-    QStringList boxes;       // texts of the message boxes, in order
+    QStringList boxes; // texts of the message boxes, in order
     QStringList list_titles; // TITLE cells of the first display, top to bottom
-    QStringList list_lent;   // LENT cells of the same rows
+    QStringList list_lent; // LENT cells of the same rows
 };
 
 // Starts the program in the folder as the entry point does: the settings
@@ -60,8 +60,8 @@ start_outcome start_program()
 void write_version(const test_folder &folder, const QString &version)
 {
     if (!version.isNull())
-        folder.write_settings({{QStringLiteral("Infos/Version"), version},
-                               {QStringLiteral("Conf/Lang"), QStringLiteral("en")}});
+        folder.write_settings(
+            {{QStringLiteral("Infos/Version"), version}, {QStringLiteral("Conf/Lang"), QStringLiteral("en")}});
 }
 
 } // namespace
@@ -145,8 +145,8 @@ void tst_upgrade::converts_1_5_layout()
                                 films_insert_without_combo,
                                 {{4, "DVD", "Brazil", 1, null_text, "Zoé", null_text},
                                  {9, "COMBO", "Say \"hi\"", "", "", null_text, null_text}}));
-    QVERIFY(old_database::build(database, {}, "INSERT INTO emprunteurs (noms) VALUES (?);",
-                                {{"Paul"}, {"Zoé"}, {"anne"}}));
+    QVERIFY(
+        old_database::build(database, {}, "INSERT INTO emprunteurs (noms) VALUES (?);", {{"Paul"}, {"Zoé"}, {"anne"}}));
     const QByteArray before = file_bytes(database);
     write_version(folder, version);
 
@@ -209,10 +209,9 @@ void tst_upgrade::current_version_touches_nothing()
 {
     test_folder folder;
     const QString database = folder.database_path();
-    QVERIFY(old_database::build(database,
-                                {old_database::films_current, "CREATE TABLE borrowers ( names  VARCHAR(20) );"},
-                                "INSERT INTO films (type,title,is_combo,sort_title) VALUES (?,?,?,?);",
-                                {{"DVD", "Alien", 0, "ALIEN"}}));
+    QVERIFY(old_database::build(
+        database, {old_database::films_current, "CREATE TABLE borrowers ( names  VARCHAR(20) );"},
+        "INSERT INTO films (type,title,is_combo,sort_title) VALUES (?,?,?,?);", {{"DVD", "Alien", 0, "ALIEN"}}));
     const QByteArray before = file_bytes(database);
     write_version(folder, "1.9");
 
@@ -232,11 +231,21 @@ void tst_upgrade::unwritable_dump_changes_nothing_data()
     QTest::addColumn<QString>("version");
     QTest::addColumn<QString>("blocked_file");
     QTest::addColumn<QString>("other_dump");
-    QTest::newRow("1.8a, films dump") << "1.8a" << "/base_films_sql" << "";
-    QTest::newRow("1.5, films dump") << "1.5" << "/base_films_sql" << "/base_borrower_sql";
-    QTest::newRow("1.5, names dump") << "1.5" << "/base_borrower_sql" << "/base_films_sql";
-    QTest::newRow("1.8a, safety copy") << "1.8a" << "/bdd.db1_9.old" << "/base_films_sql";
-    QTest::newRow("1.5, safety copy") << "1.5" << "/bdd.db1_7.old" << "/base_films_sql";
+    QTest::newRow("1.8a, films dump") << "1.8a"
+                                      << "/base_films_sql"
+                                      << "";
+    QTest::newRow("1.5, films dump") << "1.5"
+                                     << "/base_films_sql"
+                                     << "/base_borrower_sql";
+    QTest::newRow("1.5, names dump") << "1.5"
+                                     << "/base_borrower_sql"
+                                     << "/base_films_sql";
+    QTest::newRow("1.8a, safety copy") << "1.8a"
+                                       << "/bdd.db1_9.old"
+                                       << "/base_films_sql";
+    QTest::newRow("1.5, safety copy") << "1.5"
+                                      << "/bdd.db1_7.old"
+                                      << "/base_films_sql";
 }
 
 // A folder in the place of a file the conversion writes before it changes
@@ -266,8 +275,10 @@ void tst_upgrade::rejected_line_is_reported_data()
 {
     QTest::addColumn<QString>("version");
     QTest::addColumn<QString>("safety_copy");
-    QTest::newRow("1.8a") << "1.8a" << "/bdd.db1_9.old";
-    QTest::newRow("1.5") << "1.5" << "/bdd.db1_7.old";
+    QTest::newRow("1.8a") << "1.8a"
+                          << "/bdd.db1_9.old";
+    QTest::newRow("1.5") << "1.5"
+                         << "/bdd.db1_7.old";
 }
 
 // A damaged old file holds two rows with the same Id: the second cannot be

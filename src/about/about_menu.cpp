@@ -16,8 +16,7 @@ about_menu::about_menu(const QString &language, MainWindow *main_window)
     , m_help_width(static_cast<int>(0.609 * main_window->geometry().width()))
     , m_help_height(static_cast<int>(0.571 * main_window->geometry().height()))
     , m_main_window(main_window)
-{
-}
+{ }
 
 QString about_menu::help_page_path() const
 {
@@ -26,11 +25,9 @@ QString about_menu::help_page_path() const
 
 QString about_menu::about_text()
 {
-    return tr("Develop by   : ") + kino::author_name + QLatin1Char('\n')
-           + tr("Version      : ") + kino::app_version + QLatin1Char('\n')
-           + tr("Date         : ") + kino::app_date + QLatin1Char('\n')
-           + tr("Develop with : ") + kino::toolkit_version + QLatin1Char('\n')
-           + tr("mail         : ") + kino::author_contact;
+    return tr("Develop by   : ") + kino::author_name + QLatin1Char('\n') + tr("Version      : ") + kino::app_version
+        + QLatin1Char('\n') + tr("Date         : ") + kino::app_date + QLatin1Char('\n') + tr("Develop with : ")
+        + kino::toolkit_version + QLatin1Char('\n') + tr("mail         : ") + kino::author_contact;
 }
 
 void about_menu::slot_help()

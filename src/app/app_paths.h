@@ -9,6 +9,6 @@ namespace app_paths {
 
 QString application_dir();
 void set_application_dir(const QString &dir); // empty: back to the executable's folder
-QString file(const QString &name);            // application_dir() + name ("/..." constant)
+QString file(const QString &name); // application_dir() + name ("/..." constant)
 
 } // namespace app_paths

@@ -37,8 +37,8 @@ inline const QString key_ftp_login = QStringLiteral("Ftp/Login");
 inline const QString key_ftp_password = QStringLiteral("Ftp/Password");
 inline const QString key_base_file = QStringLiteral("Base/File");
 
-inline const QString html_meta =
-    QStringLiteral(" <meta http-equiv=Content-Type content=\"text/html charset=utf-8\" />");
+inline const QString html_meta
+    = QStringLiteral(" <meta http-equiv=Content-Type content=\"text/html charset=utf-8\" />");
 
 inline const QString export_html = QStringLiteral("HTML");
 inline const QString export_csv = QStringLiteral("CSV");

@@ -6,7 +6,7 @@ std::optional<relaunch_command> relaunch_for(int exit_code, const QStringList &a
 {
     if (exit_code == 0 || arguments.isEmpty())
         return std::nullopt;
-    return relaunch_command{arguments.first(), arguments};
+    return relaunch_command {arguments.first(), arguments};
 }
 
 bool relaunch_if_requested(int exit_code, const QStringList &arguments, const process_starter &start)

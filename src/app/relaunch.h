@@ -22,5 +22,4 @@ using process_starter = std::function<bool(const QString &, const QStringList &)
 
 // Starts the new instance through `start` (a detached process by default).
 // Called after the old instance has made its backup and closed the database.
-bool relaunch_if_requested(int exit_code, const QStringList &arguments,
-                           const process_starter &start = {});
+bool relaunch_if_requested(int exit_code, const QStringList &arguments, const process_starter &start = {});

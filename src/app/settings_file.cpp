@@ -8,8 +8,7 @@
 
 settings_file::settings_file()
     : m_settings(path(), QSettings::IniFormat)
-{
-}
+{ }
 
 settings_file::~settings_file()
 {

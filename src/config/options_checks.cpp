@@ -31,8 +31,7 @@ void options_menu::check_ftp_fields()
 {
     // Never shown: it only places and owns the boxes below.
     QWidget carrier;
-    frame_dialog(&carrier, m_main_window->geometry(), tr("Kinoshelf - Warning"),
-                 QIcon(kino::dialog_icon), 1, 1);
+    frame_dialog(&carrier, m_main_window->geometry(), tr("Kinoshelf - Warning"), QIcon(kino::dialog_icon), 1, 1);
     check_port(&carrier);
     check_host();
     check_path(&carrier);
@@ -52,8 +51,7 @@ void options_menu::check_port(QWidget *carrier)
     QMessageBox::warning(carrier, QString(),
                          tr("Port is not valid. \n  (Port must be a number and not be 0 (by default 21))"));
     // Cancelling gives back the initial value, the usual FTP port.
-    const int port = QInputDialog::getInt(carrier, tr("Kinoshelf - Configuration"), tr("FTP port : "),
-                                          21, 1, 100, 1);
+    const int port = QInputDialog::getInt(carrier, tr("Kinoshelf - Configuration"), tr("FTP port : "), 21, 1, 100, 1);
     replace_text(edit, QString::number(port));
 }
 

@@ -21,12 +21,11 @@
 
 namespace {
 
-const std::array<QString, ftp_field_count> ftp_keys = {kino::key_ftp_host, kino::key_ftp_port,
-                                                       kino::key_ftp_path, kino::key_ftp_login,
-                                                       kino::key_ftp_password};
+const std::array<QString, ftp_field_count> ftp_keys
+    = {kino::key_ftp_host, kino::key_ftp_port, kino::key_ftp_path, kino::key_ftp_login, kino::key_ftp_password};
 
-const char *const ftp_edit_names[ftp_field_count] = {"host_edit", "port_edit", "path_edit",
-                                                     "login_edit", "password_edit"};
+const char *const ftp_edit_names[ftp_field_count]
+    = {"host_edit", "port_edit", "path_edit", "login_edit", "password_edit"};
 
 QRadioButton *radio(const QString &text, const char *name)
 {
@@ -77,8 +76,7 @@ void options_menu::slot_display_options()
     auto *window = new QWidget(this, Qt::Window);
     window->setObjectName(QStringLiteral("configuration_window"));
     window->setAttribute(Qt::WA_DeleteOnClose);
-    frame_dialog(window, m_main_window->geometry(), tr("Kinoshelf - Configuration"),
-                 QIcon(kino::dialog_icon), 3, 1);
+    frame_dialog(window, m_main_window->geometry(), tr("Kinoshelf - Configuration"), QIcon(kino::dialog_icon), 3, 1);
 
     auto *tabs = new QTabWidget;
     tabs->addTab(build_general_tab(), tr("General"));
@@ -186,8 +184,8 @@ void options_menu::fill_from_settings()
 
 void options_menu::slot_newbdd()
 {
-    const QString chosen = QFileDialog::getOpenFileName(database_path_edit->window(), tr("Open file"),
-                                                        QString(), QStringLiteral("Base (*.db)"));
+    const QString chosen = QFileDialog::getOpenFileName(database_path_edit->window(), tr("Open file"), QString(),
+                                                        QStringLiteral("Base (*.db)"));
     if (chosen.isEmpty())
         return;
     database_path_edit->setText(chosen);
@@ -210,8 +208,7 @@ void options_menu::slot_processoptions()
             const QLineEdit *edit = ftp_edits[field];
             if (!edit->isModified())
                 continue;
-            file.set(ftp_keys[field],
-                     field == ftp_password ? scramble_password(edit->text()) : edit->text());
+            file.set(ftp_keys[field], field == ftp_password ? scramble_password(edit->text()) : edit->text());
         }
     } // written to disk here, before any restart is announced
 

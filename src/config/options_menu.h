@@ -57,7 +57,7 @@ private:
     QRadioButton *keep_button = nullptr;
     QRadioButton *dont_keep_button = nullptr;
     QLineEdit *database_path_edit = nullptr;
-    std::array<QLineEdit *, ftp_field_count> ftp_edits{};
+    std::array<QLineEdit *, ftp_field_count> ftp_edits {};
     // Set once the user has picked a database file during this run.
     bool database_chosen = false;
 };

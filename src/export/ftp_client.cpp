@@ -82,7 +82,8 @@ void ftp_client::start_session()
                 this, [this, done, total] { emit dataTransferProgress(done, total); }, Qt::QueuedConnection);
         });
         const ftp_outcome outcome = session.run(commands, state);
-        QMetaObject::invokeMethod(this, [this, outcome] { finish_session(outcome); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, outcome] { finish_session(outcome); }, Qt::QueuedConnection);
     });
     m_worker->start();
 }

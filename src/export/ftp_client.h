@@ -59,7 +59,7 @@ private:
     ftp_limits m_limits;
     CURL *m_curl = nullptr; // the connection, used by one worker at a time
     QThread *m_worker = nullptr;
-    std::atomic_bool m_abort{false};
+    std::atomic_bool m_abort {false};
     bool m_running = false;
     bool m_start_scheduled = false;
     QString m_error_text;

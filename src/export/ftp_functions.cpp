@@ -26,8 +26,7 @@
 
 ftp_functions::ftp_functions(MainWindow *main_window)
     : m_main_window(main_window)
-{
-}
+{ }
 
 void ftp_functions::set_sources(options_menu *options, database_menu *exports)
 {
@@ -39,8 +38,7 @@ void ftp_functions::slot_connexion()
 {
     // Never shown: it places and owns the boxes of this upload.
     QWidget carrier;
-    frame_dialog(&carrier, m_main_window->geometry(), tr("Kinoshelf - Upload file"), QIcon(kino::dialog_icon), 1,
-                 1);
+    frame_dialog(&carrier, m_main_window->geometry(), tr("Kinoshelf - Upload file"), QIcon(kino::dialog_icon), 1, 1);
 
     ftp_settings values;
     m_options->read_ftp_settings(values);

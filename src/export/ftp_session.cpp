@@ -56,8 +56,7 @@ struct ftp_callbacks
         auto *session = static_cast<ftp_session *>(user);
         if (session->m_abort.load())
             return 1; // ends the transfer with an error
-        if (session->m_device && total > 0
-            && (done != session->m_last_done || total != session->m_last_total)) {
+        if (session->m_device && total > 0 && (done != session->m_last_done || total != session->m_last_total)) {
             session->m_last_done = done;
             session->m_last_total = total;
             session->m_progress(done, total);
@@ -72,8 +71,7 @@ ftp_session::ftp_session(CURL *&connection, const ftp_limits &limits, const std:
     , m_limits(limits)
     , m_abort(abort)
     , m_progress(std::move(progress))
-{
-}
+{ }
 
 ftp_outcome ftp_session::run(const std::vector<ftp_command> &commands, ftp_session_state state)
 {
@@ -87,7 +85,7 @@ ftp_outcome ftp_session::run(const std::vector<ftp_command> &commands, ftp_sessi
 
         else if (command.type == ftp_command::connect_to_host) {
             close_connection(); // a new connection replaces the earlier one
-            now = ftp_session_state{};
+            now = ftp_session_state {};
             now.host = command.first;
             now.port = command.port;
             now.connected = true;

@@ -14,7 +14,7 @@ struct ftp_command
 {
     enum kind { connect_to_host, log_in, change_directory, put_file, close_connection };
     kind type;
-    QString first;  // host, user, directory or remote file
+    QString first; // host, user, directory or remote file
     QString second; // password
     quint16 port = 0;
     QIODevice *device = nullptr;
@@ -67,8 +67,7 @@ class ftp_session
 public:
     using progress_function = std::function<void(qint64 done, qint64 total)>;
 
-    ftp_session(CURL *&connection, const ftp_limits &limits, const std::atomic_bool &abort,
-                progress_function progress);
+    ftp_session(CURL *&connection, const ftp_limits &limits, const std::atomic_bool &abort, progress_function progress);
 
     ftp_outcome run(const std::vector<ftp_command> &commands, ftp_session_state state);
 

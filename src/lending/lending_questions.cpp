@@ -7,9 +7,9 @@
 #include "ui/dialog_helpers.h"
 #include "ui/main_window.h"
 
-#include <QCoreApplication>
 #include <QComboBox>
 #include <QCompleter>
+#include <QCoreApplication>
 #include <QIcon>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -23,7 +23,7 @@ constexpr int borrower_name_limit = 20;
 
 const QStringList &disc_items()
 {
-    static const QStringList items{kino::type_dvd, kino::type_bluray, kino::type_combo};
+    static const QStringList items {kino::type_dvd, kino::type_bluray, kino::type_combo};
     return items;
 }
 
@@ -71,14 +71,12 @@ bool is_out(const disc_loans &loans, const QString &disc)
 
 } // namespace
 
-lending_questions::lending_questions(MainWindow *main_window, sql_functions *database,
-                                     borrower_functions *borrowers)
+lending_questions::lending_questions(MainWindow *main_window, sql_functions *database, borrower_functions *borrowers)
     : m_main_window(main_window)
     , m_database(database)
     , m_query_result(database->get_query_result())
     , m_borrowers(borrowers)
-{
-}
+{ }
 
 bool lending_questions::ask_borrower_name(QString &name)
 {
@@ -88,7 +86,7 @@ bool lending_questions::ask_borrower_name(QString &name)
 
     for (;;) {
         const bool keep = m_borrowers->keep_names();
-        const QStringList choices = keep ? m_borrowers->borrower_names() : QStringList{name};
+        const QStringList choices = keep ? m_borrowers->borrower_names() : QStringList {name};
         const int current = keep ? static_cast<int>(choices.indexOf(name)) : 0;
 
         QString typed;
@@ -98,14 +96,13 @@ bool lending_questions::ask_borrower_name(QString &name)
         // A name of blanks only would lend the disc to nobody: it is refused
         // like an empty one.
         if (typed.trimmed().isEmpty()) {
-            show_warning_on_carrier(anchor, tr("Kinoshelf - Warning"),
-                                    tr("You don't enter a correct name (empty)"));
+            show_warning_on_carrier(anchor, tr("Kinoshelf - Warning"), tr("You don't enter a correct name (empty)"));
             continue;
         }
         if (typed.size() > borrower_name_limit) {
             show_warning_on_carrier(anchor, tr("Kinoshelf - Warning"),
-                                    tr("Borrower name have to be less than ")
-                                        + QString::number(borrower_name_limit) + tr(" characters."));
+                                    tr("Borrower name have to be less than ") + QString::number(borrower_name_limit)
+                                        + tr(" characters."));
             continue;
         }
 
@@ -127,8 +124,7 @@ QString lending_questions::stored_type(const QString &title)
 bool lending_questions::pick_combo_disc(const QString &label, QString &disc)
 {
     QWidget carrier;
-    frame_dialog(&carrier, m_main_window->geometry(), tr("Kinoshelf - Lent title"),
-                 QIcon(kino::dialog_icon), 1, 1);
+    frame_dialog(&carrier, m_main_window->geometry(), tr("Kinoshelf - Lent title"), QIcon(kino::dialog_icon), 1, 1);
     return ask_item(&carrier, tr("Kinoshelf - Lent title"), label, disc_items(), 0, false, disc);
 }
 
@@ -139,8 +135,7 @@ bool lending_questions::choose_lend_disc(const QString &title, QString &disc)
         disc = type;
         return true;
     }
-    return pick_combo_disc(tr("Title ") + title.toUpper()
-                               + tr(" is available in Bluray and DVD\n")
+    return pick_combo_disc(tr("Title ") + title.toUpper() + tr(" is available in Bluray and DVD\n")
                                + tr("Which disc(s) do you lent?"),
                            disc);
 }
@@ -151,28 +146,26 @@ QVector<disc_loans> lending_questions::stored_loans(const QString &title)
     QVector<disc_loans> rows;
     QSqlQuery &query = m_query_result->query;
     while (query.next())
-        rows.append({query.value(2).toInt(), query.value(3).toInt(), query.value(4).toString(),
-                     query.value(5).toString()});
+        rows.append(
+            {query.value(2).toInt(), query.value(3).toInt(), query.value(4).toString(), query.value(5).toString()});
     return rows;
 }
 
 bool lending_questions::skip_already_lent(const QString &title, const QString &disc)
 {
     const QVector<disc_loans> rows = stored_loans(title);
-    const bool lent = std::any_of(rows.cbegin(), rows.cend(),
-                                  [&disc](const disc_loans &loans) { return is_out(loans, disc); });
+    const bool lent
+        = std::any_of(rows.cbegin(), rows.cend(), [&disc](const disc_loans &loans) { return is_out(loans, disc); });
     if (!lent)
         return false;
 
     QWidget carrier;
-    frame_dialog(&carrier, m_main_window->geometry(), tr("Kinoshelf - Lent title"),
-                 QIcon(kino::dialog_icon), 1, 1);
+    frame_dialog(&carrier, m_main_window->geometry(), tr("Kinoshelf - Lent title"), QIcon(kino::dialog_icon), 1, 1);
     // The title is shown in bold as it is stored; its own characters are
     // never read as markup.
     const QString question = QStringLiteral("<strong>") + title.toHtmlEscaped() + QStringLiteral("</strong>")
-                             + tr(" is already lent. Do you want to change the name of the borrower");
-    const auto answer = QMessageBox::question(&carrier, QString(), question,
-                                              QMessageBox::Yes | QMessageBox::No);
+        + tr(" is already lent. Do you want to change the name of the borrower");
+    const auto answer = QMessageBox::question(&carrier, QString(), question, QMessageBox::Yes | QMessageBox::No);
     return answer != QMessageBox::Yes;
 }
 

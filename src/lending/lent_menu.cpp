@@ -38,8 +38,7 @@ lent_menu::lent_menu(MainWindow *main_window, sql_functions *database)
     , m_statistics(database->get_statistics())
     , m_borrowers(std::make_unique<borrower_functions>(database))
     , m_questions(std::make_unique<lending_questions>(main_window, database, m_borrowers.get()))
-{
-}
+{ }
 
 lent_menu::~lent_menu() = default;
 

@@ -45,8 +45,8 @@ private slots:
 private:
     // One entry of the list of lent titles: the title and who has its discs;
     // empty when no disc is lent.
-    static QString lent_entry(const QString &title, int dvd_lent, int bluray_lent,
-                              const QString &dvd_borrower, const QString &bluray_borrower);
+    static QString lent_entry(const QString &title, int dvd_lent, int bluray_lent, const QString &dvd_borrower,
+                              const QString &bluray_borrower);
     QWidget *new_form(const QString &title, int height_factor);
     void open_search_form(QWidget *form, void (lent_menu::*on_ok)());
     // `titles` holds the stored title behind each entry.

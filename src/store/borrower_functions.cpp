@@ -9,8 +9,7 @@
 borrower_functions::borrower_functions(sql_functions *database)
     : m_database(database)
     , m_query_result(database->get_query_result())
-{
-}
+{ }
 
 bool borrower_functions::keep_names() const
 {

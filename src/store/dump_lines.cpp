@@ -61,14 +61,10 @@ QString integer_value(const QVariant &value)
 QString films_line(const QVariantList &old_row, bool with_sort_title)
 {
     const QString title = text_at(old_row, 2);
-    QStringList values{id_value(text_at(old_row, 0)),
-                       text_literal(text_at(old_row, 1)),
-                       text_literal(title),
-                       integer_value(text_at(old_row, 3)),
-                       integer_value(text_at(old_row, 4)),
-                       text_literal(text_at(old_row, 5)),
-                       text_literal(text_at(old_row, 6)),
-                       integer_value(text_at(old_row, 7))};
+    QStringList values {
+        id_value(text_at(old_row, 0)),      text_literal(text_at(old_row, 1)),  text_literal(title),
+        integer_value(text_at(old_row, 3)), integer_value(text_at(old_row, 4)), text_literal(text_at(old_row, 5)),
+        text_literal(text_at(old_row, 6)),  integer_value(text_at(old_row, 7))};
     QString columns = QStringLiteral("Id,type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to,is_combo");
     if (with_sort_title) {
         columns += QStringLiteral(",sort_title");

@@ -17,16 +17,15 @@ namespace {
 
 const QString driver_name = QStringLiteral("QSQLITE");
 
-const QString list_columns =
-    QStringLiteral("SELECT type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to,is_combo FROM films");
+const QString list_columns
+    = QStringLiteral("SELECT type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to,is_combo FROM films");
 
-const QString films_create_statement = QStringLiteral(
-    "CREATE TABLE films (Id INTEGER PRIMARY KEY AUTOINCREMENT, type VARCHAR(15), title VARCHAR(100), "
-    "dvd_lent INTEGER, bluray_lent INTEGER, dvd_lent_to VARCHAR(20), bluray_lent_to VARCHAR(20), "
-    "is_combo INTEGER, sort_title VARCHAR(100));");
+const QString films_create_statement
+    = QStringLiteral("CREATE TABLE films (Id INTEGER PRIMARY KEY AUTOINCREMENT, type VARCHAR(15), title VARCHAR(100), "
+                     "dvd_lent INTEGER, bluray_lent INTEGER, dvd_lent_to VARCHAR(20), bluray_lent_to VARCHAR(20), "
+                     "is_combo INTEGER, sort_title VARCHAR(100));");
 
-const QString borrowers_create_statement =
-    QStringLiteral("CREATE TABLE borrowers ( names  VARCHAR(20) );");
+const QString borrowers_create_statement = QStringLiteral("CREATE TABLE borrowers ( names  VARCHAR(20) );");
 
 QString list_statement(const QString &where)
 {
@@ -86,12 +85,13 @@ void sql_functions::open_database_file(const QString &path)
     if (!warned)
         warn(QWidget::tr("Kinoshelf - Warning"),
              QWidget::tr("Database cannot be opened.\nBackup will be load if exists"));
-    warn(QWidget::tr("Kinoshelf - Warning"),
-         QWidget::tr("Backup Database cannot be opened.\nCreate a new database or set a new one in configuration menu"));
+    warn(
+        QWidget::tr("Kinoshelf - Warning"),
+        QWidget::tr("Backup Database cannot be opened.\nCreate a new database or set a new one in configuration menu"));
 }
 
-void sql_functions::run_query(request code, const QString &title, const QString &type,
-                              const QString &borrower, const QString &id, const QString &sql)
+void sql_functions::run_query(request code, const QString &title, const QString &type, const QString &borrower,
+                              const QString &id, const QString &sql)
 {
     m_result->query.clear();
     m_result->succeeded = false;
@@ -126,8 +126,8 @@ void sql_functions::run_query(request code, const QString &title, const QString 
     }
 }
 
-void sql_functions::run_statements(request code, const QString &title, const QString &type,
-                                   const QString &borrower, const QString &id, const QString &sql)
+void sql_functions::run_statements(request code, const QString &title, const QString &type, const QString &borrower,
+                                   const QString &id, const QString &sql)
 {
     switch (code) {
     case request::select_all_titles:
@@ -271,8 +271,7 @@ void sql_functions::read_count(const QString &statement, const QVariantList &val
         store(m_result->query.value(0));
 }
 
-void sql_functions::search(const QString &count_statement, const QString &select_statement,
-                           const QString &fragment)
+void sql_functions::search(const QString &count_statement, const QString &select_statement, const QString &fragment)
 {
     read_count(count_statement, {fragment}, [this](const QVariant &v) { m_result->count = v.toInt(); });
     if (m_result->count < 1)
@@ -280,8 +279,7 @@ void sql_functions::search(const QString &count_statement, const QString &select
     exec(select_statement, {fragment});
 }
 
-void sql_functions::write_update(const QString &title, const QString &type, const QString &borrower,
-                                 const QString &id)
+void sql_functions::write_update(const QString &title, const QString &type, const QString &borrower, const QString &id)
 {
     const QString sort_title = make_sort_title(title);
     const qlonglong row_id = id.toLongLong();
@@ -328,7 +326,7 @@ void sql_functions::write_lending(const QString &statement_dvd, const QString &s
 
 void sql_functions::warn(const QString &title, const QString &text) const
 {
-    const QRect anchor = m_main_window ? m_main_window->geometry()
-                                       : QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect anchor
+        = m_main_window ? m_main_window->geometry() : QGuiApplication::primaryScreen()->availableGeometry();
     show_warning_on_carrier(anchor, title, text);
 }

@@ -11,10 +11,10 @@ class MainWindow;
 struct query_result
 {
     QSqlQuery query;
-    int count = 0;              // match count of the last search request
-    bool table_exists = false;  // answer of the last table check
-    QString found_type;         // type found by the last find_title_type
-    bool succeeded = false;     // every statement of the last request ran
+    int count = 0; // match count of the last search request
+    bool table_exists = false; // answer of the last table check
+    QString found_type; // type found by the last find_title_type
+    bool succeeded = false; // every statement of the last request ran
 };
 
 // The five count texts of the statistics line, as the counting requests
@@ -72,26 +72,21 @@ public:
     statistics *get_statistics() const { return m_statistics; }
 
     void run_query(request code, const QString &title = QString(), const QString &type = QString(),
-                   const QString &borrower = QString(), const QString &id = QString(),
-                   const QString &sql = QString());
+                   const QString &borrower = QString(), const QString &id = QString(), const QString &sql = QString());
 
 private:
     void open_database_file(const QString &path);
-    void run_statements(request code, const QString &title, const QString &type,
-                        const QString &borrower, const QString &id, const QString &sql);
+    void run_statements(request code, const QString &title, const QString &type, const QString &borrower,
+                        const QString &id, const QString &sql);
     // Prepares and runs one statement on the shared query. A failed change of
     // the catalogue is shown to the user; a failed read stays silent.
     bool exec(const QString &statement, const QVariantList &values = {}, bool is_change = false);
     // Runs a count statement; the last row's column 0 goes to `target`.
-    template<typename Store>
-    void read_count(const QString &statement, const QVariantList &values, Store store);
-    void search(const QString &count_statement, const QString &select_statement,
-                const QString &fragment);
-    void write_update(const QString &title, const QString &type, const QString &borrower,
-                      const QString &id);
-    void write_lending(const QString &statement_dvd, const QString &statement_bluray,
-                       const QString &statement_both, const QString &type,
-                       const QVariantList &one_disc_values, const QVariantList &both_values);
+    template<typename Store> void read_count(const QString &statement, const QVariantList &values, Store store);
+    void search(const QString &count_statement, const QString &select_statement, const QString &fragment);
+    void write_update(const QString &title, const QString &type, const QString &borrower, const QString &id);
+    void write_lending(const QString &statement_dvd, const QString &statement_bluray, const QString &statement_both,
+                       const QString &type, const QVariantList &one_disc_values, const QVariantList &both_values);
     void warn(const QString &title, const QString &text) const;
 
     query_result *m_result;

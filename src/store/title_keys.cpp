@@ -7,18 +7,35 @@ namespace {
 QChar folded(QChar c)
 {
     switch (c.unicode()) {
-    case 0x00E0: case 0x00E2: case 0x00C0: case 0x00C2: // à â À Â
+    case 0x00E0:
+    case 0x00E2:
+    case 0x00C0:
+    case 0x00C2: // à â À Â
         return QLatin1Char('a');
-    case 0x00E7: case 0x00C7: // ç Ç
+    case 0x00E7:
+    case 0x00C7: // ç Ç
         return QLatin1Char('c');
-    case 0x00E9: case 0x00E8: case 0x00EA: case 0x00EB: // é è ê ë
-    case 0x00C9: case 0x00C8: case 0x00CA: case 0x00CB: // É È Ê Ë
+    case 0x00E9:
+    case 0x00E8:
+    case 0x00EA:
+    case 0x00EB: // é è ê ë
+    case 0x00C9:
+    case 0x00C8:
+    case 0x00CA:
+    case 0x00CB: // É È Ê Ë
         return QLatin1Char('e');
-    case 0x00EE: case 0x00EF: case 0x00CE: case 0x00CF: // î ï Î Ï
+    case 0x00EE:
+    case 0x00EF:
+    case 0x00CE:
+    case 0x00CF: // î ï Î Ï
         return QLatin1Char('i');
-    case 0x00F4: case 0x00F6: case 0x00D4: case 0x00D6: // ô ö Ô Ö
+    case 0x00F4:
+    case 0x00F6:
+    case 0x00D4:
+    case 0x00D6: // ô ö Ô Ö
         return QLatin1Char('o');
-    case 0x00F9: case 0x00D9: // ù Ù
+    case 0x00F9:
+    case 0x00D9: // ù Ù
         return QLatin1Char('u');
     default:
         return c;
@@ -33,7 +50,7 @@ struct article
 
 // Tested in this order; all but L' end with one plain blank, so "Le "
 // never matches "Les " and "Un " never matches "Une ".
-constexpr std::array<article, 6> articles{{
+constexpr std::array<article, 6> articles {{
     {u"Le ", u" (Le)"},
     {u"La ", u" (La)"},
     {u"Les ", u" (Les)"},

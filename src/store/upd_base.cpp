@@ -48,17 +48,18 @@ int read_number(sql_functions *database, const QString &statement)
 
 bool has_table(sql_functions *database, const QString &table)
 {
-    const QString statement =
-        QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = '%1';").arg(table);
+    const QString statement
+        = QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = '%1';").arg(table);
     return read_number(database, statement) > 0;
 }
 
 bool films_lacks_sort_key(sql_functions *database)
 {
     return has_table(database, QStringLiteral("films"))
-           && read_number(database, QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('films') "
-                                                   "WHERE name = 'sort_title';"))
-                  == 0;
+        && read_number(database,
+                       QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('films') "
+                                      "WHERE name = 'sort_title';"))
+        == 0;
 }
 
 // The version text decides first; when it names no old version (a first
@@ -66,8 +67,8 @@ bool films_lacks_sort_key(sql_functions *database)
 // tables tell whether it is in an old layout.
 old_layout layout_to_convert(sql_functions *database, const QString &version)
 {
-    static const QStringList versions_1_5{QStringLiteral("1.5"), QStringLiteral("1.5a"), QStringLiteral("1.6")};
-    static const QStringList versions_1_7{QStringLiteral("1.7"), QStringLiteral("1.8"), QStringLiteral("1.8a")};
+    static const QStringList versions_1_5 {QStringLiteral("1.5"), QStringLiteral("1.5a"), QStringLiteral("1.6")};
+    static const QStringList versions_1_7 {QStringLiteral("1.7"), QStringLiteral("1.8"), QStringLiteral("1.8a")};
     if (versions_1_5.contains(version))
         return old_layout::v1_5;
     if (versions_1_7.contains(version))
@@ -107,14 +108,15 @@ bool write_dump(sql_functions *database, const QString &path, bool rows_read,
 bool write_films_dump(sql_functions *database, const QString &path, bool with_sort_title, int &lines)
 {
     database->run_query(request::select_all_films_raw);
-    return write_dump(database, path, database->get_query_result()->succeeded,
-                      [with_sort_title](const QSqlQuery &query) {
-                          QVariantList row;
-                          for (int c = 0; c < query.record().count(); ++c)
-                              row << query.value(c);
-                          return dump_lines::films_line(row, with_sort_title);
-                      },
-                      lines);
+    return write_dump(
+        database, path, database->get_query_result()->succeeded,
+        [with_sort_title](const QSqlQuery &query) {
+            QVariantList row;
+            for (int c = 0; c < query.record().count(); ++c)
+                row << query.value(c);
+            return dump_lines::films_line(row, with_sort_title);
+        },
+        lines);
 }
 
 // A missing `emprunteurs` table leaves the names dump empty; a table that
@@ -125,15 +127,15 @@ bool write_names_dump(sql_functions *database, const QString &path, int &lines)
     database->run_query(request::execute_sql, QString(), QString(), QString(), QString(),
                         QStringLiteral("SELECT * FROM emprunteurs ORDER BY noms COLLATE NOCASE;"));
     const bool rows_read = !table_there || database->get_query_result()->succeeded;
-    return write_dump(database, path, rows_read,
-                      [](const QSqlQuery &query) { return dump_lines::names_line(query.value(0).toString()); },
-                      lines);
+    return write_dump(
+        database, path, rows_read,
+        [](const QSqlQuery &query) { return dump_lines::names_line(query.value(0).toString()); }, lines);
 }
 
 // Runs every line of a dump on its own, moving the progress bar. Every one
 // of the `expected` lines must run for the dump to count as carried over.
-replay_outcome replay_dump(sql_functions *database, const QString &path, int expected,
-                           upgrade_progress &progress, int &position)
+replay_outcome replay_dump(sql_functions *database, const QString &path, int expected, upgrade_progress &progress,
+                           int &position)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -144,8 +146,7 @@ replay_outcome replay_dump(sql_functions *database, const QString &path, int exp
         QByteArray line = file.readLine();
         if (line.endsWith('\n'))
             line.chop(1);
-        database->run_query(request::execute_sql, QString(), QString(), QString(), QString(),
-                            QString::fromUtf8(line));
+        database->run_query(request::execute_sql, QString(), QString(), QString(), QString(), QString::fromUtf8(line));
         all_ran = all_ran && database->get_query_result()->succeeded;
         progress.set_value(position);
         ++position;

@@ -64,7 +64,7 @@ std::vector<entry_row> title_form::show_with_rows(const QString &title_label,
     std::vector<entry_row> entries;
     int r = 0;
     for (const entry_row_content &content : rows) {
-        entry_row entry{new QLineEdit(content.title, m_form), new QComboBox(m_form)};
+        entry_row entry {new QLineEdit(content.title, m_form), new QComboBox(m_form)};
         entry.type->addItems(content.types);
         grid->addWidget(new QLabel(title_label, m_form), r, 0);
         grid->addWidget(entry.title, r, 1, 1, 5);

@@ -50,8 +50,7 @@ public:
     // A list of texts the user picks one or more of.
     QListView *show_with_list(const QStringList &texts);
     // One row per content item: label, title field, type label, chooser.
-    std::vector<entry_row> show_with_rows(const QString &title_label,
-                                          const std::vector<entry_row_content> &rows);
+    std::vector<entry_row> show_with_rows(const QString &title_label, const std::vector<entry_row_content> &rows);
 
 private:
     void show();

@@ -35,8 +35,7 @@ title_menu::title_menu(sql_functions *database, MainWindow *main_window)
     : m_main_window(main_window)
     , m_database(database)
     , m_query_result(database->get_query_result())
-{
-}
+{ }
 
 title_menu::~title_menu()
 {
@@ -62,15 +61,14 @@ void title_menu::open_add_form(int row_count)
     title_form form(m_main_window->geometry(), tr("Kinoshelf - Add title"), row_count - 1);
     connect(form.ok_button(), &QPushButton::clicked, this, &title_menu::slot_add_sql);
     const std::vector<entry_row_content> empty_rows(static_cast<size_t>(row_count),
-                                                    entry_row_content{QString(), disc_types()});
+                                                    entry_row_content {QString(), disc_types()});
     m_rows = form.show_with_rows(tr("Movie title  : "), empty_rows);
     remember_form(form.widget());
 }
 
 void title_menu::slot_add_sql()
 {
-    const reentry_texts texts{tr("Kinoshelf - Add title"), QString(), QString(),
-                              tr("What is the title to add ? ")};
+    const reentry_texts texts {tr("Kinoshelf - Add title"), QString(), QString(), tr("What is the title to add ? ")};
     // Taken out first: the boxes below run event loops of their own.
     const std::vector<entry_row> rows = std::exchange(m_rows, {});
     for (const entry_row &row : rows) {
@@ -95,16 +93,16 @@ bool title_menu::ask_for_shorter_title(QString &text, const reentry_texts &texts
     const QRect anchor = m_main_window->geometry();
     QWidget carrier;
     frame_dialog(&carrier, anchor, texts.carrier_title, dialog_icon(), 1, 1);
-    const QString warning = tr("Length of title must be less than ") + QString::number(max_title_length)
-                            + tr(" characters.");
+    const QString warning
+        = tr("Length of title must be less than ") + QString::number(max_title_length) + tr(" characters.");
     if (texts.warning_title.isEmpty())
         QMessageBox::warning(&carrier, QString(), warning, QMessageBox::Ok, QMessageBox::NoButton);
     else
         show_warning(&carrier, anchor, dialog_icon(), texts.warning_title, warning);
 
     bool confirmed = false;
-    const QString entered = QInputDialog::getText(&carrier, texts.input_title, texts.input_label,
-                                                  QLineEdit::Normal, text, &confirmed);
+    const QString entered
+        = QInputDialog::getText(&carrier, texts.input_title, texts.input_label, QLineEdit::Normal, text, &confirmed);
     if (confirmed)
         text = entered;
     return confirmed;
@@ -144,8 +142,7 @@ void title_menu::open_search_form(const QString &title, void (title_menu::*actio
     remember_form(form.widget());
 }
 
-void title_menu::open_result_form(const QString &title, const QString &no_match_text,
-                                  void (title_menu::*action)())
+void title_menu::open_result_form(const QString &title, const QString &no_match_text, void (title_menu::*action)())
 {
     const QString fragment = m_search_field ? m_search_field->text() : QString();
     if (fragment.isEmpty())
@@ -217,9 +214,9 @@ void title_menu::forget_result_form()
 
 void title_menu::remember_form(QWidget *form)
 {
-    m_open_forms.erase(std::remove_if(m_open_forms.begin(), m_open_forms.end(),
-                                      [](const QPointer<QWidget> &f) { return f.isNull(); }),
-                       m_open_forms.end());
+    m_open_forms.erase(
+        std::remove_if(m_open_forms.begin(), m_open_forms.end(), [](const QPointer<QWidget> &f) { return f.isNull(); }),
+        m_open_forms.end());
     m_open_forms.emplace_back(form);
 }
 
@@ -227,8 +224,7 @@ bool title_menu::ask_yes_no(const QString &carrier_title, const QString &questio
 {
     QWidget carrier;
     frame_dialog(&carrier, m_main_window->geometry(), carrier_title, dialog_icon(), 1, 1);
-    return QMessageBox::question(&carrier, QString(), question, QMessageBox::Yes | QMessageBox::No)
-           == QMessageBox::Yes;
+    return QMessageBox::question(&carrier, QString(), question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 // ---- Deleting --------------------------------------------------------------
@@ -269,8 +265,8 @@ bool title_menu::agreed_to_delete(const QString &title)
     bool agreed = false;
     for (const stored_loan &loan : loans) {
         agreed = !loan.is_lent()
-                 || ask_yes_no(tr("Kinoshelf - Delete title"),
-                               tr("Title ") + title.toUpper() + tr(" is set as lent.\nDo you want to delete it?"));
+            || ask_yes_no(tr("Kinoshelf - Delete title"),
+                          tr("Title ") + title.toUpper() + tr(" is set as lent.\nDo you want to delete it?"));
     }
     return agreed;
 }
@@ -297,8 +293,7 @@ void title_menu::slot_update()
         return;
     load_update_records(titles);
 
-    title_form form(m_main_window->geometry(), tr("Kinoshelf - Update title"),
-                    static_cast<int>(titles.size()) - 1);
+    title_form form(m_main_window->geometry(), tr("Kinoshelf - Update title"), static_cast<int>(titles.size()) - 1);
     connect(form.ok_button(), &QPushButton::clicked, this, &title_menu::slot_update_sql);
     std::vector<entry_row_content> rows;
     for (const update_record &record : m_update_records)
@@ -336,8 +331,8 @@ void title_menu::update_row(const entry_row &row, update_record &record)
 {
     if (!row.title || !row.type)
         return;
-    const reentry_texts texts{tr("Kinoshelf - Update title"), tr("Kinoshelf - Warning"),
-                              tr("Kinoshelf - Update title"), tr("What is the new movie title :")};
+    const reentry_texts texts {tr("Kinoshelf - Update title"), tr("Kinoshelf - Warning"),
+                               tr("Kinoshelf - Update title"), tr("What is the new movie title :")};
     QString title = row.title->text();
     const QString type = row.type->currentText();
     bool edited = row.title->isModified();

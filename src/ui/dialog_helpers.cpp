@@ -24,15 +24,14 @@ base_size base_of(const QRect &anchor)
 
 } // namespace
 
-void frame_dialog(QWidget *dialog, const QRect &anchor, const QString &title, const QIcon &icon,
-                  int height_factor, int width_divisor)
+void frame_dialog(QWidget *dialog, const QRect &anchor, const QString &title, const QIcon &icon, int height_factor,
+                  int width_divisor)
 {
     const base_size base = base_of(anchor);
     dialog->setFixedSize(base.width / width_divisor, base.height * height_factor);
     // Placed from the base size, so taller dialogs grow downwards from the
     // same corner as a one-line dialog.
-    dialog->move(anchor.left() + (anchor.width() - base.width) / 2,
-                 anchor.top() + (anchor.height() - base.height) / 3);
+    dialog->move(anchor.left() + (anchor.width() - base.width) / 2, anchor.top() + (anchor.height() - base.height) / 3);
     dialog->setWindowTitle(title);
     if (!icon.isNull())
         dialog->setWindowIcon(icon);
@@ -60,8 +59,7 @@ void layout_dialog(QWidget *dialog, QGridLayout *grid, QHBoxLayout *row, QWidget
     dialog->setLayout(grid);
 }
 
-void show_warning(QWidget *carrier, const QRect &anchor, const QIcon &icon, const QString &title,
-                  const QString &text)
+void show_warning(QWidget *carrier, const QRect &anchor, const QIcon &icon, const QString &title, const QString &text)
 {
     frame_dialog(carrier, anchor, title, icon, 1, 1);
     QMessageBox::warning(carrier, QString(), text, QMessageBox::Ok, QMessageBox::NoButton);

@@ -12,21 +12,19 @@ class QWidget;
 // Every dialog is a parentless, application-modal window sized and placed
 // from the main window's rectangle (the anchor). A height factor of 0 lets
 // the layout choose the height.
-void frame_dialog(QWidget *dialog, const QRect &anchor, const QString &title, const QIcon &icon,
-                  int height_factor, int width_divisor);
+void frame_dialog(QWidget *dialog, const QRect &anchor, const QString &title, const QIcon &icon, int height_factor,
+                  int width_divisor);
 
 // Puts the two buttons side by side; both close the dialog after whatever
 // the caller connected to the first one has run.
 void add_close_buttons(QWidget *dialog, QHBoxLayout *row, QPushButton *first, QPushButton *second);
 
 // Label and field on one row, buttons below; or one wide widget and buttons.
-void layout_dialog(QWidget *dialog, QGridLayout *grid, QHBoxLayout *row, QWidget *first,
-                   QWidget *second = nullptr);
+void layout_dialog(QWidget *dialog, QGridLayout *grid, QHBoxLayout *row, QWidget *first, QWidget *second = nullptr);
 
 // Frames the carrier (a parentless window that is never shown) and shows a
 // warning box over it. Returns when the user has closed the box.
-void show_warning(QWidget *carrier, const QRect &anchor, const QIcon &icon, const QString &title,
-                  const QString &text);
+void show_warning(QWidget *carrier, const QRect &anchor, const QIcon &icon, const QString &title, const QString &text);
 
 // show_warning on a fresh carrier with the dialogs' usual icon.
 void show_warning_on_carrier(const QRect &anchor, const QString &title, const QString &text);

@@ -36,8 +36,7 @@ display_menu::display_menu(sql_functions *database, MainWindow *main_window)
     , m_statistics(database->get_statistics())
     , m_database(database)
     , m_main_window(main_window)
-{
-}
+{ }
 
 void display_menu::refresh_list(int mode, bool with_statistics, int row)
 {
@@ -45,9 +44,9 @@ void display_menu::refresh_list(int mode, bool with_statistics, int row)
         list_update update(m_main_window->list_model());
         clear_list();
 
-        static constexpr request mode_requests[] = {request::select_all_titles, request::select_dvd_titles,
-                                                    request::select_bluray_titles, request::select_combo_titles,
-                                                    request::select_lent_titles};
+        static constexpr request mode_requests[]
+            = {request::select_all_titles, request::select_dvd_titles, request::select_bluray_titles,
+               request::select_combo_titles, request::select_lent_titles};
         if (mode != search_result_mode) {
             if (mode >= 0 && mode < search_result_mode)
                 m_database->run_query(mode_requests[mode]);
@@ -91,9 +90,8 @@ void display_menu::fill_rows()
     for (int r = 0; query.next(); ++r) {
         m_main_window->set_cell(r, title_model::type_column, query.value(0).toString());
         m_main_window->set_cell(r, title_model::title_column, query.value(1).toString());
-        const lending_cells cells =
-            lending_text(query.value(2).toInt(), query.value(3).toInt(), query.value(6).toInt(),
-                         query.value(4).toString(), query.value(5).toString());
+        const lending_cells cells = lending_text(query.value(2).toInt(), query.value(3).toInt(), query.value(6).toInt(),
+                                                 query.value(4).toString(), query.value(5).toString());
         if (!cells.lent.isEmpty()) {
             m_main_window->set_cell(r, title_model::lent_column, cells.lent);
             m_main_window->set_cell(r, title_model::borrower_column, cells.borrower);
@@ -102,8 +100,7 @@ void display_menu::fill_rows()
 }
 
 display_menu::lending_cells display_menu::lending_text(int dvd_lent, int bluray_lent, int is_combo,
-                                                       const QString &dvd_borrower,
-                                                       const QString &bluray_borrower)
+                                                       const QString &dvd_borrower, const QString &bluray_borrower)
 {
     const bool combo = is_combo == 1;
     if (dvd_lent == 1 && bluray_lent == 0)
@@ -129,11 +126,10 @@ void display_menu::show_statistics()
     m_database->run_query(request::count_by_category);
     const QString separator = QStringLiteral("\t\t");
     const QString colon = QStringLiteral(" : ");
-    m_main_window->set_status_text(tr("Total") + colon + m_statistics->total + separator
-                                   + kino::type_dvd + colon + m_statistics->dvd + separator
-                                   + kino::type_bluray + colon + m_statistics->bluray + separator
-                                   + kino::type_combo + colon + m_statistics->combo + separator
-                                   + tr("Lent") + colon + m_statistics->lent);
+    m_main_window->set_status_text(tr("Total") + colon + m_statistics->total + separator + kino::type_dvd + colon
+                                   + m_statistics->dvd + separator + kino::type_bluray + colon + m_statistics->bluray
+                                   + separator + kino::type_combo + colon + m_statistics->combo + separator + tr("Lent")
+                                   + colon + m_statistics->lent);
 }
 
 void display_menu::slot_display_search(const QString &filter_text)

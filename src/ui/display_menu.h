@@ -30,8 +30,8 @@ public:
         QString lent;
         QString borrower;
     };
-    static lending_cells lending_text(int dvd_lent, int bluray_lent, int is_combo,
-                                      const QString &dvd_borrower, const QString &bluray_borrower);
+    static lending_cells lending_text(int dvd_lent, int bluray_lent, int is_combo, const QString &dvd_borrower,
+                                      const QString &bluray_borrower);
 
 public slots:
     void slot_display_search(const QString &filter_text);

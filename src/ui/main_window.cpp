@@ -38,8 +38,7 @@ window_geometry compute_geometry(int screen_width, int screen_height)
     g.x = static_cast<int>(0.195 * screen_width);
     g.y = static_cast<int>(0.134 * screen_height);
     const int type_width = static_cast<int>(0.12 * g.width);
-    g.column_widths = {type_width, static_cast<int>(0.5 * g.width), type_width,
-                       static_cast<int>(0.2 * g.width)};
+    g.column_widths = {type_width, static_cast<int>(0.5 * g.width), type_width, static_cast<int>(0.2 * g.width)};
     return g;
 }
 
@@ -86,8 +85,8 @@ MainWindow::MainWindow(const QString &language, const QString &version_text)
 
 MainWindow::~MainWindow()
 {
-    const std::array<QWidget *, 8> owned{m_database, m_ftp, m_export, m_titles,
-                                         m_lending, m_about, m_display, m_options};
+    const std::array<QWidget *, 8> owned {m_database, m_ftp,   m_export,  m_titles,
+                                          m_lending,  m_about, m_display, m_options};
     for (QWidget *object : owned) {
         const auto children = object->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
         for (QWidget *child : children)
@@ -122,18 +121,18 @@ void MainWindow::create_menus(const QString &language)
     m_lending = new lent_menu(this, m_database);
     m_about = new about_menu(language, this);
 
-    const auto add_action = [this](QMenu *menu, const char *name, const QString &text,
-                                   const QString &shortcut = QString()) {
-        QAction *action = menu->addAction(text);
-        action->setObjectName(QLatin1String(name));
-        if (!shortcut.isEmpty())
-            action->setShortcut(QKeySequence(shortcut));
-        return action;
-    };
+    const auto add_action
+        = [this](QMenu *menu, const char *name, const QString &text, const QString &shortcut = QString()) {
+              QAction *action = menu->addAction(text);
+              action->setObjectName(QLatin1String(name));
+              if (!shortcut.isEmpty())
+                  action->setShortcut(QKeySequence(shortcut));
+              return action;
+          };
 
     QMenu *titles = menuBar()->addMenu(tr("&Titles"));
-    connect(add_action(titles, "action_add", tr("&Add"), tr("Ctrl+A", "Shortcut to add a title")),
-            &QAction::triggered, m_titles, &title_menu::slot_add_1_titles);
+    connect(add_action(titles, "action_add", tr("&Add"), tr("Ctrl+A", "Shortcut to add a title")), &QAction::triggered,
+            m_titles, &title_menu::slot_add_1_titles);
     connect(add_action(titles, "action_add_5", tr("Add 5 titles"), tr("Ctrl+J", "Shortcut to add 5 titles")),
             &QAction::triggered, m_titles, &title_menu::slot_add_N_titles);
     connect(add_action(titles, "action_delete", tr("&Delete"), tr("Ctrl+D", "Shortcut to delete titles")),
@@ -142,24 +141,24 @@ void MainWindow::create_menus(const QString &language)
             &QAction::triggered, m_titles, &title_menu::slot_search);
     connect(add_action(titles, "action_modify", tr("&Modify a title"), tr("Ctrl+M", "Shortcut to modify titles")),
             &QAction::triggered, m_titles, &title_menu::slot_update_search);
-    connect(add_action(titles, "action_quit", tr("&Quit"), tr("Ctrl+Q", "Shortcut to quit")),
-            &QAction::triggered, qApp, &QApplication::quit);
+    connect(add_action(titles, "action_quit", tr("&Quit"), tr("Ctrl+Q", "Shortcut to quit")), &QAction::triggered, qApp,
+            &QApplication::quit);
 
     QMenu *lent = menuBar()->addMenu(tr("&Lent"));
-    connect(add_action(lent, "action_lent", tr("&Lent"), tr("Ctrl+L", "Shorcut to lent titles")),
-            &QAction::triggered, m_lending, &lent_menu::slot_lent_search);
+    connect(add_action(lent, "action_lent", tr("&Lent"), tr("Ctrl+L", "Shorcut to lent titles")), &QAction::triggered,
+            m_lending, &lent_menu::slot_lent_search);
     connect(add_action(lent, "action_lent_list", tr("Len&t titles list"), tr("Ctrl+T", "Shorcut to lent titles list")),
             &QAction::triggered, m_lending, &lent_menu::slot_lentlist_lent);
     connect(add_action(lent, "action_back", tr("&Back"), tr("Ctrl+B", "Shortcut to set back titles")),
             &QAction::triggered, m_lending, &lent_menu::slot_back_search);
 
     QMenu *display = menuBar()->addMenu(tr("&Display"));
-    const std::array<const char *, 5> mode_names{"action_all", "action_dvd", "action_bluray", "action_combo",
-                                                 "action_lent_titles"};
-    const std::array<QString, 5> mode_texts{tr("All"), tr("Dvd"), tr("Bluray"), tr("Combo"), tr("Lent")};
-    const std::array<void (MainWindow::*)(), 5> mode_slots{&MainWindow::display_all, &MainWindow::display_dvd,
-                                                           &MainWindow::display_bluray, &MainWindow::display_combo,
-                                                           &MainWindow::display_lent};
+    const std::array<const char *, 5> mode_names {"action_all", "action_dvd", "action_bluray", "action_combo",
+                                                  "action_lent_titles"};
+    const std::array<QString, 5> mode_texts {tr("All"), tr("Dvd"), tr("Bluray"), tr("Combo"), tr("Lent")};
+    const std::array<void (MainWindow::*)(), 5> mode_slots {&MainWindow::display_all, &MainWindow::display_dvd,
+                                                            &MainWindow::display_bluray, &MainWindow::display_combo,
+                                                            &MainWindow::display_lent};
     for (size_t m = 0; m < m_mode_actions.size(); ++m) {
         m_mode_actions[m] = add_action(display, mode_names[m], mode_texts[m]);
         m_mode_actions[m]->setCheckable(true);
@@ -189,29 +188,27 @@ void MainWindow::create_menus(const QString &language)
             &QAction::triggered, m_options, &options_menu::slot_display_options);
 
     QMenu *help = menuBar()->addMenu(tr("&?"));
-    connect(add_action(help, "action_help", tr("Help"), tr("Ctrl+?", "Shortcut to help window")),
-            &QAction::triggered, m_about, &about_menu::slot_help);
-    connect(add_action(help, "action_about", tr("About")), &QAction::triggered, m_about,
-            &about_menu::slot_about);
+    connect(add_action(help, "action_help", tr("Help"), tr("Ctrl+?", "Shortcut to help window")), &QAction::triggered,
+            m_about, &about_menu::slot_help);
+    connect(add_action(help, "action_about", tr("About")), &QAction::triggered, m_about, &about_menu::slot_about);
 }
 
 void MainWindow::create_toolbar()
 {
     QToolBar *toolbar = addToolBar(tr("filter"));
     toolbar->setObjectName(QStringLiteral("filter_toolbar"));
-    const QString language_image_suffix = m_language == kino::lang_fr   ? QStringLiteral("_fr")
-                                          : m_language == kino::lang_en ? QStringLiteral("_en")
-                                                                        : QString();
+    const QString language_image_suffix = m_language == kino::lang_fr ? QStringLiteral("_fr")
+        : m_language == kino::lang_en                                 ? QStringLiteral("_en")
+                                                                      : QString();
     const auto language_image = [&language_image_suffix](const QString &base) {
         return language_image_suffix.isEmpty() ? QIcon() : QIcon(base + language_image_suffix);
     };
-    const std::array<QIcon, 5> icons{language_image(QStringLiteral(":/logo_all")),
-                                     QIcon(QStringLiteral(":/logo_dvd")), QIcon(QStringLiteral(":/logo_bluray")),
-                                     QIcon(QStringLiteral(":/logo_combo")),
-                                     language_image(QStringLiteral(":/logo_lent"))};
-    const std::array<void (MainWindow::*)(), 5> mode_slots{&MainWindow::display_all, &MainWindow::display_dvd,
-                                                           &MainWindow::display_bluray, &MainWindow::display_combo,
-                                                           &MainWindow::display_lent};
+    const std::array<QIcon, 5> icons {language_image(QStringLiteral(":/logo_all")), QIcon(QStringLiteral(":/logo_dvd")),
+                                      QIcon(QStringLiteral(":/logo_bluray")), QIcon(QStringLiteral(":/logo_combo")),
+                                      language_image(QStringLiteral(":/logo_lent"))};
+    const std::array<void (MainWindow::*)(), 5> mode_slots {&MainWindow::display_all, &MainWindow::display_dvd,
+                                                            &MainWindow::display_bluray, &MainWindow::display_combo,
+                                                            &MainWindow::display_lent};
     for (size_t m = 0; m < m_mode_buttons.size(); ++m) {
         m_mode_buttons[m] = new QPushButton(toolbar);
         m_mode_buttons[m]->setObjectName(QStringLiteral("mode_button_%1").arg(m));
@@ -329,8 +326,23 @@ void MainWindow::display_mode(int mode)
     m_display->refresh_list(mode, true, 0);
 }
 
-void MainWindow::display_all() { display_mode(0); }
-void MainWindow::display_dvd() { display_mode(1); }
-void MainWindow::display_bluray() { display_mode(2); }
-void MainWindow::display_combo() { display_mode(3); }
-void MainWindow::display_lent() { display_mode(4); }
+void MainWindow::display_all()
+{
+    display_mode(0);
+}
+void MainWindow::display_dvd()
+{
+    display_mode(1);
+}
+void MainWindow::display_bluray()
+{
+    display_mode(2);
+}
+void MainWindow::display_combo()
+{
+    display_mode(3);
+}
+void MainWindow::display_lent()
+{
+    display_mode(4);
+}

@@ -31,7 +31,7 @@ struct window_geometry
     int height = 0;
     int x = 0;
     int y = 0;
-    std::array<int, 4> column_widths{};
+    std::array<int, 4> column_widths {};
 };
 window_geometry compute_geometry(int screen_width, int screen_height);
 
@@ -86,7 +86,7 @@ private:
     title_model *m_title_model = nullptr;
     QTableView *m_title_table = nullptr;
     QLabel *m_statistics_label = nullptr;
-    std::array<QAction *, 5> m_mode_actions{};
+    std::array<QAction *, 5> m_mode_actions {};
     QAction *m_clear_filter_action = nullptr;
     QLineEdit *m_filter_line = nullptr;
     QLabel *m_filter_label = nullptr;
@@ -102,6 +102,6 @@ private:
     options_menu *m_options = nullptr;
     window_geometry m_geometry;
     bool m_database_modified = false;
-    std::array<QPushButton *, 5> m_mode_buttons{};
+    std::array<QPushButton *, 5> m_mode_buttons {};
     QString m_language;
 };

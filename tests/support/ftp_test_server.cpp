@@ -19,10 +19,10 @@ ftp_test_server::ftp_test_server(const QString &user, const QString &password)
     m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     // Port 0: the system picks a free one, which the server's log names.
-    m_process.start(python, {QStringLiteral("-m"), QStringLiteral("pyftpdlib"), QStringLiteral("-i"),
-                             QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QStringLiteral("0"),
-                             QStringLiteral("-u"), user, QStringLiteral("-P"), password, QStringLiteral("-d"),
-                             m_root.path(), QStringLiteral("-w")});
+    m_process.start(python,
+                    {QStringLiteral("-m"), QStringLiteral("pyftpdlib"), QStringLiteral("-i"),
+                     QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QStringLiteral("0"), QStringLiteral("-u"), user,
+                     QStringLiteral("-P"), password, QStringLiteral("-d"), m_root.path(), QStringLiteral("-w")});
     if (!m_process.waitForStarted(start_limit_ms)) {
         m_error = QStringLiteral("cannot start %1: %2").arg(python, m_process.errorString());
         return;

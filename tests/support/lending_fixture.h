@@ -41,7 +41,7 @@ struct stored_loan
     bool operator==(const stored_loan &o) const
     {
         return dvd_lent == o.dvd_lent && bluray_lent == o.bluray_lent && dvd_borrower == o.dvd_borrower
-               && bluray_borrower == o.bluray_borrower;
+            && bluray_borrower == o.bluray_borrower;
     }
 };
 
@@ -59,8 +59,7 @@ inline char *toString(const stored_loan &loan)
 
 // Runs one statement on the database file through a connection of its own,
 // beside the program's default one; returns every row.
-inline QList<QVariantList> read_database(const QString &path, const QString &statement,
-                                         const QVariantList &values = {})
+inline QList<QVariantList> read_database(const QString &path, const QString &statement, const QVariantList &values = {})
 {
     const QString name = QStringLiteral("lending_fixture_reader");
     QList<QVariantList> rows;
@@ -99,8 +98,7 @@ public:
             m_folder.write_settings(settings);
         write_catalogue(titles, borrowers, with_borrowers_table || !borrowers.isEmpty());
         m_window = std::make_unique<MainWindow>(kino::lang_en, kino::app_version);
-        QObject::connect(m_window->list_model(), &QAbstractItemModel::modelReset,
-                         [this] { ++m_refreshes; });
+        QObject::connect(m_window->list_model(), &QAbstractItemModel::modelReset, [this] { ++m_refreshes; });
     }
 
     ~lending_scene() { m_window.reset(); }
@@ -187,8 +185,7 @@ private:
 
 // A visible form (not a message or input box) with this window title that
 // holds a widget of type T; null when there is none.
-template<typename T>
-T *visible_form_widget(const QString &title)
+template<typename T> T *visible_form_widget(const QString &title)
 {
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget *w : windows) {
@@ -208,5 +205,5 @@ inline void catch_unexpected_boxes(modal_answers &answers)
         answers.reject();
 }
 
-inline const QList<QPair<QString, QString>> keeping_off{{kino::key_keep_name, QStringLiteral("0")}};
-inline const QList<QPair<QString, QString>> keeping_on{{kino::key_keep_name, QStringLiteral("1")}};
+inline const QList<QPair<QString, QString>> keeping_off {{kino::key_keep_name, QStringLiteral("0")}};
+inline const QList<QPair<QString, QString>> keeping_on {{kino::key_keep_name, QStringLiteral("1")}};

@@ -28,16 +28,16 @@ public:
     ~modal_answers() override;
 
     modal_answers &then(step action);
-    modal_answers &press(QMessageBox::StandardButton button);   // a message box button
-    modal_answers &accept();                                    // OK of any dialog
-    modal_answers &reject();                                    // Cancel / Escape
-    modal_answers &type_and_accept(const QString &text);        // input box: replace text, OK
-    modal_answers &choose_and_accept(const QString &item);      // input box with a list
+    modal_answers &press(QMessageBox::StandardButton button); // a message box button
+    modal_answers &accept(); // OK of any dialog
+    modal_answers &reject(); // Cancel / Escape
+    modal_answers &type_and_accept(const QString &text); // input box: replace text, OK
+    modal_answers &choose_and_accept(const QString &item); // input box with a list
 
     bool finished() const { return m_steps.empty(); }
     int answered() const { return m_texts.size(); }
-    const QStringList &texts() const { return m_texts; }    // text of each box answered
-    const QStringList &titles() const { return m_titles; }  // window title of each box
+    const QStringList &texts() const { return m_texts; } // text of each box answered
+    const QStringList &titles() const { return m_titles; } // window title of each box
     QString last_text() const { return m_texts.isEmpty() ? QString() : m_texts.last(); }
 
     // Text shown by a box: the message, or the label of an input box.

@@ -23,7 +23,7 @@ int listening_socket(quint16 &port)
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0)
         return -1;
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
@@ -115,8 +115,7 @@ void mute_server::read_client(client &peer)
         m_lines << line.trimmed();
         for (const auto &answer : std::as_const(m_answers)) {
             if (line.startsWith(answer.first)) {
-                ::send(peer.socket, answer.second.constData(), static_cast<size_t>(answer.second.size()),
-                       MSG_NOSIGNAL);
+                ::send(peer.socket, answer.second.constData(), static_cast<size_t>(answer.second.size()), MSG_NOSIGNAL);
                 break;
             }
         }

@@ -15,8 +15,7 @@ namespace {
 const QString connection_name = QStringLiteral("old_database_fixture");
 
 // Runs `work` on a connection of its own, then closes and removes it.
-template<typename Work>
-void with_connection(const QString &path, Work work)
+template<typename Work> void with_connection(const QString &path, Work work)
 {
     {
         QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_name);
@@ -37,17 +36,16 @@ namespace old_database {
 const QString films_1_7 = QStringLiteral(
     "CREATE TABLE films (Id INTEGER PRIMARY KEY AUTOINCREMENT, type VARCHAR(15), title VARCHAR(100), "
     "dvd_lent INTEGER, bluray_lent INTEGER, dvd_lent_to VARCHAR(20), bluray_lent_to VARCHAR(20), is_combo INTEGER);");
-const QString films_without_combo = QStringLiteral(
-    "CREATE TABLE films (Id INTEGER PRIMARY KEY AUTOINCREMENT, type VARCHAR(15), title VARCHAR(100), "
-    "dvd_lent INTEGER, bluray_lent INTEGER, dvd_lent_to VARCHAR(20), bluray_lent_to VARCHAR(20));");
+const QString films_without_combo
+    = QStringLiteral("CREATE TABLE films (Id INTEGER PRIMARY KEY AUTOINCREMENT, type VARCHAR(15), title VARCHAR(100), "
+                     "dvd_lent INTEGER, bluray_lent INTEGER, dvd_lent_to VARCHAR(20), bluray_lent_to VARCHAR(20));");
 const QString names_1_5 = QStringLiteral("CREATE TABLE emprunteurs ( noms VARCHAR(20) );");
-const QString films_current = QStringLiteral(
-    "CREATE TABLE films (Id INTEGER PRIMARY KEY AUTOINCREMENT, type VARCHAR(15), title VARCHAR(100), "
-    "dvd_lent INTEGER, bluray_lent INTEGER, dvd_lent_to VARCHAR(20), bluray_lent_to VARCHAR(20), "
-    "is_combo INTEGER, sort_title VARCHAR(100));");
+const QString films_current
+    = QStringLiteral("CREATE TABLE films (Id INTEGER PRIMARY KEY AUTOINCREMENT, type VARCHAR(15), title VARCHAR(100), "
+                     "dvd_lent INTEGER, bluray_lent INTEGER, dvd_lent_to VARCHAR(20), bluray_lent_to VARCHAR(20), "
+                     "is_combo INTEGER, sort_title VARCHAR(100));");
 
-bool build(const QString &path, const QStringList &statements, const QString &insert,
-           const QList<QVariantList> &rows)
+bool build(const QString &path, const QStringList &statements, const QString &insert, const QList<QVariantList> &rows)
 {
     bool ok = true;
     with_connection(path, [&](QSqlDatabase &database) {
@@ -94,10 +92,11 @@ QList<QVariantList> rows(const QString &path, const QString &statement)
 QStringList films_literals(const QString &path)
 {
     QStringList literals;
-    const auto all = rows(path, QStringLiteral(
-        "SELECT quote(Id)||','||quote(type)||','||quote(title)||','||quote(dvd_lent)||','||"
-        "quote(bluray_lent)||','||quote(dvd_lent_to)||','||quote(bluray_lent_to)||','||"
-        "quote(is_combo)||','||quote(sort_title) FROM films ORDER BY Id;"));
+    const auto all
+        = rows(path,
+               QStringLiteral("SELECT quote(Id)||','||quote(type)||','||quote(title)||','||quote(dvd_lent)||','||"
+                              "quote(bluray_lent)||','||quote(dvd_lent_to)||','||quote(bluray_lent_to)||','||"
+                              "quote(is_combo)||','||quote(sort_title) FROM films ORDER BY Id;"));
     for (const QVariantList &row : all)
         literals << row.value(0).toString();
     return literals;
@@ -106,8 +105,9 @@ QStringList films_literals(const QString &path)
 QStringList tables(const QString &path)
 {
     QStringList names;
-    const auto all = rows(path, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
-                                               "AND name <> 'sqlite_sequence' ORDER BY name;"));
+    const auto all = rows(path,
+                          QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                         "AND name <> 'sqlite_sequence' ORDER BY name;"));
     for (const QVariantList &row : all)
         names << row.value(0).toString();
     return names;

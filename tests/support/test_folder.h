@@ -13,7 +13,7 @@ public:
 
     QString path() const { return m_dir.path(); }
     QString file(const QString &name) const; // path() + name ("/...")
-    QString database_path() const;            // the default bdd.db
+    QString database_path() const; // the default bdd.db
 
     // Writes settings.ini with the given "Group/Key" = value pairs.
     void write_settings(const QList<QPair<QString, QString>> &values) const;
