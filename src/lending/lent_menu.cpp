@@ -122,15 +122,7 @@ QStringList lent_menu::chosen_titles(bool from_result_list) const
         }
         return titles;
     }
-    const QModelIndexList cells = m_main_window->selected_indexes();
-    for (const QModelIndex &cell : cells) {
-        if (cell.column() != title_model::title_column)
-            continue;
-        const QString text = m_main_window->cell_text(cell);
-        if (!text.isEmpty())
-            titles.append(text);
-    }
-    return titles;
+    return m_main_window->selected_titles();
 }
 
 int lent_menu::last_selected_row() const

@@ -192,14 +192,8 @@ title_menu::chosen_titles title_menu::chosen_in_result_list() const
 title_menu::chosen_titles title_menu::chosen_in_main_list() const
 {
     chosen_titles chosen;
+    chosen.titles = m_main_window->selected_titles();
     const QModelIndexList indexes = m_main_window->selected_indexes();
-    for (const QModelIndex &index : indexes) {
-        if (index.column() != title_model::title_column)
-            continue;
-        const QString title = m_main_window->cell_text(index);
-        if (!title.isEmpty())
-            chosen.titles.append(title);
-    }
     if (!indexes.isEmpty())
         chosen.row_to_select = indexes.last().row();
     return chosen;

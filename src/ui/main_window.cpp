@@ -288,6 +288,18 @@ QModelIndexList MainWindow::selected_indexes() const
     return m_title_table->selectionModel()->selectedIndexes();
 }
 
+QStringList MainWindow::selected_titles() const
+{
+    QStringList titles;
+    const QModelIndexList cells = selected_indexes();
+    for (const QModelIndex &cell : cells) {
+        const QString text = cell_text(cell);
+        if (cell.column() == title_model::title_column && !text.isEmpty())
+            titles.append(text);
+    }
+    return titles;
+}
+
 void MainWindow::set_filter_text(const QString &text)
 {
     m_filter_line->setText(text);

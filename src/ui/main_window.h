@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QModelIndexList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -52,6 +53,8 @@ public:
     void set_cell(int row, int column, const QString &text);
     QString cell_text(const QModelIndex &index) const;
     QModelIndexList selected_indexes() const;
+    // The non-empty texts of the selected TITLE cells, in selection order.
+    QStringList selected_titles() const;
     void set_filter_text(const QString &text);
     void set_status_text(const QString &text);
     void set_database_modified(bool modified);
