@@ -6,7 +6,6 @@
 #include "store/sql_functions.h"
 #include "ui/dialog_helpers.h"
 #include "ui/main_window.h"
-#include "ui/title_model.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

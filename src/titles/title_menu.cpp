@@ -6,7 +6,6 @@
 #include "titles/title_loans.h"
 #include "ui/dialog_helpers.h"
 #include "ui/main_window.h"
-#include "ui/title_model.h"
 
 #include <QComboBox>
 #include <QIcon>
