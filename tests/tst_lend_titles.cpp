@@ -211,7 +211,8 @@ void tst_lend_titles::typed_name()
 
     if (!warning.isEmpty()) {
         QCOMPARE(answers.texts().at(1), warning);
-        QCOMPARE(answers.titles().at(1), QString("Kinoshelf - Warning"));
+        QCOMPARE(answers.captions().at(1), QString("Kinoshelf - Warning"));
+        QCOMPARE(answers.titles().at(1), QString("Kinoshelf - Lent title")); // over the name box's carrier
         QCOMPARE(answers.texts().at(2), name_label); // asked again
     }
     QCOMPARE(scene.loan("Alien"), (stored_loan {1, 0, borrower, QString()}));

@@ -200,8 +200,10 @@ void tst_return_titles::combo_choices()
     return_entries(list, {0});
 
     QCOMPARE(answers.texts().mid(1), warnings);
-    for (int i = 1; i < answers.answered(); ++i)
-        QCOMPARE(answers.titles().at(i), QString("Kinoshelf - Warning"));
+    for (int i = 1; i < answers.answered(); ++i) {
+        QCOMPARE(answers.captions().at(i), QString("Kinoshelf - Warning"));
+        QCOMPARE(answers.titles().at(i), QString("Kinoshelf - Title back"));
+    }
     QCOMPARE(scene.loan("Alien"), after);
 }
 
@@ -274,7 +276,8 @@ void tst_return_titles::no_lent_title_matches()
     QVERIFY(answers.finished());
     QVERIFY(!list);
     QCOMPARE(answers.last_text(), QString("There is not such title among lent titles"));
-    QCOMPARE(answers.titles().last(), QString("Kinoshelf - Warning"));
+    QCOMPARE(answers.captions().last(), QString("Kinoshelf - Warning"));
+    QCOMPARE(answers.titles().last(), QString("Kinoshelf - Title back"));
 }
 
 void tst_return_titles::arrow_in_a_title()

@@ -170,7 +170,7 @@ void tst_title_delete::no_match()
 
     QCOMPARE(answers.texts(), warnings);
     if (!warnings.isEmpty())
-        QCOMPARE(answers.titles(), QStringList {"Kinoshelf - Warning"});
+        QCOMPARE(answers.captions(), QStringList {"Kinoshelf - Warning"});
     QVERIFY(!any_form_visible());
     QCOMPARE(program.stored().size(), 1);
 }

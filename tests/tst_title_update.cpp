@@ -266,7 +266,8 @@ void tst_title_update::too_long_title()
     QCOMPARE(prefilled.first(), typed.isEmpty() ? stored_title : typed);
     for (int i = 0; i < answers.answered(); i += 2) {
         QCOMPARE(answers.texts().at(i), QStringLiteral("Length of title must be less than 100 characters."));
-        QCOMPARE(answers.titles().at(i), QStringLiteral("Kinoshelf - Warning"));
+        QCOMPARE(answers.captions().at(i), QStringLiteral("Kinoshelf - Warning"));
+        QCOMPARE(answers.titles().at(i), QStringLiteral("Kinoshelf - Update title"));
         QCOMPARE(answers.texts().at(i + 1), QStringLiteral("What is the new movie title :"));
     }
     const film expected = updated_title.isEmpty() ? stored : unlent(new_type, updated_title);
@@ -318,7 +319,8 @@ void tst_title_update::result_list_without_match()
     search_in_form(update_title, "zzz");
 
     QCOMPARE(answers.texts(), QStringList {"There is no result matching your pattern"});
-    QCOMPARE(answers.titles(), QStringList {"Kinoshelf - Warning"});
+    QCOMPARE(answers.captions(), QStringList {"Kinoshelf - Warning"});
+    QCOMPARE(answers.titles(), QStringList {"Kinoshelf - Update title"});
     QVERIFY(!any_form_visible());
 }
 

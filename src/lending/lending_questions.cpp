@@ -96,13 +96,13 @@ bool lending_questions::ask_borrower_name(QString &name)
         // A name of blanks only would lend the disc to nobody: it is refused
         // like an empty one.
         if (typed.trimmed().isEmpty()) {
-            show_warning_on_carrier(anchor, tr("Kinoshelf - Warning"), tr("You don't enter a correct name (empty)"));
+            show_titled_warning(&carrier, tr("Kinoshelf - Warning"), tr("You don't enter a correct name (empty)"));
             continue;
         }
         if (typed.size() > borrower_name_limit) {
-            show_warning_on_carrier(anchor, tr("Kinoshelf - Warning"),
-                                    tr("Borrower name have to be less than ") + QString::number(borrower_name_limit)
-                                        + tr(" characters."));
+            show_titled_warning(&carrier, tr("Kinoshelf - Warning"),
+                                tr("Borrower name have to be less than ") + QString::number(borrower_name_limit)
+                                    + tr(" characters."));
             continue;
         }
 
@@ -180,9 +180,9 @@ bool lending_questions::combo_comes_back(const disc_loans &loans, const QString 
     if (loans.dvd_borrower.compare(loans.bluray_borrower, Qt::CaseInsensitive) == 0)
         return true;
     // Two people hold the discs: each disc has to come back on its own.
-    show_warning_on_carrier(m_main_window->geometry(), tr("Kinoshelf - Warning"),
-                            tr("Combo seems to be lent at two different person.\nDVD : ") + loans.dvd_borrower
-                                + tr("\n BLURAY : ") + loans.bluray_borrower);
+    show_form_warning(m_main_window->geometry(), tr("Kinoshelf - Title back"), 2, tr("Kinoshelf - Warning"),
+                      tr("Combo seems to be lent at two different person.\nDVD : ") + loans.dvd_borrower
+                          + tr("\n BLURAY : ") + loans.bluray_borrower);
     return false;
 }
 

@@ -254,8 +254,7 @@ void lent_menu::slot_back_displaytitles()
     m_database->run_query(request::search_lent_titles, fragment);
     QWidget *form = new_form(tr("Kinoshelf - Title back"), 2);
     if (m_query_result->count <= 0) {
-        show_warning(form, m_main_window->geometry(), QIcon(kino::dialog_icon), tr("Kinoshelf - Warning"),
-                     tr("There is not such title among lent titles"));
+        show_titled_warning(form, tr("Kinoshelf - Warning"), tr("There is not such title among lent titles"));
         delete form;
         return;
     }
@@ -286,8 +285,8 @@ void lent_menu::slot_back_sql()
             m_database->run_query(request::return_title, m_current_title, m_disc_choice);
             returned = true;
         } else if (!m_disc_choice.isEmpty()) {
-            show_warning_on_carrier(m_main_window->geometry(), tr("Kinoshelf - Warning"),
-                                    tr("Title (or disc) is not lent."));
+            show_form_warning(m_main_window->geometry(), tr("Kinoshelf - Title back"), 2, tr("Kinoshelf - Warning"),
+                              tr("Title (or disc) is not lent."));
         }
     }
     if (returned)

@@ -97,7 +97,7 @@ bool title_menu::ask_for_shorter_title(QString &text, const reentry_texts &texts
     if (texts.warning_title.isEmpty())
         QMessageBox::warning(&carrier, QString(), warning, QMessageBox::Ok, QMessageBox::NoButton);
     else
-        show_warning(&carrier, anchor, dialog_icon(), texts.warning_title, warning);
+        show_titled_warning(&carrier, texts.warning_title, warning);
 
     bool confirmed = false;
     const QString entered
@@ -151,7 +151,7 @@ void title_menu::open_result_form(const QString &title, const QString &no_match_
     const QRect anchor = m_main_window->geometry();
     title_form form(anchor, title, 2);
     if (m_query_result->count < 1) {
-        show_warning(form.widget(), anchor, dialog_icon(), tr("Kinoshelf - Warning"), no_match_text);
+        show_titled_warning(form.widget(), tr("Kinoshelf - Warning"), no_match_text);
         return;
     }
     QStringList titles;

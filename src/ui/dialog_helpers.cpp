@@ -65,6 +65,19 @@ void show_warning(QWidget *carrier, const QRect &anchor, const QIcon &icon, cons
     QMessageBox::warning(carrier, QString(), text, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
+void show_titled_warning(QWidget *carrier, const QString &title, const QString &text)
+{
+    QMessageBox::warning(carrier, title, text, QMessageBox::Ok, QMessageBox::NoButton);
+}
+
+void show_form_warning(const QRect &anchor, const QString &form_title, int height_factor, const QString &title,
+                       const QString &text)
+{
+    QWidget carrier;
+    frame_dialog(&carrier, anchor, form_title, QIcon(kino::dialog_icon), height_factor, 1);
+    show_titled_warning(&carrier, title, text);
+}
+
 void show_warning_on_carrier(const QRect &anchor, const QString &title, const QString &text)
 {
     QWidget carrier;

@@ -26,5 +26,13 @@ void layout_dialog(QWidget *dialog, QGridLayout *grid, QHBoxLayout *row, QWidget
 // warning box over it. Returns when the user has closed the box.
 void show_warning(QWidget *carrier, const QRect &anchor, const QIcon &icon, const QString &title, const QString &text);
 
+// A warning box with a caption of its own over a carrier that is already
+// framed (a form that is never shown, or a carrier window).
+void show_titled_warning(QWidget *carrier, const QString &title, const QString &text);
+
+// The same over a fresh carrier framed like the form the warning belongs to.
+void show_form_warning(const QRect &anchor, const QString &form_title, int height_factor, const QString &title,
+                       const QString &text);
+
 // show_warning on a fresh carrier with the dialogs' usual icon.
 void show_warning_on_carrier(const QRect &anchor, const QString &title, const QString &text);

@@ -119,6 +119,7 @@ void modal_answers::poll()
     m_texts.append(text_of(dialog));
     QWidget *carrier = dialog->parentWidget();
     m_titles.append(carrier ? carrier->windowTitle() : dialog->windowTitle());
+    m_captions.append(dialog->windowTitle());
     step action = std::move(m_steps.front());
     m_steps.pop_front();
     action(dialog);

@@ -37,7 +37,8 @@ public:
     bool finished() const { return m_steps.empty(); }
     int answered() const { return m_texts.size(); }
     const QStringList &texts() const { return m_texts; } // text of each box answered
-    const QStringList &titles() const { return m_titles; } // window title of each box
+    const QStringList &titles() const { return m_titles; } // window title of each box's carrier
+    const QStringList &captions() const { return m_captions; } // each box's own window title
     QString last_text() const { return m_texts.isEmpty() ? QString() : m_texts.last(); }
 
     // Text shown by a box: the message, or the label of an input box.
@@ -49,5 +50,6 @@ private:
     std::deque<step> m_steps;
     QStringList m_texts;
     QStringList m_titles;
+    QStringList m_captions;
     QTimer m_timer;
 };
