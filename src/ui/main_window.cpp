@@ -293,8 +293,10 @@ QStringList MainWindow::selected_titles() const
     QStringList titles;
     const QModelIndexList cells = selected_indexes();
     for (const QModelIndex &cell : cells) {
+        if (cell.column() != title_model::title_column)
+            continue;
         const QString text = cell_text(cell);
-        if (cell.column() == title_model::title_column && !text.isEmpty())
+        if (!text.isEmpty())
             titles.append(text);
     }
     return titles;
