@@ -58,19 +58,16 @@ QString integer_value(const QVariant &value)
     return ok ? QString::number(static_cast<qlonglong>(real)) : QStringLiteral("0");
 }
 
-QString films_line(const QVariantList &old_row, bool with_sort_title)
+QString films_line(const QVariantList &old_row)
 {
     const QString title = text_at(old_row, 2);
-    QStringList values {
+    const QStringList values {
         id_value(text_at(old_row, 0)),      text_literal(text_at(old_row, 1)),  text_literal(title),
         integer_value(text_at(old_row, 3)), integer_value(text_at(old_row, 4)), text_literal(text_at(old_row, 5)),
-        text_literal(text_at(old_row, 6)),  integer_value(text_at(old_row, 7))};
-    QString columns = QStringLiteral("Id,type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to,is_combo");
-    if (with_sort_title) {
-        columns += QStringLiteral(",sort_title");
-        values << text_literal(make_sort_title(title));
-    }
-    return QStringLiteral("INSERT INTO films (%1) VALUES (%2);").arg(columns, values.join(QLatin1Char(',')));
+        text_literal(text_at(old_row, 6)),  integer_value(text_at(old_row, 7)), text_literal(make_sort_title(title))};
+    return QStringLiteral("INSERT INTO films (Id,type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to,is_combo,"
+                          "sort_title) VALUES (%1);")
+        .arg(values.join(QLatin1Char(',')));
 }
 
 QString names_line(const QString &name)

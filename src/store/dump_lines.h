@@ -19,9 +19,10 @@ QString integer_value(const QVariant &value);
 
 // The INSERT of one old `films` row, read by position (Id, type, title,
 // dvd_lent, bluray_lent, dvd_lent_to, bluray_lent_to, is_combo); positions
-// the row lacks read as empty. With the sort key, the statement also fills
-// `sort_title`; without it the column stays NULL.
-QString films_line(const QVariantList &old_row, bool with_sort_title);
+// the row lacks read as empty. The statement also fills `sort_title` with
+// the title's sort key, whichever old layout the row comes from, so that the
+// converted rows sort as the ones the program adds.
+QString films_line(const QVariantList &old_row);
 
 // The INSERT of one remembered borrower name.
 QString names_line(const QString &name);

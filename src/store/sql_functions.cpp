@@ -96,10 +96,12 @@ void sql_functions::run_query(request code, const QString &title, const QString 
     m_result->query.clear();
     m_result->succeeded = false;
 
-    // Re-opened for every request, so a file replaced on disk is picked up.
+    // Re-opened for every request, so a file replaced on disk is picked up;
+    // a transaction keeps the connection it began on.
     QSqlDatabase database = connection();
-    database.close();
-    if (!database.open()) {
+    if (!m_in_transaction)
+        database.close();
+    if (!database.isOpen() && !database.open()) {
         warn(QWidget::tr("Opening database failed"),
              QWidget::tr("An error has occured when try to open database.\nReturn error is :\n")
                  + database.lastError().text());
@@ -124,6 +126,34 @@ void sql_functions::run_query(request code, const QString &title, const QString 
     default:
         break;
     }
+}
+
+QSqlError sql_functions::begin_transaction()
+{
+    m_result->query.clear();
+    QSqlDatabase database = connection();
+    database.close();
+    if (!database.open() || !database.transaction())
+        return database.lastError();
+    m_in_transaction = true;
+    return QSqlError();
+}
+
+QSqlError sql_functions::commit_transaction()
+{
+    m_result->query.clear(); // no statement of the transaction stays open
+    QSqlDatabase database = connection();
+    if (!database.commit())
+        return database.lastError();
+    m_in_transaction = false;
+    return QSqlError();
+}
+
+void sql_functions::rollback_transaction()
+{
+    m_result->query.clear();
+    connection().rollback(); // fails when SQLite already rolled back itself
+    m_in_transaction = false;
 }
 
 void sql_functions::run_statements(request code, const QString &title, const QString &type, const QString &borrower,

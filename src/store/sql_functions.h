@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QWidget>
@@ -74,6 +75,15 @@ public:
     void run_query(request code, const QString &title = QString(), const QString &type = QString(),
                    const QString &borrower = QString(), const QString &id = QString(), const QString &sql = QString());
 
+    // One transaction over several requests: from begin to commit or
+    // rollback, run_query keeps the connection open instead of re-opening it
+    // for each request, so the requests in between change the file together
+    // or not at all. Each step returns the driver's error, or an invalid
+    // QSqlError when it succeeded.
+    QSqlError begin_transaction();
+    QSqlError commit_transaction();
+    void rollback_transaction();
+
 private:
     void open_database_file(const QString &path);
     void run_statements(request code, const QString &title, const QString &type, const QString &borrower,
@@ -92,4 +102,5 @@ private:
     query_result *m_result;
     statistics *m_statistics;
     MainWindow *m_main_window;
+    bool m_in_transaction = false;
 };

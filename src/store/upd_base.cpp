@@ -6,8 +6,10 @@
 #include "store/sql_functions.h"
 #include "store/upgrade_progress.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QStringList>
 
@@ -22,7 +24,68 @@ const QString copy_suffix_1_5 = QStringLiteral("1_7.old"); // taken before a 1.5
 
 enum class old_layout { none, v1_5, v1_7 };
 
-enum class replay_outcome { all_ran, line_rejected, unreadable };
+// SQLite's primary result codes, as the driver reports them.
+enum sqlite_code : int {
+    sqlite_error = 1,
+    sqlite_full = 13,
+    sqlite_toobig = 18,
+    sqlite_constraint = 19,
+    sqlite_mismatch = 20,
+    sqlite_range = 25,
+};
+
+int primary_code(const QSqlError &error)
+{
+    return error.nativeErrorCode().toInt() & 0xff; // extended codes keep the primary one in the low byte
+}
+
+// A dump line that SQLite refuses for what it says (a text it cannot parse,
+// a duplicate Id, a value too big) loses that one row. Any other failure (a
+// full disk, an I/O error, no memory, a lock) may have ended the
+// transaction, so the whole conversion is given up.
+bool only_the_line_failed(const QSqlError &error)
+{
+    switch (primary_code(error)) {
+    case sqlite_error:
+    case sqlite_toobig:
+    case sqlite_constraint:
+    case sqlite_mismatch:
+    case sqlite_range:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString will_be_retried()
+{
+    return QWidget::tr("Nothing was changed; the update will be tried again at the next start.");
+}
+
+QString disk_full_message()
+{
+    return QWidget::tr("The disk is full: the database could not be updated.\n"
+                       "Nothing was changed; free some space and start the program again to update it.");
+}
+
+// The message for a conversion given up before or inside its transaction:
+// the file is as it was before.
+QString unchanged_after(const QSqlError &error)
+{
+    if (primary_code(error) == sqlite_full)
+        return disk_full_message();
+    return QWidget::tr("The database could not be updated.") + QLatin1Char('\n') + will_be_retried()
+        + QWidget::tr("\nReturn error is :\n") + error.text();
+}
+
+QString unwritable_file_message(const QString &path, QFileDevice::FileError error)
+{
+    if (error == QFileDevice::ResourceError)
+        return disk_full_message();
+    return QWidget::tr("The database could not be updated: the file %1 cannot be written.")
+               .arg(QDir::toNativeSeparators(path))
+        + QLatin1Char('\n') + will_be_retried();
+}
 
 // The file the open connection works on: the one that is converted.
 QString converted_file()
@@ -35,15 +98,25 @@ bool connection_is_open()
     return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isOpen();
 }
 
+// Runs a statement of this file; the driver's error, or an invalid one.
+QSqlError run_statement(sql_functions *database, const QString &statement)
+{
+    database->run_query(request::execute_sql, QString(), QString(), QString(), QString(), statement);
+    const query_result *result = database->get_query_result();
+    if (result->succeeded)
+        return QSqlError();
+    const QSqlError error = result->query.lastError();
+    return error.isValid() ? error : QSqlError(statement, QString(), QSqlError::StatementError);
+}
+
 // Runs a statement of this file that yields one number, and returns it;
 // -1 when the statement did not run.
 int read_number(sql_functions *database, const QString &statement)
 {
-    database->run_query(request::execute_sql, QString(), QString(), QString(), QString(), statement);
-    query_result *result = database->get_query_result();
-    if (!result->succeeded || !result->query.next())
+    if (run_statement(database, statement).isValid())
         return -1;
-    return result->query.value(0).toInt();
+    query_result *result = database->get_query_result();
+    return result->query.next() ? result->query.value(0).toInt() : -1;
 }
 
 bool has_table(sql_functions *database, const QString &table)
@@ -63,8 +136,9 @@ bool films_lacks_sort_key(sql_functions *database)
 }
 
 // The version text decides first; when it names no old version (a first
-// start, or an old file copied beside a newer program) the file's own
-// tables tell whether it is in an old layout.
+// start, an old file copied beside a newer program, or a start after a
+// conversion that was stopped) the file's own tables tell whether it is in
+// an old layout.
 old_layout layout_to_convert(sql_functions *database, const QString &version)
 {
     static const QStringList versions_1_5 {QStringLiteral("1.5"), QStringLiteral("1.5a"), QStringLiteral("1.6")};
@@ -82,85 +156,147 @@ old_layout layout_to_convert(sql_functions *database, const QString &version)
     return old_layout::none;
 }
 
-// Writes one dump line per row the last request left in the shared query.
-// False when the rows could not be read or the file could not be written
-// completely; the half-written file is removed then.
-bool write_dump(sql_functions *database, const QString &path, bool rows_read,
-                const std::function<QString(const QSqlQuery &)> &line_of, int &lines)
+// What one conversion carries from step to step.
+struct conversion
 {
+    sql_functions *database;
+    upgrade_progress &progress;
+    int position = 0; // progress value, counted from 0 in each pass
+    int lines = 0; // dump lines written
+    int rejected = 0; // dump lines SQLite refused
+};
+
+// Writes one dump line per row the last request left in the shared query,
+// moving the progress bar. An empty text when the file was written
+// completely, else the message; the half-written file is removed then.
+QString write_dump(conversion &work, const QString &path, bool rows_read,
+                   const std::function<QString(const QSqlQuery &)> &line_of)
+{
+    query_result *result = work.database->get_query_result();
+    if (!rows_read)
+        return unchanged_after(result->query.lastError());
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    query_result *result = database->get_query_result();
-    bool written = rows_read;
+        return unwritable_file_message(path, file.error());
+    bool written = true;
     while (written && result->query.next()) {
         const QByteArray line = line_of(result->query).toUtf8() + '\n';
         written = file.write(line) == line.size();
-        ++lines;
+        ++work.lines;
+        work.progress.set_value(work.position++);
     }
     written = written && file.flush();
+    const QFileDevice::FileError error = file.error();
     file.close();
-    if (!written)
+    if (!written) {
         QFile::remove(path);
-    return written;
+        return unwritable_file_message(path, error);
+    }
+    return QString();
 }
 
-bool write_films_dump(sql_functions *database, const QString &path, bool with_sort_title, int &lines)
+QString write_films_dump(conversion &work, const QString &path)
 {
-    database->run_query(request::select_all_films_raw);
-    return write_dump(
-        database, path, database->get_query_result()->succeeded,
-        [with_sort_title](const QSqlQuery &query) {
-            QVariantList row;
-            for (int c = 0; c < query.record().count(); ++c)
-                row << query.value(c);
-            return dump_lines::films_line(row, with_sort_title);
-        },
-        lines);
+    work.database->run_query(request::select_all_films_raw);
+    return write_dump(work, path, work.database->get_query_result()->succeeded, [](const QSqlQuery &query) {
+        QVariantList row;
+        const int columns = query.record().count();
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row << query.value(c);
+        return dump_lines::films_line(row);
+    });
 }
 
 // A missing `emprunteurs` table leaves the names dump empty; a table that
 // is there but cannot be read stops the conversion before anything changes.
-bool write_names_dump(sql_functions *database, const QString &path, int &lines)
+QString write_names_dump(conversion &work, const QString &path)
 {
-    const bool table_there = has_table(database, QStringLiteral("emprunteurs"));
-    database->run_query(request::execute_sql, QString(), QString(), QString(), QString(),
-                        QStringLiteral("SELECT * FROM emprunteurs ORDER BY noms COLLATE NOCASE;"));
-    const bool rows_read = !table_there || database->get_query_result()->succeeded;
-    return write_dump(
-        database, path, rows_read,
-        [](const QSqlQuery &query) { return dump_lines::names_line(query.value(0).toString()); }, lines);
+    const bool table_there = has_table(work.database, QStringLiteral("emprunteurs"));
+    work.database->run_query(request::execute_sql, QString(), QString(), QString(), QString(),
+                             QStringLiteral("SELECT * FROM emprunteurs ORDER BY noms COLLATE NOCASE;"));
+    const bool rows_read = !table_there || work.database->get_query_result()->succeeded;
+    return write_dump(work, path, rows_read,
+                      [](const QSqlQuery &query) { return dump_lines::names_line(query.value(0).toString()); });
 }
 
-// Runs every line of a dump on its own, moving the progress bar. Every one
-// of the `expected` lines must run for the dump to count as carried over.
-replay_outcome replay_dump(sql_functions *database, const QString &path, int expected, upgrade_progress &progress,
-                           int &position)
+// Runs every line of a dump on its own, moving the progress bar. A line
+// SQLite refuses is counted and skipped; any other failure is returned and
+// ends the conversion.
+QSqlError replay_dump(conversion &work, const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return replay_outcome::unreadable;
-    bool all_ran = true;
-    int lines = 0;
+        return QSqlError(file.errorString(), path, QSqlError::UnknownError);
     while (!file.atEnd()) {
         QByteArray line = file.readLine();
         if (line.endsWith('\n'))
             line.chop(1);
-        database->run_query(request::execute_sql, QString(), QString(), QString(), QString(), QString::fromUtf8(line));
-        all_ran = all_ran && database->get_query_result()->succeeded;
-        progress.set_value(position);
-        ++position;
-        ++lines;
+        const QSqlError error = run_statement(work.database, QString::fromUtf8(line));
+        if (error.isValid()) {
+            if (!only_the_line_failed(error))
+                return error;
+            ++work.rejected;
+        }
+        work.progress.set_value(work.position++);
     }
-    return all_ran && lines == expected ? replay_outcome::all_ran : replay_outcome::line_rejected;
+    if (file.error() != QFileDevice::NoError)
+        return QSqlError(file.errorString(), path, QSqlError::UnknownError);
+    return QSqlError();
 }
 
-// The safety copy of the converted file, beside it, taken before anything
-// changes; without it the conversion does not start.
-bool take_safety_copy(const QString &suffix)
+// Drops a table and makes sure it is gone: a drop that fails for want of
+// disk must stop the conversion before the table is created again.
+QSqlError drop_table(sql_functions *database, const QString &table)
 {
-    const QString source = converted_file();
-    return backup_database_file(source, source + suffix);
+    if (!has_table(database, table))
+        return QSqlError();
+    return run_statement(database, QStringLiteral("DROP TABLE %1;").arg(table));
+}
+
+// Creates a table with its request and checks that it is there in the
+// current layout; the request's own drop then finds nothing to drop.
+QSqlError recreate_table(sql_functions *database, request code, const QString &table)
+{
+    const QSqlError dropped = drop_table(database, table);
+    if (dropped.isValid())
+        return dropped;
+    database->run_query(code);
+    const bool created = table == QLatin1String("films") ? has_table(database, table) && !films_lacks_sort_key(database)
+                                                          : has_table(database, table);
+    if (created)
+        return QSqlError();
+    const QSqlError error = database->get_query_result()->query.lastError();
+    return error.isValid() ? error : QSqlError(table, QString(), QSqlError::StatementError);
+}
+
+// The tables in the current layout and every dump line replayed, inside
+// the transaction the caller commits or rolls back.
+QSqlError rebuild_tables(conversion &work, const QString &films_dump, const QString &names_dump, bool with_names)
+{
+    QSqlError error = recreate_table(work.database, request::recreate_films_table, QStringLiteral("films"));
+    if (error.isValid())
+        return error;
+    work.progress.set_label(QWidget::tr("Update database : Table films"));
+    work.position = 0;
+    error = replay_dump(work, films_dump);
+    if (error.isValid() || !with_names)
+        return error;
+
+    error = recreate_table(work.database, request::recreate_borrowers_table, QStringLiteral("borrowers"));
+    if (!error.isValid())
+        error = drop_table(work.database, QStringLiteral("emprunteurs"));
+    if (error.isValid())
+        return error;
+    work.progress.set_label(QWidget::tr("Update database : Table borrower"));
+    return replay_dump(work, names_dump);
+}
+
+int count_rows(sql_functions *database, const QString &table)
+{
+    if (!has_table(database, table))
+        return 0;
+    return qMax(0, read_number(database, QStringLiteral("SELECT COUNT(*) FROM %1;").arg(table)));
 }
 
 } // namespace
@@ -180,56 +316,72 @@ int upd_base::upgrade_database(sql_functions *database, const QString &version, 
 
 int upd_base::convert_1_7_layout(sql_functions *database, MainWindow *main_window)
 {
-    upgrade_progress progress(main_window);
-    const QString films_dump = app_paths::file(films_dump_name);
-    if (!take_safety_copy(copy_suffix_1_7))
-        return 1;
-    int rows = 0;
-    if (!write_films_dump(database, films_dump, true, rows))
-        return 1; // nothing has changed
-    progress.set_maximum(rows);
-    database->run_query(request::recreate_films_table);
-
-    progress.set_label(QWidget::tr("Update database : Table films"));
-    int position = 0;
-    if (replay_dump(database, films_dump, rows, progress, position) != replay_outcome::all_ran)
-        return 1; // the rows stay in the dump and in the safety copy
-    QFile::remove(films_dump);
-    return 0;
+    return convert(database, main_window, false);
 }
 
 int upd_base::convert_1_5_layout(sql_functions *database, MainWindow *main_window)
 {
+    return convert(database, main_window, true);
+}
+
+int upd_base::convert(sql_functions *database, MainWindow *main_window, bool with_names)
+{
+    m_failure.clear();
     upgrade_progress progress(main_window);
+    conversion work {database, progress};
     const QString films_dump = app_paths::file(films_dump_name);
     const QString names_dump = app_paths::file(names_dump_name);
-    if (!take_safety_copy(copy_suffix_1_5))
-        return 1;
-    int films_rows = 0;
-    if (!write_films_dump(database, films_dump, false, films_rows))
-        return 1;
-    int names = 0;
-    if (!write_names_dump(database, names_dump, names)) {
+    const auto remove_dumps = [&] {
         QFile::remove(films_dump);
-        return 1; // nothing has changed yet
+        if (with_names)
+            QFile::remove(names_dump);
+    };
+
+    // The copy is taken of the converted file, beside it, before anything
+    // changes; without it the conversion does not start.
+    const QString source = converted_file();
+    const QString safety_copy = source + (with_names ? copy_suffix_1_5 : copy_suffix_1_7);
+    if (!backup_database_file(source, safety_copy)) {
+        m_failure = unwritable_file_message(safety_copy, QFileDevice::WriteError);
+        return 1;
     }
-    progress.set_maximum(films_rows + names);
-    database->run_query(request::recreate_films_table);
 
-    progress.set_label(QWidget::tr("Update database : Table films"));
-    int position = 0;
-    const replay_outcome films = replay_dump(database, films_dump, films_rows, progress, position);
-    if (films == replay_outcome::unreadable)
-        return 1; // the names are still in their old table
+    // The bar moves once while the dumps are written and once more while
+    // they are replayed.
+    progress.set_maximum(count_rows(database, QStringLiteral("films"))
+                         + (with_names ? count_rows(database, QStringLiteral("emprunteurs")) : 0));
+    m_failure = write_films_dump(work, films_dump);
+    if (m_failure.isEmpty() && with_names)
+        m_failure = write_names_dump(work, names_dump);
+    if (!m_failure.isEmpty()) {
+        remove_dumps();
+        return 1;
+    }
+    progress.set_maximum(work.lines);
 
-    database->run_query(request::recreate_borrowers_table);
-    database->run_query(request::execute_sql, QString(), QString(), QString(), QString(),
-                        QStringLiteral("DROP TABLE emprunteurs;"));
-    progress.set_label(QWidget::tr("Update database : Table borrower"));
-    const replay_outcome borrowers = replay_dump(database, names_dump, names, progress, position);
-    if (films != replay_outcome::all_ran || borrowers != replay_outcome::all_ran)
-        return 1; // the dumps and the safety copy keep what did not make it
-    QFile::remove(films_dump);
-    QFile::remove(names_dump);
+    QSqlError error = database->begin_transaction();
+    if (!error.isValid())
+        error = rebuild_tables(work, films_dump, names_dump, with_names);
+    if (!error.isValid())
+        error = database->commit_transaction();
+    if (error.isValid()) {
+        database->rollback_transaction();
+        remove_dumps();
+        m_failure = unchanged_after(error);
+        return 1;
+    }
+
+    if (work.rejected > 0) {
+        // The rows that did not make it are still in the dumps and the copy.
+        m_failure = QWidget::tr("The database has been updated, but %1 of its %2 rows could not be carried over.\n"
+                                "They are kept in %3 and in the safety copy %4.")
+                        .arg(work.rejected)
+                        .arg(work.lines)
+                        .arg(QDir::toNativeSeparators(with_names ? films_dump + QLatin1String(", ") + names_dump
+                                                                 : films_dump),
+                             QDir::toNativeSeparators(safety_copy));
+        return 1;
+    }
+    remove_dumps();
     return 0;
 }

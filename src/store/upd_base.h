@@ -10,17 +10,29 @@ class sql_functions;
 // versions 1.7 to 1.8a lack the sort key of `films`; versions 1.5 to 1.6
 // also keep the borrower names in `emprunteurs`. A conversion copies the
 // database file beside itself first, dumps the rows as SQL statements next
-// to the program, re-creates the tables and replays the dumps.
+// to the program, then re-creates the tables and replays the dumps in one
+// transaction: stopped at any moment, the file keeps either its old layout,
+// which the next start converts again, or the whole new one.
 class upd_base : public QWidget
 {
 public:
-    // 0 converted, 1 conversion failed, 2 nothing to convert. The version is
-    // the one the settings file held before this start; a file in an old
-    // layout is recognised as well when that text names no old version.
+    // 0 converted, 1 conversion failed or lost rows, 2 nothing to convert.
+    // The version is the one the settings file held before this start; a
+    // file in an old layout is recognised as well when that text names no
+    // old version.
     int upgrade_database(sql_functions *database, const QString &version, MainWindow *main_window);
 
-    // 0 converted, 1 failed. On failure the safety copy stays, and so do the
-    // dump files once the tables have been re-created.
+    // 0 converted, 1 failed. On failure the safety copy stays; the dump
+    // files stay only when the file was converted without some of its rows.
     int convert_1_7_layout(sql_functions *database, MainWindow *main_window);
     int convert_1_5_layout(sql_functions *database, MainWindow *main_window);
+
+    // After a result of 1: what happened and what the user can do, for the
+    // main window's warning.
+    QString failure_message() const { return m_failure; }
+
+private:
+    int convert(sql_functions *database, MainWindow *main_window, bool with_names);
+
+    QString m_failure;
 };

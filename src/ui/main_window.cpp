@@ -74,8 +74,7 @@ MainWindow::MainWindow(const QString &language, const QString &version_text)
 
     upd_base upgrade;
     if (upgrade.upgrade_database(m_database, version_text, this) == 1)
-        show_warning_on_carrier(geometry(), tr("Kinoshelf - Warning"),
-                                tr("Database cannot be update, please use Reinit function to create a new one."));
+        show_warning_on_carrier(geometry(), tr("Kinoshelf - Warning"), upgrade.failure_message());
 
     // Creating or converting the database at start is not a change of the run.
     m_database_modified = false;
