@@ -6,15 +6,20 @@
 #include "ui/main_window.h"
 #include "ui/title_model.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
+#include <QThread>
 #include <QTranslator>
 
 namespace {
 
-const QString update_failed
-    = QStringLiteral("Database cannot be update, please use Reinit function to create a new one.");
+const QString retried = QStringLiteral("Nothing was changed; the update will be tried again at the next start.");
+const QString disk_full = QStringLiteral("The disk is full: the database could not be updated.\n"
+                                         "Nothing was changed; free some space and start the program again to "
+                                         "update it.");
 const QString films_insert_1_7
     = QStringLiteral("INSERT INTO films (Id,type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to,is_combo) "
                      "VALUES (?,?,?,?,?,?,?,?);");
@@ -56,6 +61,20 @@ start_outcome start_program()
     return outcome;
 }
 
+QString unwritable(const QString &path)
+{
+    return QStringLiteral("The database could not be updated: the file %1 cannot be written.\n").arg(path) + retried;
+}
+
+QString rows_left_behind(int rejected, int rows, const QString &dumps, const QString &safety_copy)
+{
+    return QStringLiteral("The database has been updated, but %1 of its %2 rows could not be carried over.\n"
+                          "They are kept in %3 and in the safety copy %4.")
+        .arg(rejected)
+        .arg(rows)
+        .arg(dumps, safety_copy);
+}
+
 // No settings file at all stands for a null version text.
 void write_version(const test_folder &folder, const QString &version)
 {
@@ -82,6 +101,10 @@ private slots:
     void unwritable_dump_changes_nothing();
     void rejected_line_is_reported_data();
     void rejected_line_is_reported();
+    void full_disk_changes_nothing_data();
+    void full_disk_changes_nothing();
+    void killed_conversion_is_done_again_data();
+    void killed_conversion_is_done_again();
     void configured_file_gets_its_own_copy();
 };
 
@@ -143,7 +166,9 @@ void tst_upgrade::converts_1_5_layout()
     const QString database = folder.database_path();
     QVERIFY(old_database::build(database, {old_database::films_without_combo, old_database::names_1_5},
                                 films_insert_without_combo,
-                                {{4, "DVD", "Brazil", 1, null_text, "Zoé", null_text},
+                                {{2, "BLURAY", "Zodiac", "", 1, null_text, "Anne"},
+                                 {4, "DVD", "Brazil", 1, null_text, "Zoé", null_text},
+                                 {6, "DVD", "Éléphant", "", "", null_text, null_text},
                                  {9, "COMBO", "Say \"hi\"", "", "", null_text, null_text}}));
     QVERIFY(
         old_database::build(database, {}, "INSERT INTO emprunteurs (noms) VALUES (?);", {{"Paul"}, {"Zoé"}, {"anne"}}));
@@ -155,11 +180,14 @@ void tst_upgrade::converts_1_5_layout()
 
     QCOMPARE(outcome.boxes, QStringList());
     QCOMPARE(old_database::films_literals(database),
-             QStringList({"4,'DVD','Brazil',1,0,'Zoé','',0,NULL", "9,'COMBO','Say \"hi\"',0,0,'','',0,NULL"}));
+             QStringList({"2,'BLURAY','Zodiac',0,1,'','Anne',0,'ZODIAC'", "4,'DVD','Brazil',1,0,'Zoé','',0,'BRAZIL'",
+                          "6,'DVD','Éléphant',0,0,'','',0,'ELEPHANT'",
+                          "9,'COMBO','Say \"hi\"',0,0,'','',0,'SAY \"HI\"'"}));
     QCOMPARE(old_database::rows(database, "SELECT names FROM borrowers ORDER BY rowid;"),
              QList<QVariantList>({{"anne"}, {"Paul"}, {"Zoé"}}));
     QCOMPARE(old_database::tables(database), QStringList({"borrowers", "films"}));
-    QCOMPARE(outcome.list_titles.size(), 2);
+    QCOMPARE(outcome.list_titles, QStringList({"Brazil", "Éléphant", "Say \"hi\"", "Zodiac"}));
+    QCOMPARE(outcome.list_lent, QStringList({"YES", "", "", "YES"}));
     QCOMPARE(file_bytes(folder.file("/bdd.db1_7.old")), before);
     QVERIFY(!QFile::exists(folder.file("/base_films_sql")));
     QVERIFY(!QFile::exists(folder.file("/base_borrower_sql")));
@@ -167,8 +195,8 @@ void tst_upgrade::converts_1_5_layout()
     QCOMPARE(progress.shown, 1);
     QVERIFY(progress.painted_labels.contains("Update database : Table films"));
     QVERIFY(progress.painted_labels.contains("Update database : Table borrower"));
-    QCOMPARE(progress.maximum, 5);
-    QVERIFY(progress.painted_values.contains(4));
+    QCOMPARE(progress.maximum, 7);
+    QVERIFY(progress.painted_values.contains(6));
 }
 
 void tst_upgrade::carries_texts_unchanged_data()
@@ -249,7 +277,9 @@ void tst_upgrade::unwritable_dump_changes_nothing_data()
 }
 
 // A folder in the place of a file the conversion writes before it changes
-// anything keeps that file from being written.
+// anything keeps that file from being written. Nothing is lost, so the
+// message does not send the user to the reinitialisation, and the next
+// start converts the file once the folder is gone.
 void tst_upgrade::unwritable_dump_changes_nothing()
 {
     QFETCH(QString, version);
@@ -265,52 +295,235 @@ void tst_upgrade::unwritable_dump_changes_nothing()
 
     const start_outcome outcome = start_program();
 
-    QCOMPARE(outcome.boxes, QStringList({update_failed}));
+    QCOMPARE(outcome.boxes, QStringList({unwritable(folder.file(blocked_file))}));
     QCOMPARE(file_bytes(database), before);
     if (!other_dump.isEmpty())
         QVERIFY(!QFile::exists(folder.file(other_dump)));
+
+    QVERIFY(QDir(folder.path()).rmdir(blocked_file.mid(1)));
+    const start_outcome next = start_program();
+    QCOMPARE(next.boxes, QStringList());
+    QCOMPARE(old_database::films_literals(database), QStringList({"1,'DVD','Alien',1,0,'Paul','',0,'ALIEN'"}));
+    QCOMPARE(next.list_titles, QStringList({"Alien"}));
 }
 
 void tst_upgrade::rejected_line_is_reported_data()
 {
     QTest::addColumn<QString>("version");
-    QTest::addColumn<QString>("safety_copy");
-    QTest::newRow("1.8a") << "1.8a"
-                          << "/bdd.db1_9.old";
-    QTest::newRow("1.5") << "1.5"
-                         << "/bdd.db1_7.old";
+    QTest::addColumn<QString>("films_table");
+    QTest::addColumn<QString>("lost_title");
+    QTest::addColumn<int>("lost_id");
+    const QString without_key = "CREATE TABLE films (Id INTEGER, type VARCHAR(15), title VARCHAR(100), "
+                                "dvd_lent INTEGER, bluray_lent INTEGER, dvd_lent_to VARCHAR(20), "
+                                "bluray_lent_to VARCHAR(20), is_combo INTEGER);";
+    const QString with_nul = QStringLiteral("Bra") + QChar(0) + QStringLiteral("zil");
+    QTest::newRow("1.8a, Id twice") << "1.8a" << without_key << "Brazil" << 1;
+    QTest::newRow("1.5, Id twice") << "1.5" << without_key << "Brazil" << 1;
+    QTest::newRow("1.8a, NUL in a title") << "1.8a" << old_database::films_1_7 << with_nul << 4;
+    QTest::newRow("1.5, NUL in a title") << "1.5" << old_database::films_1_7 << with_nul << 4;
 }
 
-// A damaged old file holds two rows with the same Id: the second cannot be
-// inserted again. The others are carried over and the lost row is kept.
+// A damaged old file holds a row SQLite refuses to insert again. The
+// others are carried over, the lost row is kept in the dump and the safety
+// copy, and the message says so without sending the user to the
+// reinitialisation, which would delete the titles that did make it.
 void tst_upgrade::rejected_line_is_reported()
 {
     QFETCH(QString, version);
-    QFETCH(QString, safety_copy);
+    QFETCH(QString, films_table);
+    QFETCH(QString, lost_title);
+    QFETCH(int, lost_id);
     test_folder folder;
     const QString database = folder.database_path();
+    const QString safety_copy = folder.file(version == "1.5" ? "/bdd.db1_7.old" : "/bdd.db1_9.old");
     QVERIFY(old_database::build(database,
-                                {"CREATE TABLE films (Id INTEGER, type VARCHAR(15), title VARCHAR(100), "
-                                 "dvd_lent INTEGER, bluray_lent INTEGER, dvd_lent_to VARCHAR(20), "
-                                 "bluray_lent_to VARCHAR(20), is_combo INTEGER);",
-                                 old_database::names_1_5, "INSERT INTO emprunteurs VALUES ('Paul');"},
+                                {films_table, old_database::names_1_5, "INSERT INTO emprunteurs VALUES ('Paul');"},
                                 films_insert_1_7,
                                 {{1, "DVD", "Alien", 0, 0, "", "", 0},
-                                 {1, "DVD", "Brazil", 0, 0, "", "", 0},
+                                 {lost_id, "DVD", lost_title, 0, 0, "", "", 0},
                                  {2, "DVD", "Casablanca", 0, 0, "", "", 0}}));
     const QByteArray before = file_bytes(database);
     write_version(folder, version);
 
     const start_outcome outcome = start_program();
 
-    QCOMPARE(outcome.boxes, QStringList({update_failed}));
-    QCOMPARE(old_database::rows(database, "SELECT title FROM films ORDER BY Id;"),
-             QList<QVariantList>({{"Alien"}, {"Casablanca"}}));
-    QVERIFY(file_bytes(folder.file("/base_films_sql")).contains("\"Brazil\""));
-    QCOMPARE(file_bytes(folder.file(safety_copy)), before);
+    const QString dumps = version == "1.5" ? folder.file("/base_films_sql") + ", " + folder.file("/base_borrower_sql")
+                                           : folder.file("/base_films_sql");
+    QCOMPARE(outcome.boxes, QStringList({rows_left_behind(1, version == "1.5" ? 4 : 3, dumps, safety_copy)}));
+    QVERIFY(!outcome.boxes.join(' ').contains("Reinit"));
+    QCOMPARE(old_database::films_literals(database),
+             QStringList({"1,'DVD','Alien',0,0,'','',0,'ALIEN'", "2,'DVD','Casablanca',0,0,'','',0,'CASABLANCA'"}));
+    QCOMPARE(outcome.list_titles, QStringList({"Alien", "Casablanca"}));
+    QVERIFY(file_bytes(folder.file("/base_films_sql")).contains(("\"" + lost_title + "\"").toUtf8()));
+    QCOMPARE(file_bytes(safety_copy), before);
     if (version == "1.5") {
         QCOMPARE(old_database::rows(database, "SELECT names FROM borrowers;"), QList<QVariantList>({{"Paul"}}));
-        QVERIFY(QFile::exists(folder.file("/base_borrower_sql")));
+        QCOMPARE(old_database::tables(database), QStringList({"borrowers", "films"}));
+    }
+}
+
+void tst_upgrade::full_disk_changes_nothing_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("full_file");
+    QTest::newRow("1.8a, films dump") << "1.8a"
+                                      << "/base_films_sql";
+    QTest::newRow("1.5, films dump") << "1.5"
+                                     << "/base_films_sql";
+    QTest::newRow("1.5, names dump") << "1.5"
+                                     << "/base_borrower_sql";
+}
+
+// The device that answers every write with "no space left" stands in the
+// place of a dump. Nothing is changed, the message says that the disk is
+// full, and the next start with room to write converts the file.
+void tst_upgrade::full_disk_changes_nothing()
+{
+    QFETCH(QString, version);
+    QFETCH(QString, full_file);
+    test_folder folder;
+    const QString database = folder.database_path();
+    QVERIFY(old_database::build(database,
+                                {old_database::films_1_7, old_database::names_1_5,
+                                 "INSERT INTO emprunteurs VALUES ('Paul');"},
+                                films_insert_1_7,
+                                {{1, "DVD", "Alien", 1, 0, "Paul", "", 0}, {2, "DVD", "Brazil", 0, 0, "", "", 0}}));
+    const QByteArray before = file_bytes(database);
+    QVERIFY(QFile::link("/dev/full", folder.file(full_file)));
+    write_version(folder, version);
+
+    const start_outcome outcome = start_program();
+
+    QCOMPARE(outcome.boxes, QStringList({disk_full}));
+    QCOMPARE(file_bytes(database), before);
+
+    QFile::remove(folder.file(full_file)); // the disk has room again
+    const start_outcome next = start_program();
+    QCOMPARE(next.boxes, QStringList());
+    QCOMPARE(old_database::films_literals(database),
+             QStringList({"1,'DVD','Alien',1,0,'Paul','',0,'ALIEN'", "2,'DVD','Brazil',0,0,'','',0,'BRAZIL'"}));
+    QCOMPARE(old_database::rows(database, "PRAGMA integrity_check;"), QList<QVariantList>({{"ok"}}));
+}
+
+void tst_upgrade::killed_conversion_is_done_again_data()
+{
+    QTest::addColumn<QString>("version");
+    // "start", a file whose appearance comes first, or one that appears and
+    // then goes (" gone")
+    QTest::addColumn<QString>("kill_when");
+    QTest::addColumn<int>("then_ms"); // how long after that
+    QTest::newRow("1.8a, starting") << "1.8a"
+                                    << "start" << 150;
+    QTest::newRow("1.8a, safety copy taken") << "1.8a"
+                                             << "/bdd.db1_9.old" << 0;
+    QTest::newRow("1.8a, dump being written") << "1.8a"
+                                              << "/base_films_sql" << 0;
+    QTest::newRow("1.8a, old table dropped") << "1.8a"
+                                             << "/bdd.db-journal" << 0;
+    QTest::newRow("1.8a, rows being replayed") << "1.8a"
+                                               << "/bdd.db-journal" << 30;
+    QTest::newRow("1.8a, replay near its end") << "1.8a"
+                                               << "/bdd.db-journal" << 120;
+    QTest::newRow("1.8a, converted") << "1.8a"
+                                     << "/base_films_sql gone" << 0;
+    QTest::newRow("1.5, names dump being written") << "1.5"
+                                                   << "/base_borrower_sql" << 0;
+    QTest::newRow("1.5, rows being replayed") << "1.5"
+                                              << "/bdd.db-journal" << 30;
+}
+
+// The real program converts a 20,000-title file in a folder of its own and
+// is killed on the way. Right after, the file holds either its old layout
+// or the whole new one; the next start finishes the work: every row with
+// its Id and sort key, and the names of a 1.5 file.
+void tst_upgrade::killed_conversion_is_done_again()
+{
+    QFETCH(QString, version);
+    QFETCH(QString, kill_when);
+    QFETCH(int, then_ms);
+    constexpr int titles = 20000;
+    test_folder folder;
+    const QString database = folder.database_path();
+    const bool with_names = version == "1.5";
+    QList<QVariantList> rows;
+    QStringList expected;
+    const QString types[] = {"DVD", "BLURAY", "COMBO", "COMBO+DIGITAL"};
+    for (int i = 0; i < titles; ++i) {
+        const QString type = types[i % 4];
+        const QString title = QString("Title %1 of the shelf").arg(i, 5, 10, QChar('0'));
+        const bool lent = i % 7 == 0;
+        const int combo = type.startsWith("COMBO") ? 1 : 0;
+        QVariantList row {3 * i + 1, type, title, lent ? QVariant(1) : QVariant(""), "",
+                          lent ? QVariant("Paul") : null_text, null_text};
+        if (!with_names)
+            row << combo;
+        rows << row;
+        expected << QString("%1,'%2','%3',%4,0,'%5','',%6,'%7'")
+                        .arg(3 * i + 1)
+                        .arg(type, title)
+                        .arg(lent ? 1 : 0)
+                        .arg(lent ? "Paul" : "")
+                        .arg(with_names ? 0 : combo)
+                        .arg(title.toUpper());
+    }
+    const QList<QVariantList> names {{"Paul"}, {"Anne"}, {"Zoé"}};
+    if (with_names) {
+        QVERIFY(old_database::build(database, {old_database::films_without_combo, old_database::names_1_5},
+                                    films_insert_without_combo, rows));
+        QVERIFY(old_database::build(database, {}, "INSERT INTO emprunteurs (noms) VALUES (?);", names));
+    } else {
+        QVERIFY(old_database::build(database, {old_database::films_1_7}, films_insert_1_7, rows));
+    }
+    write_version(folder, version);
+    const QString program = folder.file("/kinoshelf");
+    QVERIFY(QFile::copy(KINO_BINARY_DIR "/kinoshelf", program));
+
+    QProcess child;
+    child.setProgram(program);
+    child.setStandardOutputFile(QProcess::nullDevice());
+    child.setStandardErrorFile(QProcess::nullDevice());
+    child.start();
+    QVERIFY(child.waitForStarted());
+    if (kill_when != "start") {
+        const bool until_gone = kill_when.endsWith(" gone");
+        const QString watched = folder.file(kill_when.section(' ', 0, 0));
+        QDeadlineTimer deadline(60000);
+        while (!QFile::exists(watched) && !deadline.hasExpired())
+            QThread::usleep(200);
+        while (until_gone && QFile::exists(watched) && !deadline.hasExpired())
+            QThread::usleep(200);
+        QVERIFY2(!deadline.hasExpired(), qPrintable(kill_when + " never came"));
+    }
+    QThread::msleep(then_ms);
+    child.kill();
+    QVERIFY(child.waitForFinished());
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+    // All or nothing: the old layout, or the new one with every row.
+    const QStringList tables = old_database::tables(database);
+    const bool converted = old_database::rows(database, "SELECT COUNT(*) FROM pragma_table_info('films') "
+                                                        "WHERE name = 'sort_title';")
+                               == QList<QVariantList>({{1}});
+    QCOMPARE(old_database::rows(database, "SELECT COUNT(*) FROM films;"), QList<QVariantList>({{titles}}));
+    if (converted) {
+        QCOMPARE(old_database::rows(database, "SELECT COUNT(*) FROM films WHERE sort_title IS NULL;"),
+                 QList<QVariantList>({{0}}));
+        QCOMPARE(tables, QStringList({"borrowers", "films"}).mid(with_names ? 0 : 1));
+    } else if (with_names) {
+        QVERIFY(tables.contains("emprunteurs"));
+        QCOMPARE(old_database::rows(database, "SELECT COUNT(*) FROM emprunteurs;"), QList<QVariantList>({{3}}));
+    }
+
+    const start_outcome outcome = start_program();
+
+    QCOMPARE(outcome.boxes, QStringList());
+    QCOMPARE(old_database::films_literals(database), expected);
+    QCOMPARE(outcome.list_titles.size(), titles);
+    QCOMPARE(old_database::rows(database, "PRAGMA integrity_check;"), QList<QVariantList>({{"ok"}}));
+    if (with_names) {
+        QCOMPARE(old_database::tables(database), QStringList({"borrowers", "films"}));
+        QCOMPARE(old_database::rows(database, "SELECT names FROM borrowers ORDER BY rowid;"),
+                 QList<QVariantList>({{"Anne"}, {"Paul"}, {"Zoé"}}));
     }
 }
 

@@ -49,6 +49,7 @@ bool build(const QString &path, const QStringList &statements, const QString &in
 {
     bool ok = true;
     with_connection(path, [&](QSqlDatabase &database) {
+        database.transaction(); // large fixtures in one go
         QSqlQuery query(database);
         for (const QString &statement : statements) {
             if (ok && !query.exec(statement)) {
@@ -66,6 +67,11 @@ bool build(const QString &path, const QStringList &statements, const QString &in
                 qWarning() << insert << row << query.lastError().text();
                 ok = false;
             }
+        }
+        query.finish();
+        if (!database.commit()) {
+            qWarning() << "cannot commit" << path << database.lastError().text();
+            ok = false;
         }
     });
     return ok;
