@@ -12,10 +12,6 @@
         <translation>Kinoshelf - Attention</translation>
     </message>
     <message>
-        <source>Database cannot be update, please use Reinit function to create a new one.</source>
-        <translation>La base de données ne peut pas être mise à jour, utilisez la fonction Réinitialiser pour en créer une nouvelle.</translation>
-    </message>
-    <message>
         <source>TYPE</source>
         <translation>TYPE</translation>
     </message>
@@ -297,6 +293,38 @@ Merci de signaler cette erreur à kinoshelf arobase example point org.</translat
     <message>
         <source>Database update</source>
         <translation>Mise à jour de la base</translation>
+    </message>
+    <message>
+        <source>Nothing was changed; the update will be tried again at the next start.</source>
+        <translation>Rien n'a été modifié ; la mise à jour sera de nouveau tentée au prochain démarrage.</translation>
+    </message>
+    <message>
+        <source>The disk is full: the database could not be updated.
+Nothing was changed; free some space and start the program again to update it.</source>
+        <translation>Le disque est plein : la base de données n'a pas pu être mise à jour.
+Rien n'a été modifié ; libérez de la place et relancez le programme pour la mettre à jour.</translation>
+    </message>
+    <message>
+        <source>The database could not be updated.</source>
+        <translation>La base de données n'a pas pu être mise à jour.</translation>
+    </message>
+    <message>
+        <source>
+Return error is :
+</source>
+        <translation>
+L'erreur renvoyée est :
+</translation>
+    </message>
+    <message>
+        <source>The database could not be updated: the file %1 cannot be written.</source>
+        <translation>La base de données n'a pas pu être mise à jour : le fichier %1 ne peut pas être écrit.</translation>
+    </message>
+    <message>
+        <source>The database has been updated, but %1 of its %2 rows could not be carried over.
+They are kept in %3 and in the safety copy %4.</source>
+        <translation>La base de données a été mise à jour, mais %1 de ses %2 lignes n'ont pas pu être reprises.
+Elles sont conservées dans %3 et dans la copie de sécurité %4.</translation>
     </message>
 </context>
 <context>

@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qt6-translations-l10n libqt6sql6-sqlite libgl-dev
   libcurl4-openssl-dev
+  sqlite3
 )
 if [ "${1:-}" = "--test" ]; then
   packages+=(xvfb xdotool x11-utils python3-pyftpdlib chromium)

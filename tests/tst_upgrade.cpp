@@ -179,10 +179,10 @@ void tst_upgrade::converts_1_5_layout()
     const start_outcome outcome = start_program();
 
     QCOMPARE(outcome.boxes, QStringList());
-    QCOMPARE(old_database::films_literals(database),
-             QStringList({"2,'BLURAY','Zodiac',0,1,'','Anne',0,'ZODIAC'", "4,'DVD','Brazil',1,0,'Zoé','',0,'BRAZIL'",
-                          "6,'DVD','Éléphant',0,0,'','',0,'ELEPHANT'",
-                          "9,'COMBO','Say \"hi\"',0,0,'','',0,'SAY \"HI\"'"}));
+    QCOMPARE(
+        old_database::films_literals(database),
+        QStringList({"2,'BLURAY','Zodiac',0,1,'','Anne',0,'ZODIAC'", "4,'DVD','Brazil',1,0,'Zoé','',0,'BRAZIL'",
+                     "6,'DVD','Éléphant',0,0,'','',0,'ELEPHANT'", "9,'COMBO','Say \"hi\"',0,0,'','',0,'SAY \"HI\"'"}));
     QCOMPARE(old_database::rows(database, "SELECT names FROM borrowers ORDER BY rowid;"),
              QList<QVariantList>({{"anne"}, {"Paul"}, {"Zoé"}}));
     QCOMPARE(old_database::tables(database), QStringList({"borrowers", "films"}));
@@ -336,12 +336,11 @@ void tst_upgrade::rejected_line_is_reported()
     test_folder folder;
     const QString database = folder.database_path();
     const QString safety_copy = folder.file(version == "1.5" ? "/bdd.db1_7.old" : "/bdd.db1_9.old");
-    QVERIFY(old_database::build(database,
-                                {films_table, old_database::names_1_5, "INSERT INTO emprunteurs VALUES ('Paul');"},
-                                films_insert_1_7,
-                                {{1, "DVD", "Alien", 0, 0, "", "", 0},
-                                 {lost_id, "DVD", lost_title, 0, 0, "", "", 0},
-                                 {2, "DVD", "Casablanca", 0, 0, "", "", 0}}));
+    QVERIFY(old_database::build(
+        database, {films_table, old_database::names_1_5, "INSERT INTO emprunteurs VALUES ('Paul');"}, films_insert_1_7,
+        {{1, "DVD", "Alien", 0, 0, "", "", 0},
+         {lost_id, "DVD", lost_title, 0, 0, "", "", 0},
+         {2, "DVD", "Casablanca", 0, 0, "", "", 0}}));
     const QByteArray before = file_bytes(database);
     write_version(folder, version);
 
@@ -383,11 +382,9 @@ void tst_upgrade::full_disk_changes_nothing()
     QFETCH(QString, full_file);
     test_folder folder;
     const QString database = folder.database_path();
-    QVERIFY(old_database::build(database,
-                                {old_database::films_1_7, old_database::names_1_5,
-                                 "INSERT INTO emprunteurs VALUES ('Paul');"},
-                                films_insert_1_7,
-                                {{1, "DVD", "Alien", 1, 0, "Paul", "", 0}, {2, "DVD", "Brazil", 0, 0, "", "", 0}}));
+    QVERIFY(old_database::build(
+        database, {old_database::films_1_7, old_database::names_1_5, "INSERT INTO emprunteurs VALUES ('Paul');"},
+        films_insert_1_7, {{1, "DVD", "Alien", 1, 0, "Paul", "", 0}, {2, "DVD", "Brazil", 0, 0, "", "", 0}}));
     const QByteArray before = file_bytes(database);
     QVERIFY(QFile::link("/dev/full", folder.file(full_file)));
     write_version(folder, version);
@@ -453,8 +450,9 @@ void tst_upgrade::killed_conversion_is_done_again()
         const QString title = QString("Title %1 of the shelf").arg(i, 5, 10, QChar('0'));
         const bool lent = i % 7 == 0;
         const int combo = type.startsWith("COMBO") ? 1 : 0;
-        QVariantList row {3 * i + 1, type, title, lent ? QVariant(1) : QVariant(""), "",
-                          lent ? QVariant("Paul") : null_text, null_text};
+        QVariantList row {
+            3 * i + 1, type, title, lent ? QVariant(1) : QVariant(""), "", lent ? QVariant("Paul") : null_text,
+            null_text};
         if (!with_names)
             row << combo;
         rows << row;
@@ -501,9 +499,10 @@ void tst_upgrade::killed_conversion_is_done_again()
 
     // All or nothing: the old layout, or the new one with every row.
     const QStringList tables = old_database::tables(database);
-    const bool converted = old_database::rows(database, "SELECT COUNT(*) FROM pragma_table_info('films') "
-                                                        "WHERE name = 'sort_title';")
-                               == QList<QVariantList>({{1}});
+    const bool converted = old_database::rows(database,
+                                              "SELECT COUNT(*) FROM pragma_table_info('films') "
+                                              "WHERE name = 'sort_title';")
+        == QList<QVariantList>({{1}});
     QCOMPARE(old_database::rows(database, "SELECT COUNT(*) FROM films;"), QList<QVariantList>({{titles}}));
     if (converted) {
         QCOMPARE(old_database::rows(database, "SELECT COUNT(*) FROM films WHERE sort_title IS NULL;"),

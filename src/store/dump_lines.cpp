@@ -33,6 +33,8 @@ namespace dump_lines {
 
 QString text_literal(const QString &text)
 {
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return quoted(text); // the usual case, without splitting
     QStringList pieces;
     QString current;
     for (const QChar c : text) {

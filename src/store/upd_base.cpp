@@ -198,9 +198,9 @@ QString write_dump(conversion &work, const QString &path, bool rows_read,
 QString write_films_dump(conversion &work, const QString &path)
 {
     work.database->run_query(request::select_all_films_raw);
-    return write_dump(work, path, work.database->get_query_result()->succeeded, [](const QSqlQuery &query) {
+    const int columns = work.database->get_query_result()->query.record().count();
+    return write_dump(work, path, work.database->get_query_result()->succeeded, [columns](const QSqlQuery &query) {
         QVariantList row;
-        const int columns = query.record().count();
         row.reserve(columns);
         for (int c = 0; c < columns; ++c)
             row << query.value(c);
@@ -263,7 +263,7 @@ QSqlError recreate_table(sql_functions *database, request code, const QString &t
         return dropped;
     database->run_query(code);
     const bool created = table == QLatin1String("films") ? has_table(database, table) && !films_lacks_sort_key(database)
-                                                          : has_table(database, table);
+                                                         : has_table(database, table);
     if (created)
         return QSqlError();
     const QSqlError error = database->get_query_result()->query.lastError();

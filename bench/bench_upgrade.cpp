@@ -1,0 +1,285 @@
+// Measures the conversion of an older database (1.8a and 1.5 layouts) next
+// to the sqlite3 shell copying the same rows into the current layout, and
+// how long the progress window goes without being painted.
+//
+//   QT_QPA_PLATFORM=offscreen build/bench_upgrade [rows...]
+//
+// Two shell figures per layout, each one transaction on the same old file:
+// replaying the very dump lines the conversion writes (the same rows with
+// their sort keys), and the bare INSERT ... SELECT into the new table (the
+// shell cannot compute sort keys, so that copy leaves them empty).
+
+#include "app/app_paths.h"
+#include "app/constants.h"
+#include "store/dump_lines.h"
+#include "store/sql_functions.h"
+#include "store/upd_base.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const char *const words[] = {"Grand",   "bleu",  "nuit",   "amour", "été",     "retour", "dernier", "voyage",
+                             "mystère", "ville", "soleil", "ombre", "cœur",    "guerre", "rouge",   "temps",
+                             "secret",  "homme", "femme",  "monde", "rivière", "étoile", "silence", "fleur"};
+const char *const names[] = {"Paul", "Anne", "Émilie", "David", "Daniel", "Chloé"};
+
+const QString current_films
+    = QStringLiteral("CREATE TABLE films (Id INTEGER PRIMARY KEY AUTOINCREMENT, type VARCHAR(15), title VARCHAR(100), "
+                     "dvd_lent INTEGER, bluray_lent INTEGER, dvd_lent_to VARCHAR(20), bluray_lent_to VARCHAR(20), "
+                     "is_combo INTEGER, sort_title VARCHAR(100));");
+
+struct layout
+{
+    const char *version;
+    bool with_names; // 1.5: no combo marker, names in `emprunteurs`
+};
+
+QString random_title(QRandomGenerator &random)
+{
+    QStringList parts;
+    const int count = 2 + random.bounded(5);
+    for (int i = 0; i < count; ++i)
+        parts << QString::fromUtf8(words[random.bounded(int(std::size(words)))]);
+    return parts.join(QLatin1Char(' ')) + QStringLiteral(" (%1)").arg(random.bounded(1000));
+}
+
+// An old file as the earlier versions left it, written in one transaction.
+void fill_old_database(const QString &path, const layout &old, int rows)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
+        db.setDatabaseName(path);
+        db.open();
+        db.transaction();
+        QSqlQuery query(db);
+        query.exec(QStringLiteral("CREATE TABLE films (Id INTEGER PRIMARY KEY AUTOINCREMENT, type VARCHAR(15), "
+                                  "title VARCHAR(100), dvd_lent INTEGER, bluray_lent INTEGER, "
+                                  "dvd_lent_to VARCHAR(20), bluray_lent_to VARCHAR(20)%1);")
+                       .arg(old.with_names ? QString() : QStringLiteral(", is_combo INTEGER")));
+        query.prepare(old.with_names ? QStringLiteral("INSERT INTO films (type,title,dvd_lent,bluray_lent,dvd_lent_to,"
+                                                      "bluray_lent_to) VALUES (?,?,?,?,?,?);")
+                                     : QStringLiteral("INSERT INTO films (type,title,dvd_lent,bluray_lent,dvd_lent_to,"
+                                                      "bluray_lent_to,is_combo) VALUES (?,?,?,?,?,?,?);"));
+        QRandomGenerator random(42);
+        const QString types[] = {kino::type_dvd, kino::type_bluray, kino::type_combo, kino::type_combo_digital};
+        for (int i = 0; i < rows; ++i) {
+            const QString type = types[random.bounded(4)];
+            const bool dvd_lent = type != kino::type_bluray && random.bounded(10) == 0;
+            const bool bluray_lent = type != kino::type_dvd && random.bounded(10) == 0;
+            const QString name = QString::fromUtf8(names[random.bounded(int(std::size(names)))]);
+            query.addBindValue(type);
+            query.addBindValue(random_title(random));
+            query.addBindValue(dvd_lent ? QVariant(1) : QVariant(QString()));
+            query.addBindValue(bluray_lent ? QVariant(1) : QVariant(QString()));
+            query.addBindValue(dvd_lent ? QVariant(name) : QVariant());
+            query.addBindValue(bluray_lent ? QVariant(name) : QVariant());
+            if (!old.with_names)
+                query.addBindValue(kino::is_combo_type(type) ? 1 : 0);
+            query.exec();
+        }
+        if (old.with_names) {
+            query.exec(QStringLiteral("CREATE TABLE emprunteurs ( noms VARCHAR(20) );"));
+            query.prepare(QStringLiteral("INSERT INTO emprunteurs (noms) VALUES (?);"));
+            for (const char *name : names) {
+                query.addBindValue(QString::fromUtf8(name));
+                query.exec();
+            }
+        }
+        query.finish();
+        db.commit();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+}
+
+// The dump lines the conversion would write for the file, for the shell.
+QByteArray films_dump_of(const QString &path)
+{
+    QByteArray dump;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dump"));
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        query.exec(QStringLiteral("SELECT * FROM films;"));
+        while (query.next()) {
+            QVariantList row;
+            for (int c = 0; c < query.record().count(); ++c)
+                row << query.value(c);
+            dump += dump_lines::films_line(row).toUtf8() + '\n';
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("dump"));
+    return dump;
+}
+
+double cpu_ms(int who)
+{
+    rusage usage {};
+    getrusage(who, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+struct timing
+{
+    double wall_ms = 0;
+    double cpu_ms = 0; // user + system: steadier than the wall clock on a busy machine
+};
+
+// Times of the sqlite3 shell running the script on the file.
+timing shell_run(const QString &path, const QByteArray &script)
+{
+    const double cpu_before = cpu_ms(RUSAGE_CHILDREN);
+    QProcess shell;
+    QElapsedTimer timer;
+    timer.start();
+    shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), path});
+    if (!shell.waitForStarted()) {
+        std::printf("sqlite3 shell not found: install it with scripts/install-deps.sh\n");
+        return {};
+    }
+    shell.write(script);
+    shell.closeWriteChannel();
+    shell.waitForFinished(-1);
+    const timing spent {timer.nsecsElapsed() / 1e6, cpu_ms(RUSAGE_CHILDREN) - cpu_before};
+    const QByteArray errors = shell.readAllStandardError();
+    if (shell.exitCode() != 0 || !errors.isEmpty())
+        std::printf("sqlite3 shell failed: %s\n", errors.constData());
+    return spent;
+}
+
+// Times between paints of the "Database update" window.
+class paint_clock : public QObject
+{
+public:
+    QElapsedTimer clock;
+    QList<qint64> paints; // ms since the start of the conversion
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (widget && widget->window()->windowTitle() == QLatin1String("Database update")
+                && (paints.isEmpty() || paints.last() != clock.elapsed()))
+                paints << clock.elapsed();
+        }
+        return false;
+    }
+};
+
+void measure(const layout &old, int rows)
+{
+    QTemporaryDir folder;
+    app_paths::set_application_dir(folder.path());
+    const QString path = folder.path() + kino::db_file;
+    fill_old_database(path, old, rows);
+    const QString dump_copy = folder.path() + QStringLiteral("/dump_copy.db");
+    const QString select_copy = folder.path() + QStringLiteral("/select_copy.db");
+    QFile::copy(path, dump_copy);
+    QFile::copy(path, select_copy);
+    const QString dump_file = folder.path() + QStringLiteral("/films_dump.sql");
+    {
+        QFile file(dump_file);
+        file.open(QIODevice::WriteOnly);
+        file.write(films_dump_of(path));
+    }
+
+    paint_clock painted;
+    qApp->installEventFilter(&painted);
+    timing conversion;
+    int result = -1;
+    {
+        sql_functions database(nullptr, path);
+        upd_base upgrade;
+        const double cpu_before = cpu_ms(RUSAGE_SELF);
+        painted.clock.start();
+        result = upgrade.upgrade_database(&database, QString::fromLatin1(old.version), nullptr);
+        conversion = {painted.clock.nsecsElapsed() / 1e6, cpu_ms(RUSAGE_SELF) - cpu_before};
+    }
+    qApp->removeEventFilter(&painted);
+    qint64 longest_gap = painted.paints.isEmpty() ? qint64(conversion.wall_ms) : painted.paints.first();
+    for (int i = 1; i < painted.paints.size(); ++i)
+        longest_gap = std::max(longest_gap, painted.paints[i] - painted.paints[i - 1]);
+    if (!painted.paints.isEmpty()) // the window stays up, unpainted, until the conversion returns
+        longest_gap = std::max(longest_gap, qint64(conversion.wall_ms) - painted.paints.last());
+
+    const QByteArray create = current_films.toUtf8();
+    const QByteArray names_copy = old.with_names
+        ? QByteArrayLiteral("CREATE TABLE borrowers ( names  VARCHAR(20) );\n"
+                            "INSERT INTO borrowers (names) SELECT noms FROM emprunteurs ORDER BY noms COLLATE NOCASE;\n"
+                            "DROP TABLE emprunteurs;\n")
+        : QByteArray();
+    const timing shell_dump = shell_run(dump_copy,
+                                        "BEGIN;\nDROP TABLE films;\n" + create + "\n.read " + dump_file.toUtf8() + "\n"
+                                            + names_copy + "COMMIT;\n");
+    const QByteArray combo = old.with_names ? QByteArrayLiteral("0") : QByteArrayLiteral("is_combo");
+    const timing shell_select = shell_run(
+        select_copy,
+        "BEGIN;\nALTER TABLE films RENAME TO old_films;\n" + create
+            + "\nINSERT INTO films (Id,type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to,is_combo) "
+              "SELECT Id,type,title,ifnull(dvd_lent,0),ifnull(bluray_lent,0),ifnull(dvd_lent_to,''),"
+              "ifnull(bluray_lent_to,''),"
+            + combo + " FROM old_films;\nDROP TABLE old_films;\n" + names_copy + "COMMIT;\n");
+
+    int converted = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery query(db);
+        query.exec(QStringLiteral("SELECT COUNT(*) FROM films WHERE sort_title IS NOT NULL;"));
+        if (query.next())
+            converted = query.value(0).toInt();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+
+    std::printf("%-5s %7d rows  conversion                      %8.1f ms wall %8.1f ms cpu   (result %d, %d rows "
+                "with sort keys)\n",
+                old.version, rows, conversion.wall_ms, conversion.cpu_ms, result, converted);
+    const auto compare = [&](const char *what, const timing &shell) {
+        std::printf("%-5s %7d rows  %-31s %8.1f ms wall %8.1f ms cpu   ratio %5.2f wall %5.2f cpu\n", old.version, rows,
+                    what, shell.wall_ms, shell.cpu_ms, conversion.wall_ms / shell.wall_ms,
+                    conversion.cpu_ms / shell.cpu_ms);
+    };
+    compare("sqlite3 shell, same dump lines", shell_dump);
+    compare("sqlite3 shell, INSERT...SELECT", shell_select);
+    std::printf("%-5s %7d rows  progress window: %lld paints, longest time unpainted %lld ms\n", old.version, rows,
+                static_cast<long long>(painted.paints.size()), static_cast<long long>(longest_gap));
+    app_paths::set_application_dir(QString());
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    QList<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes << QString::fromLocal8Bit(argv[i]).toInt();
+    if (sizes.isEmpty())
+        sizes = {100000};
+    for (int rows : sizes) {
+        measure({"1.8a", false}, rows);
+        measure({"1.5", true}, rows);
+    }
+    return 0;
+}
