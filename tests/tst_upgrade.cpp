@@ -1,5 +1,6 @@
 #include "app/start_stop.h"
 #include "file_bytes.h"
+#include "file_size_limit.h"
 #include "modal_answers.h"
 #include "old_database.h"
 #include "test_folder.h"
@@ -103,6 +104,7 @@ private slots:
     void rejected_line_is_reported();
     void full_disk_changes_nothing_data();
     void full_disk_changes_nothing();
+    void failed_commit_changes_nothing();
     void killed_conversion_is_done_again_data();
     void killed_conversion_is_done_again();
     void configured_file_gets_its_own_copy();
@@ -399,6 +401,46 @@ void tst_upgrade::full_disk_changes_nothing()
     QCOMPARE(next.boxes, QStringList());
     QCOMPARE(old_database::films_literals(database),
              QStringList({"1,'DVD','Alien',1,0,'Paul','',0,'ALIEN'", "2,'DVD','Brazil',0,0,'','',0,'BRAZIL'"}));
+    QCOMPARE(old_database::rows(database, "PRAGMA integrity_check;"), QList<QVariantList>({{"ok"}}));
+}
+
+// The converted file may not grow past its old size: the new rows, longer
+// by their sort keys, cannot all be written when the transaction commits.
+// The file is rolled back to what it was, the message says nothing was
+// changed, and the next start converts it. A large table of other data
+// makes the file, not the dump, the first to pass the limit.
+void tst_upgrade::failed_commit_changes_nothing()
+{
+    constexpr int titles = 2000;
+    test_folder folder;
+    const QString database = folder.database_path();
+    QList<QVariantList> rows;
+    for (int i = 0; i < titles; ++i)
+        rows << QVariantList {i + 1, "DVD", QString("Title %1 ").arg(i) + QString(80, 'x'), 0, 0, "", "", 0};
+    QVERIFY(old_database::build(
+        database,
+        {old_database::films_1_7, "CREATE TABLE notes (note TEXT);", "INSERT INTO notes VALUES (zeroblob(1500000));"},
+        films_insert_1_7, rows));
+    const QByteArray before = file_bytes(database);
+    write_version(folder, "1.8a");
+
+    start_outcome outcome;
+    {
+        const file_size_limit limit(before.size() + 50000 + 123);
+        outcome = start_program();
+    }
+
+    QCOMPARE(outcome.boxes.size(), 1);
+    QVERIFY2(outcome.boxes.first().startsWith("The database could not be updated.\n" + retried),
+             qPrintable(outcome.boxes.first()));
+    QCOMPARE(file_bytes(database), before);
+    QVERIFY(!QFile::exists(folder.file("/base_films_sql")));
+
+    const start_outcome next = start_program();
+    QCOMPARE(next.boxes, QStringList());
+    QCOMPARE(old_database::rows(database, "SELECT COUNT(*) FROM films WHERE sort_title = upper(title);"),
+             QList<QVariantList>({{titles}}));
+    QCOMPARE(old_database::tables(database), QStringList({"films", "notes"}));
     QCOMPARE(old_database::rows(database, "PRAGMA integrity_check;"), QList<QVariantList>({{"ok"}}));
 }
 
