@@ -349,6 +349,24 @@ Merci de signaler cette erreur à kinoshelf arobase example point org.</translat
         <translation>Le fichier ne peut pas être ouvert</translation>
     </message>
     <message>
+        <source>File cannot be written: %1
+Return error is :
+%2</source>
+        <translation>Le fichier ne peut pas être écrit : %1
+L'erreur renvoyée est :
+%2</translation>
+    </message>
+    <message>
+        <source>Database cannot be read: %1 is not written.
+If another program is using the database, try again when it has finished.
+Return error is :
+%2</source>
+        <translation>La base de données ne peut pas être lue : %1 n'est pas écrit.
+Si un autre programme utilise la base de données, réessayez quand il aura fini.
+L'erreur renvoyée est :
+%2</translation>
+    </message>
+    <message>
         <source>Statistics : </source>
         <translation>Statistiques : </translation>
     </message>
