@@ -377,6 +377,24 @@ Elles sont conservées dans %3 et dans la copie de sécurité %4.</translation>
         <translation>Le fichier ne peut pas être ouvert</translation>
     </message>
     <message>
+        <source>File cannot be written: %1
+Return error is :
+%2</source>
+        <translation>Le fichier ne peut pas être écrit : %1
+L'erreur renvoyée est :
+%2</translation>
+    </message>
+    <message>
+        <source>Database cannot be read: %1 is not written.
+If another program is using the database, try again when it has finished.
+Return error is :
+%2</source>
+        <translation>La base de données ne peut pas être lue : %1 n'est pas écrit.
+Si un autre programme utilise la base de données, réessayez quand il aura fini.
+L'erreur renvoyée est :
+%2</translation>
+    </message>
+    <message>
         <source>Statistics : </source>
         <translation>Statistiques : </translation>
     </message>

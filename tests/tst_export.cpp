@@ -3,10 +3,13 @@
 
 #include "app/constants.h"
 #include "catalogue_fixture.h"
+#include "file_permissions_apply.h"
 #include "file_size_limit.h"
 #include "modal_answers.h"
+#include "small_file_system.h"
 #include "test_folder.h"
 #include "ui/main_window.h"
+#include "write_lock_holder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,7 +18,12 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -47,6 +55,45 @@ QByteArray expected(const QString &name)
     return file_bytes(QStringLiteral(KINO_SOURCE_DIR "/tests/data/") + name);
 }
 
+// The file's identity on its disk: it changes when another file is renamed
+// over it, and stays when it is written in place.
+ino_t inode_of(const QString &path)
+{
+    struct stat status
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+}
+
+QString system_reason(int error_code)
+{
+    return QString::fromLocal8Bit(std::strerror(error_code));
+}
+
+QString unread_database_text(const QString &target)
+{
+    return QStringLiteral("Database cannot be read: %1 is not written.\nIf another program is using the database, "
+                          "try again when it has finished.\nReturn error is :\n")
+        .arg(target);
+}
+
+// The folder's files but for the given one: a temporary file left behind
+// would show here.
+QStringList files_beside(const QString &folder, const QString &name)
+{
+    QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    files.removeOne(name);
+    return files;
+}
+
+// Gives the folder its write permission back when the test ends, however
+// it ends, so that the temporary folder can go.
+struct writable_again
+{
+    QString folder;
+    ~writable_again() { QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
+};
+
 } // namespace
 
 class tst_export : public QObject
@@ -67,7 +114,12 @@ private slots:
     void missing_folder_is_reported();
     void second_export_replaces_first_data();
     void second_export_replaces_first();
-    void failed_write_keeps_earlier_file();
+    void full_disk_keeps_earlier_file_data();
+    void full_disk_keeps_earlier_file();
+    void unreadable_database_keeps_earlier_file_data();
+    void unreadable_database_keeps_earlier_file();
+    void read_only_folder_data();
+    void read_only_folder();
 
 private:
     void open_window(const QVector<fixture_title> &titles);
@@ -253,25 +305,185 @@ void tst_export::second_export_replaces_first()
     QCOMPARE(lines_of(file_bytes(target)), lines_of(expected(expected_file)));
 }
 
-void tst_export::failed_write_keeps_earlier_file()
+void tst_export::full_disk_keeps_earlier_file_data()
 {
+    QTest::addColumn<QByteArray>("action");
+    QTest::addColumn<bool>("real_file_system");
+    QTest::addColumn<int>("error_code");
+
+    // The size limit stops writes the way a full disk does, partway through
+    // a write, wherever the tests run; the small file system is a disk that
+    // is really full, where the rights to mount one are given.
+    QTest::newRow("html, file size limit") << QByteArray("action_export_html") << false << EFBIG;
+    QTest::newRow("csv, file size limit") << QByteArray("action_export_csv") << false << EFBIG;
+    QTest::newRow("html, full file system") << QByteArray("action_export_html") << true << ENOSPC;
+    QTest::newRow("csv, full file system") << QByteArray("action_export_csv") << true << ENOSPC;
+}
+
+void tst_export::full_disk_keeps_earlier_file()
+{
+    QFETCH(QByteArray, action);
+    QFETCH(bool, real_file_system);
+    QFETCH(int, error_code);
+
     open_window(full_catalogue());
-    const QString target = m_folder->file(QStringLiteral("/page.html"));
+    const QString folder = m_folder->file(QStringLiteral("/disk"));
+    QVERIFY(QDir().mkpath(folder));
+    std::optional<small_file_system> disk;
+    if (real_file_system) {
+        disk.emplace(folder, 4); // one block, which the earlier file fills
+        if (!disk->mounted())
+            QSKIP(qPrintable(disk->error()));
+    }
+    const QString target = folder + QStringLiteral("/page.html");
     const QByteArray earlier(4096, 'e');
     QVERIFY(write_file_bytes(target, earlier));
 
     modal_answers answers;
     answers.then(save_as(target)).press(QMessageBox::Ok);
     {
-        const file_size_limit disk_fills_up(512); // well below the page's size
-        trigger("action_export_html");
+        std::optional<file_size_limit> disk_fills_up;
+        if (!real_file_system)
+            disk_fills_up.emplace(128); // well below the size of either file
+        trigger(action.constData());
     }
 
     QVERIFY(answers.finished());
-    QCOMPARE(answers.texts().last(), QStringLiteral("File cannot be opened"));
+    // The reason is the system's, from the write that fell short.
+    QCOMPARE(
+        answers.texts().last(),
+        QStringLiteral("File cannot be written: %1\nReturn error is :\n%2").arg(target, system_reason(error_code)));
+    QCOMPARE(answers.titles().last(), QStringLiteral("Kinoshelf - Warning"));
     QCOMPARE(file_bytes(target), earlier);
-    QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("page")),
-             QStringList {QStringLiteral("page.html")});
+    QCOMPARE(files_beside(folder, QStringLiteral("page.html")), QStringList());
+}
+
+void tst_export::unreadable_database_keeps_earlier_file_data()
+{
+    QTest::addColumn<QByteArray>("action");
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("expected_file");
+
+    QTest::newRow("html, another program writing") << QByteArray("action_export_html") << true << "database is locked"
+                                                   << "catalogue.html";
+    QTest::newRow("csv, another program writing") << QByteArray("action_export_csv") << true << "database is locked"
+                                                  << "catalogue.csv";
+    QTest::newRow("html, no database") << QByteArray("action_export_html") << false << "file is not a database"
+                                       << "catalogue.html";
+    QTest::newRow("csv, no database") << QByteArray("action_export_csv") << false << "file is not a database"
+                                      << "catalogue.csv";
+}
+
+void tst_export::unreadable_database_keeps_earlier_file()
+{
+    QFETCH(QByteArray, action);
+    QFETCH(bool, locked);
+    QFETCH(QString, reason);
+    QFETCH(QString, expected_file);
+
+    open_window(full_catalogue());
+    const QString target = m_folder->file(QStringLiteral("/catalogue.out"));
+    const QByteArray earlier("the earlier export\n");
+    QVERIFY(write_file_bytes(target, earlier));
+    std::optional<write_lock_holder> writer;
+    QByteArray database;
+    if (locked) {
+        writer.emplace(m_folder->database_path());
+        QVERIFY2(writer->locked(), qPrintable(writer->error()));
+    } else {
+        database = file_bytes(m_folder->database_path());
+        QByteArray damaged(database.size(), '\0');
+        for (int i = 0; i < damaged.size(); ++i)
+            damaged[i] = char(i * 37 + 11);
+        QVERIFY(write_file_bytes(m_folder->database_path(), damaged));
+    }
+
+    {
+        modal_answers answers;
+        // The last answer is there to catch a second box.
+        answers.then(save_as(target)).press(QMessageBox::Ok).press(QMessageBox::Ok);
+        trigger(action.constData());
+
+        QCOMPARE(answers.answered(), 2);
+        const QString text = answers.texts().last();
+        QVERIFY2(text.startsWith(unread_database_text(target)) && text.contains(reason), qPrintable(text));
+        QCOMPARE(answers.titles().last(), QStringLiteral("Kinoshelf - Warning"));
+    }
+    QCOMPARE(file_bytes(target), earlier);
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("catalogue.out")),
+             QStringList {QStringLiteral("catalogue.out")});
+
+    // Once the database can be read again, the same export goes through.
+    if (locked)
+        writer->release();
+    else
+        QVERIFY(write_file_bytes(m_folder->database_path(), database));
+    modal_answers again;
+    again.then(save_as(target));
+    trigger(action.constData());
+    QVERIFY(again.finished());
+    QCOMPARE(lines_of(file_bytes(target)), lines_of(expected(expected_file)));
+}
+
+void tst_export::read_only_folder_data()
+{
+    QTest::addColumn<QByteArray>("action");
+    QTest::addColumn<bool>("folder_writable");
+    QTest::addColumn<bool>("file_writable");
+    QTest::addColumn<QString>("expected_file"); // empty: nothing can be written
+
+    QTest::newRow("html, read-only folder") << QByteArray("action_export_html") << false << true << "catalogue.html";
+    QTest::newRow("csv, read-only folder") << QByteArray("action_export_csv") << false << true << "catalogue.csv";
+    QTest::newRow("html, writable folder") << QByteArray("action_export_html") << true << true << "catalogue.html";
+    QTest::newRow("csv, writable folder") << QByteArray("action_export_csv") << true << true << "catalogue.csv";
+    QTest::newRow("html, read-only folder and file") << QByteArray("action_export_html") << false << false << "";
+}
+
+void tst_export::read_only_folder()
+{
+    QFETCH(QByteArray, action);
+    QFETCH(bool, folder_writable);
+    QFETCH(bool, file_writable);
+    QFETCH(QString, expected_file);
+
+    open_window(full_catalogue());
+    const QString folder = m_folder->file(QStringLiteral("/shared"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = folder + QStringLiteral("/catalogue.out");
+    const QByteArray earlier("the earlier export\n");
+    QVERIFY(write_file_bytes(target, earlier));
+    const ino_t earlier_file = inode_of(target);
+    const writable_again restore {folder};
+    const QFile::Permissions read_only = QFile::ReadOwner | QFile::ExeOwner;
+    if (!file_writable)
+        QVERIFY(QFile::setPermissions(target, QFile::ReadOwner));
+    if (!folder_writable)
+        QVERIFY(QFile::setPermissions(folder, read_only));
+
+    modal_answers answers;
+    answers.then(save_as(target)).press(QMessageBox::Ok);
+    {
+        const file_permissions_apply as_any_user;
+        if (!folder_writable && QFile(folder + QStringLiteral("/probe")).open(QIODevice::WriteOnly)) {
+            QFile::remove(folder + QStringLiteral("/probe"));
+            QSKIP("Running as root, and the permission bits could not be made to apply");
+        }
+        trigger(action.constData());
+    }
+
+    if (expected_file.isEmpty()) {
+        QVERIFY(answers.finished());
+        QCOMPARE(answers.texts().last(), QStringLiteral("File cannot be opened"));
+        QCOMPARE(file_bytes(target), earlier);
+    } else {
+        QCOMPARE(answers.answered(), 1); // the save dialog, and no box after it
+        QCOMPARE(lines_of(file_bytes(target)), lines_of(expected(expected_file)));
+        // Written in place only where no temporary file could be made;
+        // elsewhere a new file took the earlier one's place.
+        QCOMPARE(inode_of(target) == earlier_file, !folder_writable);
+    }
+    QCOMPARE(files_beside(folder, QStringLiteral("catalogue.out")), QStringList());
 }
 
 QTEST_MAIN(tst_export)

@@ -7,6 +7,7 @@
 #include "modal_answers.h"
 #include "test_folder.h"
 #include "ui/main_window.h"
+#include "write_lock_holder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -74,6 +75,7 @@ private slots:
     void missing_parameters_data();
     void missing_parameters();
     void unreadable_local_page();
+    void unreadable_database_sends_nothing();
     void closing_the_window_early_keeps_the_transfer();
 
 private:
@@ -303,12 +305,34 @@ void tst_ftp_upload::unreadable_local_page()
     // A folder where the page belongs: it can be neither written nor read.
     QVERIFY(QDir().mkpath(local_page()));
     modal_answers answers;
+    // The second answer is there to catch a second box.
     answers.accept().accept();
     trigger_upload();
-    QVERIFY(answers.finished());
-    // The page writer reports first, then the upload itself.
-    QCOMPARE(answers.texts(), QStringList(2, QStringLiteral("File cannot be opened")));
-    QCOMPARE(answers.titles().last(), QStringLiteral("Kinoshelf - Upload file"));
+    // The page writer says it, and the upload says nothing more.
+    QCOMPARE(answers.texts(), QStringList {QStringLiteral("File cannot be opened")});
+    QCOMPARE(answers.titles(), QStringList {QStringLiteral("Kinoshelf - Warning")});
+    QVERIFY(!upload_window());
+    QCOMPARE(m_server->files(), QStringList());
+}
+
+void tst_ftp_upload::unreadable_database_sends_nothing()
+{
+    configure(QStringLiteral("/www/"), password);
+    const QByteArray earlier("<html>the page of an earlier upload</html>\n");
+    QVERIFY(write_file_bytes(local_page(), earlier));
+    write_lock_holder writer(m_folder->database_path());
+    QVERIFY2(writer.locked(), qPrintable(writer.error()));
+
+    modal_answers answers;
+    answers.accept().accept();
+    trigger_upload();
+
+    QCOMPARE(answers.answered(), 1);
+    const QString text = answers.last_text();
+    QVERIFY2(text.startsWith(QStringLiteral("Database cannot be read: %1 is not written.\n").arg(local_page()))
+                 && text.contains(QStringLiteral("database is locked")),
+             qPrintable(text));
+    QCOMPARE(file_bytes(local_page()), earlier);
     QVERIFY(!upload_window());
     QCOMPARE(m_server->files(), QStringList());
 }

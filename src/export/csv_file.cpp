@@ -1,69 +1,125 @@
 #include "csv_file.h"
 
 #include "app/constants.h"
+#include "export/utf8_output.h"
+
+#include <QBuffer>
 
 namespace {
 
 const QChar separator = QLatin1Char(';');
 
-QString borrower_text(const export_row &row)
+void borrower_text(const export_row &row, QString &text)
 {
-    const QString dash = QStringLiteral(" - ");
+    const QLatin1String dash(" - ");
+    text.resize(0);
     switch (choose_borrower(row)) {
     case borrower_cell::dvd:
-        return row.dvd_lent_to;
+        text += row.dvd_lent_to;
+        break;
     case borrower_cell::bluray:
-        return row.bluray_lent_to;
+        text += row.bluray_lent_to;
+        break;
     case borrower_cell::combo_dvd:
-        return row.dvd_lent_to + dash + kino::type_dvd;
+        text += row.dvd_lent_to + dash + kino::type_dvd;
+        break;
     case borrower_cell::combo_bluray:
-        return row.bluray_lent_to + dash + kino::type_bluray;
+        text += row.bluray_lent_to + dash + kino::type_bluray;
+        break;
     case borrower_cell::combo_same:
-        return row.dvd_lent_to + dash + kino::type_combo;
+        text += row.dvd_lent_to + dash + kino::type_combo;
+        break;
     case borrower_cell::combo_two:
-        return row.dvd_lent_to + QStringLiteral(" (") + kino::type_dvd + QStringLiteral(")  -  ") + row.bluray_lent_to
-            + QStringLiteral(" (") + kino::type_bluray + QStringLiteral(")");
+        text += row.dvd_lent_to + QLatin1String(" (") + kino::type_dvd + QLatin1String(")  -  ") + row.bluray_lent_to
+            + QLatin1String(" (") + kino::type_bluray + QLatin1String(")");
+        break;
     case borrower_cell::none:
         break;
     }
-    return QString();
 }
 
-QString header_line(const export_labels &labels)
+bool needs_quotes(QStringView text)
 {
-    QString line;
-    for (const QString &label : {labels.type, labels.title, labels.lent, labels.borrower})
-        line += csv_field(label) + separator;
-    return line;
+    for (const QChar c : text) {
+        if (c == separator || c == u'"' || c == u'\n' || c == u'\r')
+            return true;
+    }
+    return false;
 }
 
-QString title_line(const export_labels &labels, const export_row &row)
+void append_field(utf8_output &out, QStringView text)
 {
-    QString line = csv_field(row.type) + separator + csv_field(row.title) + separator;
-    if (is_lent(row))
-        line += csv_field(labels.yes) + separator + csv_field(borrower_text(row));
-    else
-        line += QStringLiteral(";;");
-    return line;
+    if (!needs_quotes(text)) {
+        out.append(text);
+        return;
+    }
+    out.append('"');
+    qsizetype plain_from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'"')
+            continue;
+        out.append(text.mid(plain_from, i + 1 - plain_from)); // up to and with the quote
+        out.append('"'); // which is doubled
+        plain_from = i + 1;
+    }
+    out.append(text.mid(plain_from));
+    out.append('"');
 }
 
 } // namespace
 
+csv_file_writer::csv_file_writer(utf8_output &out, const export_labels &labels)
+    : m_out(out)
+    , m_labels(labels)
+{ }
+
+void csv_file_writer::write_header()
+{
+    for (const QString &label : {m_labels.type, m_labels.title, m_labels.lent, m_labels.borrower}) {
+        append_field(m_out, label);
+        m_out.append(';');
+    }
+    m_out.end_line();
+}
+
+void csv_file_writer::write_title(const export_row &row)
+{
+    append_field(m_out, row.type);
+    m_out.append(';');
+    append_field(m_out, row.title);
+    m_out.append(';');
+    if (is_lent(row)) {
+        append_field(m_out, m_labels.yes);
+        m_out.append(';');
+        borrower_text(row, m_borrower);
+        append_field(m_out, m_borrower);
+    } else {
+        m_out.append(QLatin1String(";;"));
+    }
+    m_out.end_line();
+}
+
 QString csv_field(const QString &text)
 {
-    const bool needs_quotes = text.contains(separator) || text.contains(QLatin1Char('"'))
-        || text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
-    if (!needs_quotes)
-        return text;
-    QString doubled = text;
-    doubled.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + doubled + QLatin1Char('"');
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    utf8_output out(buffer);
+    append_field(out, text);
+    out.finish();
+    return QString::fromUtf8(bytes);
 }
 
 QString csv_file(const export_labels &labels, const QVector<export_row> &rows)
 {
-    QString text = header_line(labels) + QLatin1Char('\n');
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    utf8_output out(buffer);
+    csv_file_writer file(out, labels);
+    file.write_header();
     for (const export_row &row : rows)
-        text += title_line(labels, row) + QLatin1Char('\n');
-    return text;
+        file.write_title(row);
+    out.finish();
+    return QString::fromUtf8(bytes);
 }

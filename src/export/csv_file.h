@@ -4,8 +4,26 @@
 
 #include <QString>
 
-// The catalogue as semicolon-separated lines: a header, then one line per
-// title in the order given, each ending with a line feed.
+class utf8_output;
+
+// The catalogue as semicolon-separated lines, written piece by piece as the
+// titles are read: a header, then one line per title in the order given,
+// each ending with a line feed.
+class csv_file_writer
+{
+public:
+    csv_file_writer(utf8_output &out, const export_labels &labels);
+
+    void write_header();
+    void write_title(const export_row &row);
+
+private:
+    utf8_output &m_out;
+    export_labels m_labels;
+    QString m_borrower; // reused from line to line
+};
+
+// The whole file as text.
 QString csv_file(const export_labels &labels, const QVector<export_row> &rows);
 
 // A field as a spreadsheet reads it back: unchanged, unless it holds a

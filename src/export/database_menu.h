@@ -3,12 +3,12 @@
 #include "export/export_rows.h"
 
 #include <QRect>
-#include <QVector>
 #include <QWidget>
 
 #include <functional>
 
 class MainWindow;
+class utf8_output;
 class sql_functions;
 struct query_result;
 struct statistics;
@@ -21,9 +21,11 @@ class database_menu : public QWidget
 public:
     database_menu(sql_functions *database, MainWindow *main_window);
 
-    // Writes the catalogue page to `path`, replacing any earlier content;
-    // the upload sends this page.
-    void write_html(const QString &path);
+    // Write the catalogue page or file to `path` in place of any earlier
+    // content; the upload sends the page. False, after telling the user why,
+    // when nothing was written: the earlier file then stays as it was.
+    bool write_html(const QString &path);
+    bool write_csv(const QString &path);
 
 public slots:
     void slot_reinitialise();
@@ -32,15 +34,20 @@ public slots:
 
 private:
     void export_file(const QString &kind);
-    void write_csv(const QString &path);
-    // Replaces the file at `path` with the text `build` makes, only once the
-    // whole text is on disk; `build` runs only when the file can be written.
-    void write_export(const QString &path, const std::function<QString()> &build);
-    void report_unopened_file() const;
+    // Gives the next title of the catalogue; false after the last one.
+    using title_reader = std::function<bool(export_row &)>;
+    // Writes the file at `path` through `write`, which streams the titles it
+    // reads into the output as they come from the database. The titles are
+    // asked for before the file is touched, so a database that cannot be
+    // read leaves the earlier file alone.
+    bool write_export(const QString &path, const std::function<void(utf8_output &, const title_reader &)> &write);
+    bool next_title(export_row &row);
+    bool report_unread_database(const QString &path, const QString &reason) const;
+    void warn(const QString &text) const;
     bool confirm(QWidget *carrier, const QString &question) const;
     export_labels labels() const;
-    export_counts refreshed_counts();
-    QVector<export_row> all_titles();
+    // False when the database could not be read; the reason is the query's.
+    bool refresh_counts(export_counts &counts);
     QRect anchor() const;
 
     query_result *m_query_result;

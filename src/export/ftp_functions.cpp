@@ -49,9 +49,12 @@ void ftp_functions::slot_connexion()
         return;
     }
 
-    // Always the current catalogue.
+    // Always the current catalogue. A page that could not be written (the
+    // writer has said why) is not sent: the file holds an older page, or
+    // none.
     const QString local_page = app_paths::file(kino::html_export_file);
-    m_exports->write_html(local_page);
+    if (!m_exports->write_html(local_page))
+        return;
 
     auto page = std::make_unique<QFile>(local_page);
     if (!page->open(QIODevice::ReadOnly)) {

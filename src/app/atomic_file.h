@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QIODevice;
+
+// How a write that replaces a file ended.
+struct file_write
+{
+    enum class outcome {
+        written, // the new content is in place
+        not_opened, // no file can be made at the path (missing folder, no rights, a folder there)
+        source_failed, // the filler stopped for a reason of its own
+        not_written, // the disk took not every byte (a full disk) or the new file could not be put in place
+    };
+    outcome result = outcome::written;
+    QString reason; // why it failed, as the system or the filler said it
+    bool ok() const { return result == outcome::written; }
+};
+
+// Writes the file at `path` anew with what `fill` writes into the device it
+// is given; `fill` returns an empty text, or why it had to stop. Each write
+// goes to the disk as it comes, so `fill` writes in large pieces. The content
+// goes to a temporary file beside the target and replaces the earlier file
+// only once every byte of it is on disk, so a failure at any point leaves
+// the earlier file as it was. Only a file that can be written inside a
+// folder where no temporary file can be made is written in place: a failure
+// during that write leaves it incomplete.
+file_write write_file_atomically(const QString &path, const std::function<QString(QIODevice &)> &fill);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+
+// Another program writing to the database: a separate process that holds
+// SQLite's exclusive lock on the file from the moment it is built until it
+// goes, so that every read of the file by the program under test waits and
+// then fails as busy.
+//
+//   write_lock_holder writer(database_path);
+//   QVERIFY2(writer.locked(), qPrintable(writer.error()));
+class write_lock_holder
+{
+public:
+    explicit write_lock_holder(const QString &database_path);
+    ~write_lock_holder();
+
+    bool locked() const { return m_locked; }
+    QString error() const { return m_error; }
+    // Ends the transaction and the process; the file is free afterwards.
+    void release();
+
+private:
+    QProcess m_process;
+    bool m_locked = false;
+    QString m_error;
+};
