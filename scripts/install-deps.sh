@@ -13,9 +13,11 @@ if [ "${1:-}" = "--test" ]; then
   packages+=(xvfb xdotool x11-utils python3-pyftpdlib chromium)
 fi
 
+# One dpkg query for the whole list keeps the check well under a second.
+installed=" $(dpkg-query -W -f='${Package}=${db:Status-Status} ' "${packages[@]}" 2>/dev/null || true)"
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  [[ $installed == *" $p=installed "* ]] || missing+=("$p")
 done
 if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
