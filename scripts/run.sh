@@ -8,8 +8,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 # Configured once; the build itself re-runs cmake when a CMakeLists.txt changes.
+# Ninja finds nothing to do in a tenth of a second where make takes a second.
 if [ ! -f build-run/CMakeCache.txt ]; then
-  cmake -S . -B build-run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DKINOSHELF_BENCHMARKS=OFF
+  cmake -G Ninja -S . -B build-run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DKINOSHELF_BENCHMARKS=OFF
 fi
 cmake --build build-run -j"$(nproc)"
 cmake --install build-run --prefix program >/dev/null
