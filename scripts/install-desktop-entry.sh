@@ -14,9 +14,9 @@ else
 fi
 [ -x "$program_dir/kinoshelf" ] || { echo "no program in $program_dir: run scripts/run.sh first" >&2; exit 1; }
 
-# Exec and Icon take the path as one argument: quote what the entry's own
-# syntax reserves (backslash, double quote, backquote, dollar).
-quoted=$(sed 's/[\\"`$]/\\\\&/g' <<<"$program_dir")
+# Exec takes the path as one quoted argument: escape what the entry's own
+# syntax reserves (backslash, double quote, backquote, dollar; percent is doubled).
+quoted=$(sed -e 's/[\\"`$]/\\\\&/g' -e 's/%/%%/g' <<<"$program_dir")
 entry=$(cat <<ENTRY
 [Desktop Entry]
 Type=Application

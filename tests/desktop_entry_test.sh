@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the program into a folder whose name holds a space and a dollar,
+# Installs the program into a folder whose name holds a space, a dollar and a
+# percent sign,
 # adds its desktop entry for a user whose home is a temporary folder, and
 # checks that the entry starts that program with the installed icon, that it
 # is quoted as desktop entries require, and that a second run leaves it as is.
@@ -11,7 +12,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-program="$work/my \$films"
+program="$work/my \$films 100%"
 cmake --install "$build_dir" --prefix "$program" >/dev/null
 mkdir "$work/home"
 
@@ -23,7 +24,7 @@ value() { sed -n "s/^$1=//p" "$entry"; }
 [ "$(head -1 "$entry")" = "[Desktop Entry]" ] || fail "no entry group"
 [ "$(value Type)" = Application ] || fail "type"
 [ "$(value Name)" = Kinoshelf ] || fail "name"
-[ "$(value Exec)" = "\"$work/my \\\\\$films/kinoshelf\"" ] || fail "exec is $(value Exec)"
+[ "$(value Exec)" = "\"$work/my \\\\\$films 100%%/kinoshelf\"" ] || fail "exec is $(value Exec)"
 [ "$(value Path)" = "$program" ] || fail "path is $(value Path)"
 icon=$(value Icon)
 [ "$icon" = "$program/kinoshelf.png" ] || fail "icon is $icon"
