@@ -95,5 +95,5 @@ void tst_export_csv::title_line()
     QCOMPARE(csv_file(labels, {row}), QStringLiteral("Type;Title;Lent;Borrower;\n") + line);
 }
 
-QTEST_MAIN(tst_export_csv)
+QTEST_GUILESS_MAIN(tst_export_csv)
 #include "tst_export_csv.moc"

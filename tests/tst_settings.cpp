@@ -1,11 +1,16 @@
 // Completion of settings.ini at start-up and when the main window is built.
 
+#include "app/app_paths.h"
 #include "app/constants.h"
 #include "app/settings_file.h"
 #include "app/start_stop.h"
+#include "modal_answers.h"
+#include "store/sql_functions.h"
 #include "test_folder.h"
 #include "ui/main_window.h"
+#include "ui/title_model.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
@@ -26,6 +31,7 @@ private slots:
     void file_is_private_to_its_owner();
     void language_images_data();
     void language_images();
+    void moved_folder_opens_its_catalogue();
 };
 
 void tst_settings::first_start_in_empty_folder()
@@ -128,6 +134,47 @@ void tst_settings::language_images()
     QCOMPARE(!button(4)->icon().isNull(), has_language_images);
     for (int mode : {1, 2, 3})
         QVERIFY(!button(mode)->icon().isNull());
+}
+
+void tst_settings::moved_folder_opens_its_catalogue()
+{
+    QTemporaryDir parent;
+    const QString old_place = parent.filePath(QStringLiteral("kinoshelf"));
+    const QString new_place = parent.filePath(QStringLiteral("films"));
+    QVERIFY(QDir().mkdir(old_place));
+    struct back_to_executable_dir
+    {
+        ~back_to_executable_dir() { app_paths::set_application_dir(QString()); }
+    } reset;
+
+    // A first run in the old place stores its database path and one title.
+    app_paths::set_application_dir(old_place);
+    {
+        QTranslator translator;
+        start_stop starter;
+        starter.start(translator);
+        MainWindow window(starter.language(), QString());
+        window.database()->run_query(request::insert_title, QStringLiteral("Alien"), kino::type_dvd);
+    }
+    QCOMPARE(QSettings(old_place + kino::settings_file, QSettings::IniFormat).value(kino::key_base_file).toString(),
+             old_place + kino::db_file);
+
+    QVERIFY(QDir().rename(old_place, new_place));
+    app_paths::set_application_dir(new_place);
+    modal_answers guard; // answers any box, so that one cannot hang the test
+    for (int i = 0; i < 10; ++i)
+        guard.accept();
+    QTranslator translator;
+    start_stop starter;
+    const QString version = starter.start(translator);
+    MainWindow window(starter.language(), version);
+
+    QCOMPARE(guard.texts(), QStringList());
+    QCOMPARE(window.list_model()->rowCount(), 1);
+    QCOMPARE(window.list_model()->stored_text(0, title_model::title_column), QStringLiteral("Alien"));
+    QCOMPARE(QSettings(new_place + kino::settings_file, QSettings::IniFormat).value(kino::key_base_file).toString(),
+             new_place + kino::db_file);
+    QVERIFY(!QDir(old_place).exists());
 }
 
 QTEST_MAIN(tst_settings)

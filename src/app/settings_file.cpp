@@ -3,7 +3,9 @@
 #include "app_paths.h"
 #include "constants.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 settings_file::settings_file()
@@ -41,6 +43,26 @@ void settings_file::set(const QString &key, const QVariant &value)
 {
     m_settings.setValue(key, value);
 }
+
+namespace {
+
+// A program folder that was moved or copied still names the default database
+// of its old place. When that folder is gone and this one holds the default
+// database, the catalogue beside the program is the one meant. A file the
+// user chose elsewhere is never touched.
+void follow_moved_program_folder(settings_file &file)
+{
+    const QString stored = file.text(kino::key_base_file);
+    const QString current = app_paths::file(kino::db_file);
+    if (stored.isEmpty() || stored == current || !QFile::exists(current))
+        return;
+    const QFileInfo stored_info(stored);
+    if (QLatin1Char('/') + stored_info.fileName() != kino::db_file || QDir(stored_info.path()).exists())
+        return;
+    file.set(kino::key_base_file, current);
+}
+
+} // namespace
 
 namespace settings {
 
@@ -95,6 +117,7 @@ void complete_for_main_window()
     set_when_missing(kino::key_ftp_login, QString());
     set_when_missing(kino::key_ftp_password, QString());
     set_when_missing(kino::key_base_file, app_paths::file(kino::db_file));
+    follow_moved_program_folder(file);
 }
 
 QString database_path()

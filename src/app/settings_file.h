@@ -39,7 +39,9 @@ QString system_language_code();
 QString complete_at_start();
 
 // Adds the connection and database keys that are missing, once the main
-// window is being built. Does nothing when the file does not exist.
+// window is being built. Does nothing when the file does not exist. When the
+// program folder was moved, Base/File follows it to the bdd.db beside the
+// program.
 void complete_for_main_window();
 
 // The database file to open: Base/File, or the default next to the program.

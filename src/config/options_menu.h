@@ -1,13 +1,14 @@
 #pragma once
 
+#include <QLineEdit>
+#include <QPointer>
+#include <QRadioButton>
 #include <QString>
 #include <QWidget>
 
 #include <array>
 
 class MainWindow;
-class QLineEdit;
-class QRadioButton;
 
 // The five connection values of the upload, in this order.
 enum ftp_field { ftp_host, ftp_port, ftp_path, ftp_login, ftp_password, ftp_field_count };
@@ -51,13 +52,14 @@ private:
     void announce_restart();
 
     MainWindow *m_main_window;
-    // Widgets of the window on screen; each opening builds new ones.
-    QRadioButton *french_button = nullptr;
-    QRadioButton *english_button = nullptr;
-    QRadioButton *keep_button = nullptr;
-    QRadioButton *dont_keep_button = nullptr;
-    QLineEdit *database_path_edit = nullptr;
-    std::array<QLineEdit *, ftp_field_count> ftp_edits {};
+    // Widgets of the window on screen; each opening builds new ones, and
+    // they turn null once the window is gone.
+    QPointer<QRadioButton> french_button;
+    QPointer<QRadioButton> english_button;
+    QPointer<QRadioButton> keep_button;
+    QPointer<QRadioButton> dont_keep_button;
+    QPointer<QLineEdit> database_path_edit;
+    std::array<QPointer<QLineEdit>, ftp_field_count> ftp_edits {};
     // Set once the user has picked a database file during this run.
     bool database_chosen = false;
 };

@@ -40,8 +40,8 @@ QSqlDatabase connection()
 } // namespace
 
 sql_functions::sql_functions(MainWindow *main_window, const QString &database_path)
-    : m_result(new query_result)
-    , m_statistics(new statistics)
+    : m_result(std::make_unique<query_result>())
+    , m_statistics(std::make_unique<statistics>())
     , m_main_window(main_window)
 {
     if (!QSqlDatabase::isDriverAvailable(driver_name)) {
@@ -56,8 +56,7 @@ sql_functions::sql_functions(MainWindow *main_window, const QString &database_pa
 
 sql_functions::~sql_functions()
 {
-    delete m_result; // its query goes before the connection
-    delete m_statistics;
+    m_result.reset(); // its query goes before the connection
     {
         QSqlDatabase database = connection();
         if (database.isOpen())

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 class MainWindow;
 
 // What the last request left for its caller. The query is forward-only:
@@ -69,8 +71,8 @@ public:
     sql_functions(MainWindow *main_window, const QString &database_path);
     ~sql_functions() override;
 
-    query_result *get_query_result() const { return m_result; }
-    statistics *get_statistics() const { return m_statistics; }
+    query_result *get_query_result() const { return m_result.get(); }
+    statistics *get_statistics() const { return m_statistics.get(); }
 
     void run_query(request code, const QString &title = QString(), const QString &type = QString(),
                    const QString &borrower = QString(), const QString &id = QString(), const QString &sql = QString());
@@ -99,8 +101,8 @@ private:
                        const QString &type, const QVariantList &one_disc_values, const QVariantList &both_values);
     void warn(const QString &title, const QString &text) const;
 
-    query_result *m_result;
-    statistics *m_statistics;
+    std::unique_ptr<query_result> m_result;
+    std::unique_ptr<statistics> m_statistics;
     MainWindow *m_main_window;
     bool m_in_transaction = false;
 };

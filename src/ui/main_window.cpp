@@ -56,11 +56,11 @@ MainWindow::MainWindow(const QString &language, const QString &version_text)
     m_central_widget = new QWidget(this);
     setCentralWidget(m_central_widget);
 
-    m_options = new options_menu(this); // completes the settings file
-    m_database = new sql_functions(this, m_options->read_database_path());
+    m_options = own(std::make_unique<options_menu>(this)); // completes the settings file
+    m_database = own(std::make_unique<sql_functions>(this, m_options->read_database_path()));
     m_query_result = m_database->get_query_result();
     m_statistics = m_database->get_statistics();
-    m_ftp = new ftp_functions(this);
+    m_ftp = own(std::make_unique<ftp_functions>(this));
 
     create_title_table();
     create_menus(language);
@@ -84,15 +84,13 @@ MainWindow::MainWindow(const QString &language, const QString &version_text)
 
 MainWindow::~MainWindow()
 {
-    const std::array<QWidget *, 8> owned {m_database, m_ftp,   m_export,  m_titles,
-                                          m_lending,  m_about, m_display, m_options};
-    for (QWidget *object : owned) {
+    for (const auto &object : m_owned) {
         const auto children = object->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
         for (QWidget *child : children)
             child->close();
     }
-    for (QWidget *object : owned)
-        delete object;
+    while (!m_owned.empty())
+        m_owned.pop_back();
 }
 
 void MainWindow::create_title_table()
@@ -114,11 +112,11 @@ void MainWindow::create_title_table()
 
 void MainWindow::create_menus(const QString &language)
 {
-    m_display = new display_menu(m_database, this);
-    m_export = new database_menu(m_database, this);
-    m_titles = new title_menu(m_database, this);
-    m_lending = new lent_menu(this, m_database);
-    m_about = new about_menu(language, this);
+    m_display = own(std::make_unique<display_menu>(m_database, this));
+    m_export = own(std::make_unique<database_menu>(m_database, this));
+    m_titles = own(std::make_unique<title_menu>(m_database, this));
+    m_lending = own(std::make_unique<lent_menu>(this, m_database));
+    m_about = own(std::make_unique<about_menu>(language, this));
 
     const auto add_action
         = [this](QMenu *menu, const char *name, const QString &text, const QString &shortcut = QString()) {

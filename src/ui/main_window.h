@@ -6,6 +6,8 @@
 #include <QStringList>
 
 #include <array>
+#include <memory>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -84,6 +86,13 @@ private:
     void create_toolbar();
     void create_status_bar();
     void display_mode(int mode);
+    // Keeps a feature object for the whole run; returns it for the menus.
+    template<typename Feature> Feature *own(std::unique_ptr<Feature> feature)
+    {
+        Feature *raw = feature.get();
+        m_owned.push_back(std::move(feature));
+        return raw;
+    }
 
     QWidget *m_central_widget = nullptr;
     title_model *m_title_model = nullptr;
@@ -107,4 +116,7 @@ private:
     bool m_database_modified = false;
     std::array<QPushButton *, 5> m_mode_buttons {};
     QString m_language;
+    // The database object and the feature objects, in the order they were
+    // made; they go in the opposite order. They have no parent: none is shown.
+    std::vector<std::unique_ptr<QWidget>> m_owned;
 };
