@@ -76,6 +76,9 @@ MainWindow::MainWindow(const QString &language, const QString &version_text)
     if (upgrade.upgrade_database(m_database, version_text, this) == 1)
         show_warning_on_carrier(geometry(), tr("Kinoshelf - Warning"),
                                 tr("Database cannot be update, please use Reinit function to create a new one."));
+    // Files written before titles were indexed, converted or not, get the
+    // index their lookups need.
+    m_database->run_query(request::ensure_title_index);
 
     // Creating or converting the database at start is not a change of the run.
     m_database_modified = false;
