@@ -92,9 +92,10 @@ void tst_change_batches::refused_third_change_writes_nothing()
     const QString path = scene.folder().database_path();
     // The database itself refuses any change of the third title.
     for (const char *change : {"UPDATE", "DELETE"})
-        read_database(path, QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON films WHEN OLD.title = '%2' "
-                                           "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;")
-                                .arg(QLatin1String(change), refused_title));
+        read_database(path,
+                      QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON films WHEN OLD.title = '%2' "
+                                     "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;")
+                          .arg(QLatin1String(change), refused_title));
     scene.select_titles(names_of(titles));
     const int refreshes_before = scene.refreshes();
 

@@ -46,6 +46,8 @@ void lend_progress::keep_painted()
 
 void lend_progress::paint_now()
 {
+    if (!m_shown)
+        return;
     // Paint and window-system events only: a click or a key waits until
     // the titles are lent, so nothing else can start in the meantime.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -22,11 +22,11 @@ public:
     void set_value(int value);
     // Lets the window paint itself when it has waited long enough.
     void keep_painted();
+    // Paints the window before a wait that cannot paint it (writing to disk).
+    void paint_now();
     void close();
 
 private:
-    void paint_now();
-
     QWidget m_window;
     QProgressBar *m_bar;
     bool m_shown;

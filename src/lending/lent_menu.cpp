@@ -202,6 +202,7 @@ bool lent_menu::lend_titles(const QStringList &titles, lend_progress &progress)
         m_database->run_query(request::lend_title, loan.title, loan.disc, m_borrower_name);
         progress.keep_painted();
     }
+    progress.paint_now();
     return batch.commit() && !plan.empty();
 }
 
