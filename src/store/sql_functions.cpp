@@ -97,8 +97,10 @@ void sql_functions::open_database_file(const QString &path)
 void sql_functions::run_query(request code, const QString &title, const QString &type, const QString &borrower,
                               const QString &id, const QString &sql)
 {
-    keep_batch_statement();
-    m_result->query.clear();
+    if (m_batch.active)
+        keep_batch_statement(); // the shared query is empty again
+    else
+        m_result->query.clear();
     m_result->succeeded = false;
 
     switch (code) {
@@ -119,8 +121,11 @@ void sql_functions::run_query(request code, const QString &title, const QString 
         return;
     if (!m_batch.active && !reopen_connection())
         return;
-    m_result->query = QSqlQuery(connection());
-    m_result->query.setForwardOnly(true);
+    // In a batch each statement brings its own prepared query.
+    if (!m_batch.active) {
+        m_result->query = QSqlQuery(connection());
+        m_result->query.setForwardOnly(true);
+    }
     m_result->succeeded = true;
 
     run_statements(code, title, type, borrower, id, sql);
@@ -301,6 +306,8 @@ void sql_functions::run_statements(request code, const QString &title, const QSt
         }
         break;
     case request::execute_sql:
+        if (m_batch.active)
+            m_result->query = QSqlQuery(connection());
         m_result->succeeded = m_result->query.exec(sql);
         break;
     case request::select_all_films_raw:
@@ -368,11 +375,11 @@ bool sql_functions::use_batch_statement(const QString &statement)
 
 void sql_functions::keep_batch_statement()
 {
-    if (m_batch.in_use.isEmpty())
-        return;
-    m_result->query.finish(); // rows not read to the end are let go
-    m_batch.statements[m_batch.in_use] = std::move(m_result->query);
-    m_batch.in_use.clear();
+    if (!m_batch.in_use.isEmpty()) {
+        m_result->query.finish(); // rows not read to the end are let go
+        m_batch.statements[m_batch.in_use] = std::move(m_result->query);
+        m_batch.in_use.clear();
+    }
     m_result->query = QSqlQuery();
 }
 
