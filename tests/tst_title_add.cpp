@@ -1,3 +1,4 @@
+#include "store/sql_functions.h"
 #include "tst_title_fixture.h"
 
 #include <QInputDialog>
@@ -56,6 +57,7 @@ private slots:
     void disc_type_data();
     void disc_type();
     void cancel_stores_nothing();
+    void refused_third_title_adds_none();
 };
 
 void tst_title_add::one_row_data()
@@ -233,6 +235,38 @@ void tst_title_add::cancel_stores_nothing()
     QCOMPARE(guard.answered(), 0);
     QVERIFY(!visible_form(add_title));
     QCOMPARE(program.stored(), QStringList());
+    QVERIFY(!program.window().is_database_modified());
+}
+
+// The five rows are added together: when the database refuses the third,
+// the two before it are not left behind.
+void tst_title_add::refused_third_title_adds_none()
+{
+    title_fixture program;
+    program.seed({unlent(kino::type_dvd, "Seeded dvd")});
+    program.window().database()->run_query(
+        request::execute_sql, QString(), QString(), QString(), QString(),
+        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON films WHEN NEW.title = 'Gamma' "
+                       "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;"));
+    QVERIFY(program.window().database()->get_query_result()->succeeded);
+
+    program.trigger("action_add_5");
+    QWidget *form = visible_form(add_title);
+    QVERIFY(form);
+    const QList<QLineEdit *> fields = fields_of(form);
+    const QStringList typed {"alpha", "beta", "gamma", "delta", "epsilon"};
+    for (int i = 0; i < fields.size(); ++i)
+        type_text(fields.at(i), typed.at(i));
+
+    modal_answers answers;
+    answers.press(QMessageBox::Ok);
+    press(form, QStringLiteral("OK"));
+
+    QVERIFY(answers.finished());
+    QVERIFY(answers.last_text().startsWith(QStringLiteral("Database cannot be modified.\nReturn error is :\n")));
+    QVERIFY(answers.last_text().contains(QStringLiteral("refused by the test")));
+    QCOMPARE(program.stored(), QStringList {unlent(kino::type_dvd, "Seeded dvd").text()});
+    QCOMPARE(program.shown_titles(), QStringList {"Seeded dvd"});
     QVERIFY(!program.window().is_database_modified());
 }
 

@@ -239,9 +239,12 @@ void tst_upgrade::current_version_touches_nothing()
 {
     test_folder folder;
     const QString database = folder.database_path();
-    QVERIFY(old_database::build(
-        database, {old_database::films_current, "CREATE TABLE borrowers ( names  VARCHAR(20) );"},
-        "INSERT INTO films (type,title,is_combo,sort_title) VALUES (?,?,?,?);", {{"DVD", "Alien", 0, "ALIEN"}}));
+    // A file as this version writes it, titles indexed.
+    QVERIFY(old_database::build(database,
+                                {old_database::films_current, "CREATE INDEX films_by_title ON films(title);",
+                                 "CREATE TABLE borrowers ( names  VARCHAR(20) );"},
+                                "INSERT INTO films (type,title,is_combo,sort_title) VALUES (?,?,?,?);",
+                                {{"DVD", "Alien", 0, "ALIEN"}}));
     const QByteArray before = file_bytes(database);
     write_version(folder, "1.9");
 

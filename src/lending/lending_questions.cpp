@@ -151,11 +151,11 @@ QVector<disc_loans> lending_questions::stored_loans(const QString &title)
     return rows;
 }
 
-bool lending_questions::skip_already_lent(const QString &title, const QString &disc)
+bool lending_questions::skip_already_lent(const QString &title, const QString &disc, const disc_loans &planned)
 {
     const QVector<disc_loans> rows = stored_loans(title);
-    const bool lent
-        = std::any_of(rows.cbegin(), rows.cend(), [&disc](const disc_loans &loans) { return is_out(loans, disc); });
+    const bool lent = is_out(planned, disc)
+        || std::any_of(rows.cbegin(), rows.cend(), [&disc](const disc_loans &loans) { return is_out(loans, disc); });
     if (!lent)
         return false;
 

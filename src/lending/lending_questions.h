@@ -39,8 +39,9 @@ public:
 
     // True when the disc is lent already and the user does not want to give
     // it to someone else. For both discs of a combo the question comes when
-    // either disc is out.
-    bool skip_already_lent(const QString &title, const QString &disc);
+    // either disc is out. `planned` holds the loans of the title that the
+    // running action will write.
+    bool skip_already_lent(const QString &title, const QString &disc, const disc_loans &planned = {});
 
     // Whether the disc can be taken back. `known_lent` tells that the title
     // came from the list of lent titles. For a combo the user picks the disc;

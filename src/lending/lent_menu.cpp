@@ -1,8 +1,10 @@
 #include "lent_menu.h"
 
 #include "app/constants.h"
+#include "lending/lend_progress.h"
 #include "lending/lending_questions.h"
 #include "store/borrower_functions.h"
+#include "store/change_batch.h"
 #include "store/sql_functions.h"
 #include "ui/dialog_helpers.h"
 #include "ui/main_window.h"
@@ -14,10 +16,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStringListModel>
-#include <QVBoxLayout>
 
 #include <utility>
 
@@ -27,7 +27,6 @@ const QString entry_separator = QStringLiteral(" -> ");
 
 // From six titles on, lending the gathered list shows its progress.
 constexpr int titles_without_progress = 5;
-
 } // namespace
 
 lent_menu::lent_menu(MainWindow *main_window, sql_functions *database)
@@ -164,14 +163,47 @@ void lent_menu::slot_lent_displaytitles()
     open_result_form(new_form(tr("Kinoshelf - Lent title"), 2), titles, titles, &lent_menu::slot_lent_sql, 2);
 }
 
-bool lent_menu::lend_current_title()
+bool lent_menu::lend_current_title(const std::vector<planned_change> &plan)
 {
     if (!m_questions->choose_lend_disc(m_current_title, m_disc_choice))
         return false;
-    if (m_questions->skip_already_lent(m_current_title, m_disc_choice))
+    // A title met again in the same action counts as lent already, as if
+    // its first loan were written.
+    disc_loans planned;
+    for (const planned_change &loan : plan) {
+        if (loan.title != m_current_title)
+            continue;
+        const bool both = kino::is_combo_type(loan.disc);
+        if (both || loan.disc == kino::type_dvd)
+            planned.dvd_lent = 1;
+        if (both || loan.disc == kino::type_bluray)
+            planned.bluray_lent = 1;
+    }
+    return !m_questions->skip_already_lent(m_current_title, m_disc_choice, planned);
+}
+
+bool lent_menu::lend_titles(const QStringList &titles, lend_progress &progress)
+{
+    if (titles.isEmpty())
         return false;
-    m_database->run_query(request::lend_title, m_current_title, m_disc_choice, m_borrower_name);
-    return true;
+    change_batch batch(m_database);
+    if (!batch.started())
+        return false;
+    // Every question first, so that no answer is awaited halfway through
+    // the writing.
+    std::vector<planned_change> plan;
+    for (int i = 0; i < titles.size(); ++i) {
+        progress.set_value(i);
+        m_current_title = titles.at(i);
+        if (lend_current_title(plan))
+            plan.push_back({m_current_title, m_disc_choice});
+    }
+    for (const planned_change &loan : plan) {
+        m_database->run_query(request::lend_title, loan.title, loan.disc, m_borrower_name);
+        progress.keep_painted();
+    }
+    progress.paint_now();
+    return batch.commit() && !plan.empty();
 }
 
 void lent_menu::slot_lent_sql()
@@ -180,13 +212,8 @@ void lent_menu::slot_lent_sql()
     if (m_questions->ask_borrower_name(m_borrower_name)) {
         const QStringList titles = chosen_titles(from_result_list);
         const int row = from_result_list ? 0 : last_selected_row();
-        bool lent = false;
-        for (const QString &title : titles) {
-            m_current_title = title;
-            if (lend_current_title())
-                lent = true;
-        }
-        if (lent)
+        lend_progress no_window(false, QRect(), QString(), 0);
+        if (lend_titles(titles, no_window))
             m_main_window->refresh_after_change(row);
     }
     if (from_result_list)
@@ -202,35 +229,15 @@ void lent_menu::slot_lentlist_lent()
 {
     if (m_lent_list.isEmpty())
         return;
-    if (!m_questions->ask_borrower_name(m_borrower_name)) {
-        m_lent_list.clear();
-        return;
-    }
-
-    QWidget progress_window;
-    auto *bar = new QProgressBar(&progress_window);
-    bar->setOrientation(Qt::Horizontal);
-    const bool show_progress = m_lent_list.size() > titles_without_progress;
-    if (show_progress) {
-        frame_dialog(&progress_window, m_main_window->geometry(), tr("Kinoshelf - Lent titles"),
-                     QIcon(kino::dialog_icon), 1, 1);
-        auto *layout = new QVBoxLayout(&progress_window);
-        layout->addWidget(bar);
-        bar->setRange(0, static_cast<int>(m_lent_list.size()));
-        progress_window.show();
-    }
-
     // The list is emptied whatever happens to its titles.
     const QStringList titles = std::exchange(m_lent_list, QStringList());
-    bool lent = false;
-    for (int i = 0; i < titles.size(); ++i) {
-        if (show_progress)
-            bar->setValue(i);
-        m_current_title = titles.at(i);
-        if (lend_current_title())
-            lent = true;
-    }
-    progress_window.close();
+    if (!m_questions->ask_borrower_name(m_borrower_name))
+        return;
+
+    lend_progress progress(titles.size() > titles_without_progress, m_main_window->geometry(),
+                           tr("Kinoshelf - Lent titles"), static_cast<int>(titles.size()));
+    const bool lent = lend_titles(titles, progress);
+    progress.close();
     if (lent)
         m_main_window->refresh_after_change(0);
 }
@@ -278,19 +285,31 @@ void lent_menu::slot_back_sql()
     const bool from_result_list = triggered_by_result_form();
     const QStringList titles = chosen_titles(from_result_list);
     const int row = from_result_list ? 0 : last_selected_row();
-    bool returned = false;
+    if (return_titles(titles, from_result_list))
+        m_main_window->refresh_after_change(row);
+    if (from_result_list)
+        forget_result_form();
+}
+
+bool lent_menu::return_titles(const QStringList &titles, bool known_lent)
+{
+    if (titles.isEmpty())
+        return false;
+    change_batch batch(m_database);
+    if (!batch.started())
+        return false;
+    // Every question first, then the returns in one go.
+    std::vector<planned_change> plan;
     for (const QString &title : titles) {
         m_current_title = title;
-        if (m_questions->decide_return_disc(m_current_title, from_result_list, m_disc_choice)) {
-            m_database->run_query(request::return_title, m_current_title, m_disc_choice);
-            returned = true;
+        if (m_questions->decide_return_disc(m_current_title, known_lent, m_disc_choice)) {
+            plan.push_back({m_current_title, m_disc_choice});
         } else if (!m_disc_choice.isEmpty()) {
             show_form_warning(m_main_window->geometry(), tr("Kinoshelf - Title back"), 2, tr("Kinoshelf - Warning"),
                               tr("Title (or disc) is not lent."));
         }
     }
-    if (returned)
-        m_main_window->refresh_after_change(row);
-    if (from_result_list)
-        forget_result_form();
+    for (const planned_change &back : plan)
+        m_database->run_query(request::return_title, back.title, back.disc);
+    return batch.commit() && !plan.empty();
 }

@@ -6,12 +6,14 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 class MainWindow;
 class QLineEdit;
 class QListView;
 class QStringListModel;
 class borrower_functions;
+class lend_progress;
 class lending_questions;
 class sql_functions;
 struct query_result;
@@ -43,6 +45,14 @@ private slots:
     void slot_back_displaytitles();
 
 private:
+    // A disc the user has agreed to lend or take back, written once every
+    // title of the action has been asked about.
+    struct planned_change
+    {
+        QString title;
+        QString disc;
+    };
+
     // One entry of the list of lent titles: the title and who has its discs;
     // empty when no disc is lent.
     static QString lent_entry(const QString &title, int dvd_lent, int bluray_lent, const QString &dvd_borrower,
@@ -59,7 +69,14 @@ private:
     QStringList chosen_titles(bool from_result_list) const;
     int last_selected_row() const;
     void forget_result_form();
-    bool lend_current_title();
+    // Asks the questions for the current title; true when its disc choice is
+    // to be lent. `plan` holds the loans already agreed in this action.
+    bool lend_current_title(const std::vector<planned_change> &plan);
+    // Lends the titles to the current borrower in one batch; true when
+    // something was written.
+    bool lend_titles(const QStringList &titles, lend_progress &progress);
+    // Takes the titles back in one batch; true when something was written.
+    bool return_titles(const QStringList &titles, bool known_lent);
 
     QString m_borrower_name;
     QString m_current_title;

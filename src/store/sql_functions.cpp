@@ -25,6 +25,9 @@ const QString films_create_statement
                      "dvd_lent INTEGER, bluray_lent INTEGER, dvd_lent_to VARCHAR(20), bluray_lent_to VARCHAR(20), "
                      "is_combo INTEGER, sort_title VARCHAR(100));");
 
+// Every lookup, change and deletion of a title finds its rows by title.
+const QString title_index_statement = QStringLiteral("CREATE INDEX IF NOT EXISTS films_by_title ON films(title);");
+
 const QString borrowers_create_statement = QStringLiteral("CREATE TABLE borrowers ( names  VARCHAR(20) );");
 
 QString list_statement(const QString &where)
@@ -56,6 +59,7 @@ sql_functions::sql_functions(MainWindow *main_window, const QString &database_pa
 
 sql_functions::~sql_functions()
 {
+    end_batch(false); // a batch left open at the end of the run writes nothing
     m_result.reset(); // its query goes before the connection
     {
         QSqlDatabase database = connection();
@@ -92,26 +96,50 @@ void sql_functions::open_database_file(const QString &path)
 void sql_functions::run_query(request code, const QString &title, const QString &type, const QString &borrower,
                               const QString &id, const QString &sql)
 {
-    m_result->query.clear();
+    if (m_batch.active)
+        keep_batch_statement(); // the shared query is empty again
+    else
+        m_result->query.clear();
     m_result->succeeded = false;
 
-    // Re-opened for every request, so a file replaced on disk is picked up;
-    // a transaction keeps the connection it began on.
-    QSqlDatabase database = connection();
-    if (!m_in_transaction)
-        database.close();
-    if (!database.isOpen() && !database.open()) {
-        warn(QWidget::tr("Opening database failed"),
-             QWidget::tr("An error has occured when try to open database.\nReturn error is :\n")
-                 + database.lastError().text());
+    switch (code) {
+    case request::begin_batch:
+        begin_batch();
         return;
+    case request::commit_batch:
+    case request::rollback_batch:
+        end_batch(code == request::commit_batch);
+        return;
+    default:
+        break;
     }
-    m_result->query = QSqlQuery(database);
-    m_result->query.setForwardOnly(true);
+    // Inside a batch the connection stays open: closing it would end the
+    // transaction. Once a change of the batch has failed, the batch can only
+    // be rolled back, so its remaining changes are not tried.
+    if (m_batch.active && m_batch.failed && is_change(code))
+        return;
+    // A transaction of the upgrade keeps the connection it began on too.
+    if (!m_batch.active && !m_in_transaction && !reopen_connection())
+        return;
+    // In a batch each statement brings its own prepared query.
+    if (!m_batch.active) {
+        m_result->query = QSqlQuery(connection());
+        m_result->query.setForwardOnly(true);
+    }
     m_result->succeeded = true;
 
     run_statements(code, title, type, borrower, id, sql);
 
+    if (!is_change(code))
+        return;
+    if (m_batch.active)
+        m_batch.changed = true; // the whole batch marks the database at its commit
+    else if (m_main_window)
+        m_main_window->set_database_modified(true);
+}
+
+bool sql_functions::is_change(request code)
+{
     switch (code) {
     case request::insert_title:
     case request::delete_title:
@@ -119,11 +147,9 @@ void sql_functions::run_query(request code, const QString &title, const QString 
     case request::lend_title:
     case request::return_title:
     case request::recreate_films_table:
-        if (m_main_window)
-            m_main_window->set_database_modified(true);
-        break;
+        return true;
     default:
-        break;
+        return false;
     }
 }
 
@@ -153,6 +179,59 @@ void sql_functions::rollback_transaction()
     m_result->query.clear();
     connection().rollback(); // fails when SQLite already rolled back itself
     m_in_transaction = false;
+}
+
+bool sql_functions::reopen_connection()
+{
+    // Re-opened for every request, so a file replaced on disk is picked up.
+    QSqlDatabase database = connection();
+    database.close();
+    if (database.open())
+        return true;
+    warn(QWidget::tr("Opening database failed"),
+         QWidget::tr("An error has occured when try to open database.\nReturn error is :\n")
+             + database.lastError().text());
+    return false;
+}
+
+void sql_functions::begin_batch()
+{
+    if (m_batch.active || !reopen_connection())
+        return;
+    QSqlDatabase database = connection();
+    if (!database.transaction()) {
+        warn(QWidget::tr("Kinoshelf - Warning"),
+             QWidget::tr("Database cannot be modified.\nReturn error is :\n") + database.lastError().text());
+        return;
+    }
+    m_batch.active = true;
+    m_result->succeeded = true;
+}
+
+void sql_functions::end_batch(bool commit)
+{
+    if (!m_batch.active)
+        return;
+    // The prepared statements go first: a statement still stepping through
+    // rows would hold the transaction open.
+    keep_batch_statement();
+    m_batch.statements.clear();
+
+    QSqlDatabase database = connection();
+    bool committed = false;
+    if (commit && !m_batch.failed) {
+        committed = database.commit();
+        if (!committed)
+            warn(QWidget::tr("Kinoshelf - Warning"),
+                 QWidget::tr("Database cannot be modified.\nReturn error is :\n") + database.lastError().text());
+    }
+    if (!committed)
+        database.rollback();
+    const bool changed = committed && m_batch.changed;
+    m_batch = batch_state();
+    m_result->succeeded = commit ? committed : true;
+    if (changed && m_main_window)
+        m_main_window->set_database_modified(true);
 }
 
 void sql_functions::run_statements(request code, const QString &title, const QString &type, const QString &borrower,
@@ -238,7 +317,11 @@ void sql_functions::run_statements(request code, const QString &title, const QSt
         break;
     case request::recreate_films_table:
         exec(QStringLiteral("DROP TABLE films;")); // fails on a new file, silently
-        exec(films_create_statement, {}, true);
+        if (exec(films_create_statement, {}, true))
+            exec(title_index_statement, {}, true);
+        break;
+    case request::ensure_title_index:
+        exec(title_index_statement); // an old file without films stays as it is
         break;
     case request::check_films_table:
         read_count(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE NAME IS 'films';"), {},
@@ -251,6 +334,8 @@ void sql_functions::run_statements(request code, const QString &title, const QSt
         }
         break;
     case request::execute_sql:
+        if (m_batch.active)
+            m_result->query = QSqlQuery(connection());
         m_result->succeeded = m_result->query.exec(sql);
         break;
     case request::select_all_films_raw:
@@ -270,25 +355,60 @@ void sql_functions::run_statements(request code, const QString &title, const QSt
     case request::insert_borrower_name:
         exec(QStringLiteral("INSERT INTO borrowers (names) VALUES (?);"), {borrower}, true);
         break;
+    case request::begin_batch:
+    case request::commit_batch:
+    case request::rollback_batch:
+        break; // run_query itself handles the batch
     }
 }
 
 bool sql_functions::exec(const QString &statement, const QVariantList &values, bool is_change)
 {
     QSqlQuery &query = m_result->query;
-    bool ok = query.prepare(statement);
+    bool ok = m_batch.active ? use_batch_statement(statement) : query.prepare(statement);
     if (ok) {
-        for (const QVariant &value : values)
-            query.addBindValue(value);
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, values.at(i));
         ok = query.exec();
     }
     if (!ok) {
         m_result->succeeded = false;
-        if (is_change)
+        if (is_change) {
+            m_batch.failed = m_batch.active;
             warn(QWidget::tr("Kinoshelf - Warning"),
                  QWidget::tr("Database cannot be modified.\nReturn error is :\n") + query.lastError().text());
+        }
     }
     return ok;
+}
+
+bool sql_functions::use_batch_statement(const QString &statement)
+{
+    keep_batch_statement();
+    const auto prepared = m_batch.statements.find(statement);
+    if (prepared != m_batch.statements.end()) {
+        m_result->query = std::move(prepared->second);
+        m_batch.statements.erase(prepared);
+    } else {
+        QSqlQuery query(connection());
+        query.setForwardOnly(true);
+        const bool ok = query.prepare(statement);
+        m_result->query = std::move(query); // on failure it keeps the error for the warning
+        if (!ok)
+            return false;
+    }
+    m_batch.in_use = statement;
+    return true;
+}
+
+void sql_functions::keep_batch_statement()
+{
+    if (!m_batch.in_use.isEmpty()) {
+        m_result->query.finish(); // rows not read to the end are let go
+        m_batch.statements[m_batch.in_use] = std::move(m_result->query);
+        m_batch.in_use.clear();
+    }
+    m_result->query = QSqlQuery();
 }
 
 template<typename Store>

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <map>
 #include <memory>
 
 class MainWindow;
@@ -58,6 +59,12 @@ enum class request : int {
     check_borrowers_table = 24,
     recreate_borrowers_table = 25,
     insert_borrower_name = 26,
+    ensure_title_index = 27,
+    // A batch of changes: one opening of the connection and one transaction
+    // for every request up to its commit or rollback (see change_batch).
+    begin_batch = 28,
+    commit_batch = 29,
+    rollback_batch = 30,
 };
 
 // Owner of the program's one database connection and the only way to run
@@ -87,12 +94,33 @@ public:
     void rollback_transaction();
 
 private:
+    // The state of the batch of changes in progress, if any.
+    struct batch_state
+    {
+        bool active = false;
+        bool failed = false; // a change of the batch failed: the rest is not run
+        bool changed = false; // a change of the batch ran
+        // Each statement of the batch is prepared once, at its first use,
+        // and kept here while the shared query does not hold it.
+        std::map<QString, QSqlQuery> statements;
+        QString in_use; // the statement the shared query holds now
+    };
+
     void open_database_file(const QString &path);
+    bool reopen_connection();
+    void begin_batch();
+    void end_batch(bool commit);
+    static bool is_change(request code);
     void run_statements(request code, const QString &title, const QString &type, const QString &borrower,
                         const QString &id, const QString &sql);
     // Prepares and runs one statement on the shared query. A failed change of
     // the catalogue is shown to the user; a failed read stays silent.
     bool exec(const QString &statement, const QVariantList &values = {}, bool is_change = false);
+    // Makes the shared query the batch's prepared form of the statement,
+    // preparing it at its first use in the batch.
+    bool use_batch_statement(const QString &statement);
+    // Takes the batch's statement back from the shared query.
+    void keep_batch_statement();
     // Runs a count statement; the last row's column 0 goes to `target`.
     template<typename Store> void read_count(const QString &statement, const QVariantList &values, Store store);
     void search(const QString &count_statement, const QString &select_statement, const QString &fragment);
@@ -105,4 +133,5 @@ private:
     std::unique_ptr<statistics> m_statistics;
     MainWindow *m_main_window;
     bool m_in_transaction = false;
+    batch_state m_batch;
 };

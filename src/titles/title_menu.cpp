@@ -1,6 +1,7 @@
 #include "title_menu.h"
 
 #include "app/constants.h"
+#include "store/change_batch.h"
 #include "store/sql_functions.h"
 #include "store/title_keys.h"
 #include "titles/title_loans.h"
@@ -14,6 +15,8 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <QSet>
 
 #include <algorithm>
 #include <utility>
@@ -70,6 +73,7 @@ void title_menu::slot_add_sql()
     const reentry_texts texts {tr("Kinoshelf - Add title"), QString(), QString(), tr("What is the title to add ? ")};
     // Taken out first: the boxes below run event loops of their own.
     const std::vector<entry_row> rows = std::exchange(m_rows, {});
+    std::vector<std::pair<QString, QString>> additions; // title, type
     for (const entry_row &row : rows) {
         if (!row.title || !row.type)
             continue;
@@ -81,8 +85,15 @@ void title_menu::slot_add_sql()
         // can never be picked from the list again: such a row counts as empty.
         if (!kept || is_blank(text))
             continue;
-        m_database->run_query(request::insert_title, normalise_entry(text, max_title_length, false),
-                              row.type->currentText());
+        additions.emplace_back(normalise_entry(text, max_title_length, false), row.type->currentText());
+    }
+    if (!additions.empty()) {
+        change_batch batch(m_database);
+        if (batch.started()) {
+            for (const auto &[title, type] : additions)
+                m_database->run_query(request::insert_title, title, type);
+            batch.commit();
+        }
     }
     m_main_window->refresh_after_change(0);
 }
@@ -237,17 +248,33 @@ void title_menu::slot_delete_sql()
 {
     const bool from_result_form = triggered_by_result_form();
     const chosen_titles chosen = from_result_form ? chosen_in_result_list() : chosen_in_main_list();
-    bool deleted = false;
-    for (const QString &title : chosen.titles) {
-        if (agreed_to_delete(title)) {
-            m_database->run_query(request::delete_title, title);
-            deleted = true;
-        }
-    }
-    if (deleted)
+    if (delete_titles(chosen.titles))
         m_main_window->refresh_after_change(chosen.row_to_select);
     if (from_result_form)
         forget_result_form();
+}
+
+bool title_menu::delete_titles(const QStringList &titles)
+{
+    if (titles.isEmpty())
+        return false;
+    change_batch batch(m_database);
+    if (!batch.started())
+        return false;
+    // Every question first, then the deletions in one go. A title chosen
+    // twice is asked about once.
+    QStringList agreed;
+    QSet<QString> asked;
+    for (const QString &title : titles) {
+        if (asked.contains(title))
+            continue;
+        asked.insert(title);
+        if (agreed_to_delete(title))
+            agreed.append(title);
+    }
+    for (const QString &title : std::as_const(agreed))
+        m_database->run_query(request::delete_title, title);
+    return batch.commit() && !agreed.isEmpty();
 }
 
 bool title_menu::agreed_to_delete(const QString &title)
@@ -315,15 +342,26 @@ void title_menu::slot_update_sql()
 {
     const std::vector<entry_row> rows = std::exchange(m_rows, {});
     std::vector<update_record> records = std::exchange(m_update_records, {});
-    for (size_t i = 0; i < rows.size() && i < records.size(); ++i)
-        update_row(rows[i], records[i]);
+    change_batch batch(m_database);
+    if (batch.started()) {
+        // Every question first, then the updates in one go.
+        std::vector<update_record> agreed;
+        for (size_t i = 0; i < rows.size() && i < records.size(); ++i) {
+            QString new_title;
+            if (update_row(rows[i], records[i], new_title))
+                agreed.push_back({records[i].id, new_title, rows[i].type->currentText(), records[i].borrower});
+        }
+        for (const update_record &update : agreed)
+            m_database->run_query(request::update_title, update.title, update.type, update.borrower, update.id);
+        batch.commit();
+    }
     m_main_window->refresh_after_change(m_update_row_to_select);
 }
 
-void title_menu::update_row(const entry_row &row, update_record &record)
+bool title_menu::update_row(const entry_row &row, update_record &record, QString &new_title)
 {
     if (!row.title || !row.type)
-        return;
+        return false;
     const reentry_texts texts {tr("Kinoshelf - Update title"), tr("Kinoshelf - Warning"),
                                tr("Kinoshelf - Update title"), tr("What is the new movie title :")};
     QString title = row.title->text();
@@ -331,7 +369,7 @@ void title_menu::update_row(const entry_row &row, update_record &record)
     bool edited = row.title->isModified();
     while (title.size() > max_title_length) {
         if (!ask_for_shorter_title(title, texts))
-            return;
+            return false;
         // A title typed into the box is the user's change as much as one
         // typed into the form.
         edited = true;
@@ -339,14 +377,15 @@ void title_menu::update_row(const entry_row &row, update_record &record)
     if (edited) {
         // Emptied titles could never be picked again: the row stays as it is.
         if (is_blank(title))
-            return;
+            return false;
         title = normalise_entry(title, max_title_length, false);
     } else if (type == record.type) {
-        return; // nothing changed
+        return false; // nothing changed
     }
     if (!agreed_to_update(record, type))
-        return;
-    m_database->run_query(request::update_title, title, type, record.borrower, record.id);
+        return false;
+    new_title = title;
+    return true;
 }
 
 bool title_menu::agreed_to_update(update_record &record, const QString &new_type)

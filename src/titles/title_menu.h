@@ -102,8 +102,12 @@ private:
     bool ask_for_shorter_title(QString &text, const reentry_texts &texts) const;
     bool ask_yes_no(const QString &carrier_title, const QString &question) const;
     static bool is_blank(const QString &text);
-    void update_row(const entry_row &row, update_record &record);
+    // Asks what the row needs; true when the record is to be updated to
+    // `new_title` and the row's type.
+    bool update_row(const entry_row &row, update_record &record, QString &new_title);
     bool agreed_to_update(update_record &record, const QString &new_type);
+    // Deletes the agreed titles in one batch; true when something was deleted.
+    bool delete_titles(const QStringList &titles);
     bool agreed_to_delete(const QString &title);
     void load_update_records(const QStringList &titles);
 

@@ -75,6 +75,11 @@ MainWindow::MainWindow(const QString &language, const QString &version_text)
     upd_base upgrade;
     if (upgrade.upgrade_database(m_database, version_text, this) == 1)
         show_warning_on_carrier(geometry(), tr("Kinoshelf - Warning"), upgrade.failure_message());
+    else
+        // Files written before titles were indexed, converted or not, get
+        // the index their lookups need. A file the conversion could not
+        // touch stays as it is until it is reinitialised.
+        m_database->run_query(request::ensure_title_index);
 
     // Creating or converting the database at start is not a change of the run.
     m_database_modified = false;
