@@ -10,7 +10,7 @@ packages=(
   libcurl4-openssl-dev
 )
 if [ "${1:-}" = "--test" ]; then
-  packages+=(xvfb xdotool x11-utils python3-pyftpdlib chromium)
+  packages+=(xvfb xdotool x11-utils python3-pyftpdlib chromium vsftpd openssl)
 fi
 
 missing=()
