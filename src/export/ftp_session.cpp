@@ -77,7 +77,8 @@ struct ftp_callbacks
         auto *session = static_cast<ftp_session *>(user);
         if (session->m_abort.load())
             return 1; // ends the transfer with an error
-        if (session->m_device && total > 0 && (done != session->m_last_done || total != session->m_last_total)) {
+        if (session->m_device && session->m_events.progress && total > 0
+            && (done != session->m_last_done || total != session->m_last_total)) {
             session->m_last_done = done;
             session->m_last_total = total;
             session->m_events.progress(done, total);
