@@ -506,6 +506,86 @@ L'erreur renvoyée est :
         <translation>Le serveur n'a pas répondu à temps :
 %1</translation>
     </message>
+    <message>
+        <source>The upload was cancelled.</source>
+        <translation>L'envoi a été annulé.</translation>
+    </message>
+    <message>
+        <source>This server encrypted the connection before and now refuses to. It may not be your server: the password was not sent.</source>
+        <translation>Ce serveur chiffrait la connexion auparavant et le refuse maintenant. Ce n'est peut-être pas votre serveur : le mot de passe n'a pas été envoyé.</translation>
+    </message>
+    <message>
+        <source>The server's certificate is not the one you trusted before. It may not be your server: the password was not sent.</source>
+        <translation>Le certificat du serveur n'est pas celui auquel vous avez fait confiance auparavant. Ce n'est peut-être pas votre serveur : le mot de passe n'a pas été envoyé.</translation>
+    </message>
+    <message>
+        <source>The server's certificate cannot be verified, and it was not trusted. The password was not sent.</source>
+        <translation>Le certificat du serveur ne peut pas être vérifié et vous ne lui avez pas fait confiance. Le mot de passe n'a pas été envoyé.</translation>
+    </message>
+    <message>
+        <source>The host name cannot be found.</source>
+        <translation>Le nom d'hôte est introuvable.</translation>
+    </message>
+    <message>
+        <source>The server cannot be reached or refused the connection.</source>
+        <translation>Le serveur est injoignable ou a refusé la connexion.</translation>
+    </message>
+    <message>
+        <source>The server stayed silent for too long.</source>
+        <translation>Le serveur est resté muet trop longtemps.</translation>
+    </message>
+    <message>
+        <source>The server refused the login or the password.</source>
+        <translation>Le serveur a refusé l'identifiant ou le mot de passe.</translation>
+    </message>
+    <message>
+        <source>The directory does not exist on the server, or it may not be opened.</source>
+        <translation>Le dossier n'existe pas sur le serveur, ou son accès est refusé.</translation>
+    </message>
+    <message>
+        <source>The path holds characters that cannot be sent to the server.</source>
+        <translation>Le chemin contient des caractères qui ne peuvent pas être envoyés au serveur.</translation>
+    </message>
+    <message>
+        <source>The server refused to store the file.</source>
+        <translation>Le serveur a refusé d'enregistrer le fichier.</translation>
+    </message>
+    <message>
+        <source>The server has no room left for the file.</source>
+        <translation>Le serveur n'a plus de place pour le fichier.</translation>
+    </message>
+    <message>
+        <source>The server gave an answer that cannot be understood.</source>
+        <translation>Le serveur a donné une réponse incompréhensible.</translation>
+    </message>
+    <message>
+        <source>The connection for the file could not be opened.</source>
+        <translation>La connexion pour le fichier n'a pas pu être ouverte.</translation>
+    </message>
+    <message>
+        <source>The connection to the server was lost.</source>
+        <translation>La connexion au serveur a été perdue.</translation>
+    </message>
+    <message>
+        <source>The encrypted connection could not be set up.</source>
+        <translation>La connexion chiffrée n'a pas pu être établie.</translation>
+    </message>
+    <message>
+        <source>The server's certificate cannot be verified.</source>
+        <translation>Le certificat du serveur ne peut pas être vérifié.</translation>
+    </message>
+    <message>
+        <source>The server refuses to encrypt the connection.</source>
+        <translation>Le serveur refuse de chiffrer la connexion.</translation>
+    </message>
+    <message>
+        <source>The server's certificate is not the one you trusted before.</source>
+        <translation>Le certificat du serveur n'est pas celui auquel vous avez fait confiance auparavant.</translation>
+    </message>
+    <message>
+        <source>The network library reports: %1</source>
+        <translation>La bibliothèque réseau signale : %1</translation>
+    </message>
 </context>
 <context>
     <name>ftp_functions</name>
@@ -556,6 +636,46 @@ Veuillez renseigner tous les paramètres FTP dans le menu de configuration</tran
     <message>
         <source>Upload done.</source>
         <translation>Envoi terminé.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>The upload was cancelled.</source>
+        <translation>L'envoi a été annulé.</translation>
+    </message>
+    <message>
+        <source>The server refused encryption: the login, the password and the page travel unencrypted.</source>
+        <translation>Le serveur a refusé le chiffrement : l'identifiant, le mot de passe et la page circulent en clair.</translation>
+    </message>
+    <message>
+        <source>The certificate of the server %1 is not the one you trusted before. If it was not renewed on the server, another machine may be posing as your server.
+
+SHA-256 fingerprint of the new certificate:
+%2
+
+Go on with this upload and trust the new certificate from now on?</source>
+        <translation>Le certificat du serveur %1 n'est pas celui auquel vous avez fait confiance auparavant. S'il n'a pas été renouvelé sur le serveur, une autre machine se fait peut-être passer pour votre serveur.
+
+Empreinte SHA-256 du nouveau certificat :
+%2
+
+Poursuivre cet envoi et faire confiance au nouveau certificat désormais ?</translation>
+    </message>
+    <message>
+        <source>The server %1 offers an encrypted connection, but its certificate cannot be verified. Home servers often make their own certificate; it may also mean that another machine is posing as your server.
+
+SHA-256 fingerprint of the certificate:
+%2
+
+Go on with this upload and trust this certificate for this server from now on?</source>
+        <translation>Le serveur %1 propose une connexion chiffrée, mais son certificat ne peut pas être vérifié. Les serveurs domestiques fabriquent souvent leur propre certificat ; cela peut aussi signifier qu'une autre machine se fait passer pour votre serveur.
+
+Empreinte SHA-256 du certificat :
+%2
+
+Poursuivre cet envoi et faire confiance à ce certificat pour ce serveur désormais ?</translation>
     </message>
 </context>
 <context>

@@ -11,7 +11,7 @@ packages=(
   sqlite3
 )
 if [ "${1:-}" = "--test" ]; then
-  packages+=(xvfb xdotool x11-utils python3-pyftpdlib chromium)
+  packages+=(xvfb xdotool x11-utils python3-pyftpdlib chromium vsftpd openssl)
 fi
 
 # One dpkg query for the whole list keeps the check well under a second.

@@ -4,9 +4,12 @@
 #include "mute_server.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTranslator>
 
 #include <memory>
 
@@ -44,6 +47,9 @@ private slots:
     void silent_server_ends_with_timeout_data();
     void silent_server_ends_with_timeout();
     void destroying_stops_a_transfer();
+    void errors_in_french_data();
+    void errors_in_french();
+    void abort_stops_at_once();
 
 private:
     std::unique_ptr<ftp_test_server> m_server;
@@ -266,6 +272,97 @@ void tst_ftp_client::destroying_stops_a_transfer()
     client.reset(); // with the default limits the wait would last 30 s
     QCOMPARE(done.count(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(server.all_closed(), end_limit_ms);
+}
+
+void tst_ftp_client::errors_in_french_data()
+{
+    QTest::addColumn<int>("port"); // -1: the test server, 0: nobody, -2: a silent server
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("wrong password") << -1 << "wrong"
+                                    << "/www/"
+                                    << QStringLiteral(u"L'identification a échoué :\n"
+                                                      u"Le serveur a refusé l'identifiant ou le mot de passe.");
+    QTest::newRow("missing directory") << -1 << password << "/missing/"
+                                       << QStringLiteral(u"Le changement de dossier a échoué :\n"
+                                                         u"Le dossier n'existe pas sur le serveur, ou son accès "
+                                                         u"est refusé.");
+    QTest::newRow("refused connection") << 0 << password << "/"
+                                        << QStringLiteral(u"La connexion à l'hôte a échoué :\n"
+                                                          u"Le serveur est injoignable ou a refusé la connexion.");
+    QTest::newRow("silent server") << -2 << password << "/"
+                                   << QStringLiteral(u"Le serveur n'a pas répondu à temps :\n"
+                                                     u"Le serveur est resté muet trop longtemps.");
+}
+
+void tst_ftp_client::errors_in_french()
+{
+    QFETCH(int, port);
+    QFETCH(QString, password);
+    QFETCH(QString, directory);
+    QFETCH(QString, error);
+
+    QTranslator french;
+    QVERIFY(french.load(QStringLiteral(KINO_BINARY_DIR "/lang/Kinoshelf_fr.qm")));
+    QVERIFY(QCoreApplication::installTranslator(&french));
+    const auto remove = qScopeGuard([&french] { QCoreApplication::removeTranslator(&french); });
+
+    mute_server silent;
+    QVERIFY(silent.listening());
+    quint16 used_port = m_server->port();
+    if (port == 0)
+        used_port = mute_server::unused_port();
+    else if (port == -2)
+        used_port = silent.port();
+
+    QBuffer buffer;
+    buffer.setData("page");
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    ftp_client client;
+    // Above the test server's 3 s pause after a wrong password.
+    client.set_limits({5, 5});
+    QSignalSpy done(&client, &ftp_client::done);
+    client.connectToHost(QStringLiteral("127.0.0.1"), used_port);
+    client.login(user, password);
+    client.cd(directory);
+    client.put(&buffer, QStringLiteral("page.html"));
+    client.close();
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, end_limit_ms);
+    QCOMPARE(client.errorString(), error);
+}
+
+void tst_ftp_client::abort_stops_at_once()
+{
+    // Answers the login, then never the directory change.
+    mute_server server({{"AUTH", "500 not understood\r\n"},
+                        {"USER", "331 send password\r\n"},
+                        {"PASS", "230 logged in\r\n"},
+                        {"PWD", "257 \"/\" is the current directory\r\n"}},
+                       "220 ready\r\n");
+    QVERIFY(server.listening());
+    QBuffer buffer;
+    buffer.setData("page");
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    ftp_client client; // the 30 s limits
+    QSignalSpy done(&client, &ftp_client::done);
+    QSignalSpy unencrypted(&client, &ftp_client::connection_unencrypted);
+    client.connectToHost(QStringLiteral("127.0.0.1"), server.port());
+    client.login(user, password);
+    client.put(&buffer, QStringLiteral("/www/page.html"));
+    client.close();
+    QTRY_VERIFY_WITH_TIMEOUT(server.lines().contains("TYPE I") || server.lines().size() >= 5, end_limit_ms);
+    QCOMPARE(unencrypted.count(), 1);
+
+    QElapsedTimer clock;
+    clock.start();
+    client.abort();
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, end_limit_ms);
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(done.first().first().toBool(), true);
+    QCOMPARE(client.errorString(), QStringLiteral("The upload was cancelled."));
+    QTRY_VERIFY_WITH_TIMEOUT(server.all_closed(), 5000);
 }
 
 QTEST_GUILESS_MAIN(tst_ftp_client)

@@ -5,6 +5,7 @@
 #include "file_bytes.h"
 #include "ftp_test_server.h"
 #include "modal_answers.h"
+#include "mute_server.h"
 #include "test_folder.h"
 #include "ui/main_window.h"
 #include "write_lock_holder.h"
@@ -15,12 +16,14 @@
 #include <QFile>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -30,7 +33,29 @@ const QString password = QStringLiteral(u"Bobine été 7");
 const QString error_intro = QStringLiteral("Error has occured during transfert.\n Return error is : \n\n");
 const QString missing_parameters_text = QStringLiteral(
     "Some needed parameters to upload file are missing.\nPlease set all FTP parameters in configuration menu");
+const QString unencrypted_notice
+    = QStringLiteral("The server refused encryption: the login, the password and the page travel unencrypted.");
 constexpr int end_limit_ms = 60000;
+// Far below the 30 s the upload waits for a silent server: only an abort
+// closes the connection this early.
+constexpr int abort_limit_ms = 5000;
+
+// A server that logs anyone in without TLS and then never answers the
+// directory change.
+mute_server::replies silent_after_login()
+{
+    return {{"AUTH", "500 not understood\r\n"},
+            {"USER", "331 send password\r\n"},
+            {"PASS", "230 logged in\r\n"},
+            {"PWD", "257 \"/\" is the current directory\r\n"}};
+}
+
+bool received(const mute_server &server, const QByteArray &command)
+{
+    const QList<QByteArray> lines = server.lines();
+    return std::any_of(lines.cbegin(), lines.cend(),
+                       [&command](const QByteArray &line) { return line.startsWith(command); });
+}
 
 void add_titles(const QString &database)
 {
@@ -76,11 +101,19 @@ private slots:
     void missing_parameters();
     void unreadable_local_page();
     void unreadable_database_sends_nothing();
-    void closing_the_window_early_keeps_the_transfer();
+    void giving_up_aborts_the_transfer_data();
+    void giving_up_aborts_the_transfer();
+    void late_result_of_an_earlier_upload_is_dropped_data();
+    void late_result_of_an_earlier_upload_is_dropped();
+    void password_outside_the_basic_plane_survives_a_restart();
+    void trusted_server_refusing_tls_gets_no_password_data();
+    void trusted_server_refusing_tls_gets_no_password();
 
 private:
     void configure(const QString &path, const QString &stored_password, const QString &host = "127.0.0.1",
-                   const QString &login = user);
+                   const QString &login = user, quint16 port = 0);
+    // Waits for the end of the upload shown in `window`; its label's text.
+    static QString end_text(QWidget *window);
     void trigger_upload() { m_window->findChild<QAction *>(QStringLiteral("action_upload"))->trigger(); }
     QWidget *upload_window() const;
     ftp_functions *uploader() const;
@@ -114,13 +147,24 @@ void tst_ftp_upload::cleanup()
 }
 
 void tst_ftp_upload::configure(const QString &path, const QString &stored_password, const QString &host,
-                               const QString &login)
+                               const QString &login, quint16 port)
 {
     m_folder->write_settings({{kino::key_ftp_host, host},
-                              {kino::key_ftp_port, QString::number(m_server->port())},
+                              {kino::key_ftp_port, QString::number(port ? port : m_server->port())},
                               {kino::key_ftp_path, path},
                               {kino::key_ftp_login, login},
                               {kino::key_ftp_password, scramble_password(stored_password)}});
+}
+
+QString tst_ftp_upload::end_text(QWidget *window)
+{
+    auto *button = window->findChild<QPushButton *>(QStringLiteral("close_button"));
+    auto *label = window->findChild<QLabel *>(QStringLiteral("information_label"));
+    if (!button || !label)
+        return QStringLiteral("no button or label");
+    if (!QTest::qWaitFor([button] { return button->text() == QLatin1String("Close"); }, end_limit_ms))
+        return QStringLiteral("no end: ") + label->text();
+    return label->text();
 }
 
 QWidget *tst_ftp_upload::upload_window() const
@@ -166,13 +210,18 @@ void tst_ftp_upload::uploads_the_page()
     QCOMPARE(window->windowTitle(), QStringLiteral("Kinoshelf - Upload file"));
     auto *close_button = window->findChild<QPushButton *>(QStringLiteral("close_button"));
     auto *label = window->findChild<QLabel *>(QStringLiteral("information_label"));
+    auto *security = window->findChild<QLabel *>(QStringLiteral("security_label"));
     auto *bar = window->findChild<QProgressBar *>();
-    QVERIFY(close_button && label && bar);
-    QVERIFY(!close_button->isEnabled());
+    QVERIFY(close_button && label && security && bar);
+    QCOMPARE(close_button->text(), QStringLiteral("Cancel"));
+    QVERIFY(close_button->isEnabled());
     QCOMPARE(label->text(), QStringLiteral("Works."));
+    QVERIFY(security->isHidden());
 
-    QTRY_VERIFY_WITH_TIMEOUT(close_button->isEnabled(), end_limit_ms);
-    QCOMPARE(label->text(), QStringLiteral("Upload done."));
+    QCOMPARE(end_text(window), QStringLiteral("Upload done."));
+    // The test server answers 500 to AUTH TLS: the login went in the clear.
+    QVERIFY(!security->isHidden());
+    QCOMPARE(security->text(), unencrypted_notice);
     const QByteArray page = file_bytes(local_page());
     QVERIFY(page.contains("Alien"));
     QCOMPARE(file_bytes(m_server->file(on_server)), page);
@@ -192,8 +241,10 @@ void tst_ftp_upload::transfer_errors_data()
 
     QTest::newRow("wrong password") << "/www/"
                                     << "wrong"
-                                    << "Login failed:\n";
-    QTest::newRow("missing directory") << "/missing/" << password << "Changing directory failed:\n";
+                                    << "Login failed:\nThe server refused the login or the password.";
+    QTest::newRow("missing directory")
+        << "/missing/" << password
+        << "Changing directory failed:\nThe directory does not exist on the server, or it may not be opened.";
 }
 
 void tst_ftp_upload::transfer_errors()
@@ -206,12 +257,7 @@ void tst_ftp_upload::transfer_errors()
     trigger_upload();
     QWidget *window = upload_window();
     QVERIFY(window);
-    auto *close_button = window->findChild<QPushButton *>(QStringLiteral("close_button"));
-    auto *label = window->findChild<QLabel *>(QStringLiteral("information_label"));
-    QVERIFY(!close_button->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(close_button->isEnabled(), end_limit_ms);
-    QVERIFY2(label->text().startsWith(error_intro + reason), qPrintable(label->text()));
-    QVERIFY(!label->text().contains(password));
+    QCOMPARE(end_text(window), error_intro + reason);
     QCOMPARE(m_server->files(), QStringList());
 }
 
@@ -233,10 +279,7 @@ void tst_ftp_upload::empty_password_is_asked_each_time()
         trigger_upload();
         QWidget *window = upload_window();
         QVERIFY(window);
-        auto *close_button = window->findChild<QPushButton *>(QStringLiteral("close_button"));
-        QTRY_VERIFY_WITH_TIMEOUT(close_button->isEnabled(), end_limit_ms);
-        QCOMPARE(window->findChild<QLabel *>(QStringLiteral("information_label"))->text(),
-                 QStringLiteral("Upload done."));
+        QCOMPARE(end_text(window), QStringLiteral("Upload done."));
         QCOMPARE(file_bytes(m_server->file(QStringLiteral("/www/kinoshelf.html"))), file_bytes(local_page()));
         window->close();
     }
@@ -337,21 +380,163 @@ void tst_ftp_upload::unreadable_database_sends_nothing()
     QCOMPARE(m_server->files(), QStringList());
 }
 
-void tst_ftp_upload::closing_the_window_early_keeps_the_transfer()
+void tst_ftp_upload::giving_up_aborts_the_transfer_data()
 {
+    QTest::addColumn<bool>("cancel_button");
+    QTest::newRow("Cancel button") << true;
+    QTest::newRow("window closed") << false;
+}
+
+void tst_ftp_upload::giving_up_aborts_the_transfer()
+{
+    QFETCH(bool, cancel_button);
+    mute_server server(silent_after_login(), "220 ready\r\n");
+    QVERIFY(server.listening());
+    configure(QStringLiteral("/www/"), password, QStringLiteral("127.0.0.1"), user, server.port());
+    trigger_upload();
+    QPointer<QWidget> window = upload_window();
+    QVERIFY(window);
+    ftp_functions *functions = uploader();
+    QVERIFY(functions && functions->findChild<ftp_client *>());
+    QTRY_VERIFY_WITH_TIMEOUT(received(server, "CWD"), end_limit_ms);
+
+    auto *button = window->findChild<QPushButton *>(QStringLiteral("close_button"));
+    auto *label = window->findChild<QLabel *>(QStringLiteral("information_label"));
+    if (cancel_button) {
+        QCOMPARE(button->text(), QStringLiteral("Cancel"));
+        button->click();
+        // Said at once, and the window stays for the user to read it.
+        QCOMPARE(label->text(), QStringLiteral("The upload was cancelled."));
+        QCOMPARE(button->text(), QStringLiteral("Close"));
+    } else {
+        window->close();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(server.all_closed(), abort_limit_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(!functions->findChild<ftp_client *>(), abort_limit_ms);
+    QCOMPARE(server.connections(), 1);
+    if (cancel_button) {
+        QCOMPARE(label->text(), QStringLiteral("The upload was cancelled."));
+        button->click();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!window, abort_limit_ms);
+}
+
+void tst_ftp_upload::late_result_of_an_earlier_upload_is_dropped_data()
+{
+    QTest::addColumn<bool>("close_first");
+    QTest::newRow("first window closed") << true;
+    QTest::newRow("first window left open") << false;
+}
+
+void tst_ftp_upload::late_result_of_an_earlier_upload_is_dropped()
+{
+    QFETCH(bool, close_first);
+    // The first server never greets: that upload could only end by timeout.
+    mute_server silent;
+    QVERIFY(silent.listening());
+    configure(QStringLiteral("/"), password, QStringLiteral("127.0.0.1"), user, silent.port());
+    trigger_upload();
+    QPointer<QWidget> first_window = upload_window();
+    QVERIFY(first_window);
+    ftp_functions *functions = uploader();
+    QPointer<ftp_client> first_client = functions->findChild<ftp_client *>();
+    QVERIFY(first_client);
+    QTRY_COMPARE_WITH_TIMEOUT(silent.connections(), 1, end_limit_ms);
+    if (close_first) {
+        first_window->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!first_window, abort_limit_ms);
+    }
+
     configure(QStringLiteral("/"), password);
+    trigger_upload();
+    QTRY_VERIFY_WITH_TIMEOUT(!first_window, abort_limit_ms);
+    QPointer<QWidget> second_window = upload_window();
+    QVERIFY(second_window);
+    auto *label = second_window->findChild<QLabel *>(QStringLiteral("information_label"));
+    // The first client reports its end and goes; nothing of it reaches the
+    // new window.
+    QTRY_VERIFY_WITH_TIMEOUT(!first_client, abort_limit_ms);
+    QVERIFY2(label->text() == QLatin1String("Works.") || label->text() == QLatin1String("Upload done."),
+             qPrintable(label->text()));
+    QTRY_VERIFY_WITH_TIMEOUT(silent.all_closed(), abort_limit_ms);
+
+    QCOMPARE(end_text(second_window), QStringLiteral("Upload done."));
+    QTRY_VERIFY_WITH_TIMEOUT(!functions->findChild<ftp_client *>(), abort_limit_ms);
+    QCOMPARE(label->text(), QStringLiteral("Upload done."));
+    QCOMPARE(file_bytes(m_server->file(QStringLiteral("/kinoshelf.html"))), file_bytes(local_page()));
+}
+
+void tst_ftp_upload::password_outside_the_basic_plane_survives_a_restart()
+{
+    const QString typed = QStringLiteral(u"pä😀ss");
+    ftp_test_server server(user, typed);
+    QVERIFY2(server.started(), qPrintable(server.error()));
+    configure(QStringLiteral("/"), QString(), QStringLiteral("127.0.0.1"), user, server.port());
+
+    // Typed in the configuration dialog, as the user does.
+    m_window->findChild<QAction *>(QStringLiteral("action_configuration"))->trigger();
+    QWidget *dialog = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->objectName() == QLatin1String("configuration_window"))
+            dialog = window;
+    }
+    QVERIFY(dialog);
+    auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("password_edit"));
+    QVERIFY(edit);
+    edit->setFocus();
+    edit->insert(typed);
+    QVERIFY(edit->isModified());
+    dialog->findChild<QPushButton *>(QStringLiteral("ok_button"))->click();
+    QCOMPARE(unscramble_password(m_folder->setting(kino::key_ftp_password)), typed);
+
+    // A new run reads it from the file.
+    m_window.reset();
+    m_window = std::make_unique<MainWindow>(kino::lang_en, kino::app_version);
     trigger_upload();
     QWidget *window = upload_window();
     QVERIFY(window);
-    window->close();
-    QVERIFY(!upload_window());
+    QCOMPARE(end_text(window), QStringLiteral("Upload done."));
+    QCOMPARE(file_bytes(server.file(QStringLiteral("/kinoshelf.html"))), file_bytes(local_page()));
+}
 
-    ftp_functions *functions = uploader();
-    QVERIFY(functions);
-    QVERIFY(functions->findChild<ftp_client *>());
-    // The transfer goes on; its end finds no window and the client goes.
-    QTRY_VERIFY_WITH_TIMEOUT(!functions->findChild<ftp_client *>(), end_limit_ms);
-    QCOMPARE(file_bytes(m_server->file(QStringLiteral("/kinoshelf.html"))), file_bytes(local_page()));
+void tst_ftp_upload::trusted_server_refusing_tls_gets_no_password_data()
+{
+    QTest::addColumn<bool>("this_server_trusted");
+    QTest::newRow("its certificate was trusted") << true;
+    QTest::newRow("another server's certificate was trusted") << false;
+}
+
+void tst_ftp_upload::trusted_server_refusing_tls_gets_no_password()
+{
+    QFETCH(bool, this_server_trusted);
+    mute_server server(silent_after_login(), "220 ready\r\n");
+    QVERIFY(server.listening());
+    configure(QStringLiteral("/www/"), password, QStringLiteral("127.0.0.1"), user, server.port());
+    const quint16 trusted_port = this_server_trusted ? server.port() : mute_server::unused_port();
+    m_folder->write_settings(
+        {{kino::key_ftp_trusted_server, QStringLiteral("127.0.0.1:%1").arg(trusted_port)},
+         {kino::key_ftp_trusted_key, QStringLiteral("sha256//m+CO8wvUiMby7ttt0sD97NKwWEyG6WyZKGRkHsD8abs=")}});
+    trigger_upload();
+    QWidget *window = upload_window();
+    QVERIFY(window);
+    auto *security = window->findChild<QLabel *>(QStringLiteral("security_label"));
+
+    if (this_server_trusted) {
+        QCOMPARE(end_text(window),
+                 error_intro
+                     + QStringLiteral("Connecting to host failed:\nThis server encrypted the connection before and "
+                                      "now refuses to. It may not be your server: the password was not sent."));
+        QVERIFY(received(server, "AUTH"));
+        QVERIFY(!received(server, "USER"));
+        QVERIFY(!received(server, "PASS"));
+        QVERIFY(security->isHidden());
+    } else {
+        // An ordinary plain server: the login goes, and the window says so.
+        QTRY_VERIFY_WITH_TIMEOUT(received(server, "PASS"), end_limit_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(!security->isHidden(), end_limit_ms);
+        QCOMPARE(security->text(), unencrypted_notice);
+        window->findChild<QPushButton *>(QStringLiteral("close_button"))->click();
+    }
 }
 
 QTEST_MAIN(tst_ftp_upload)

@@ -3,8 +3,11 @@
 #include "config/password_scrambling.h"
 #include "test_folder.h"
 
+#include <algorithm>
+
 #include <QCryptographicHash>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTest>
 
 namespace {
@@ -61,7 +64,9 @@ private slots:
     void round_trip();
     void not_a_stored_form_data();
     void not_a_stored_form();
+    void survives_the_settings_file_data();
     void survives_the_settings_file();
+    void surrogate_halves_are_stored_apart_from_other_characters();
 };
 
 void tst_password_scrambling::one_character()
@@ -183,20 +188,43 @@ void tst_password_scrambling::not_a_stored_form()
     QCOMPARE(unscramble_password(stored), QString());
 }
 
+void tst_password_scrambling::survives_the_settings_file_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::newRow("blanks, quotes and accents") << QStringLiteral(u"Mot de passe é=;\"#");
+    QTest::newRow("outside the basic plane") << QStringLiteral(u"pä😀ss");
+    QTest::newRow("only characters outside the basic plane") << QStringLiteral(u"😀🎬𝄞");
+    QTest::newRow("private use characters beside them") << QStringLiteral(u"\uE000😀\uE7FFA");
+}
+
 void tst_password_scrambling::survives_the_settings_file()
 {
-    // The stored form holds characters 0, which the INI file must carry.
+    QFETCH(QString, password);
+    // The stored form holds characters 0, which the INI file must carry,
+    // and no lone surrogate half, which it cannot.
     test_folder folder;
     folder.write_settings({{kino::key_lang, kino::lang_en}});
-    const QString password = QStringLiteral(u"Mot de passe é=;\"#");
     const QString stored = scramble_password(password);
     QVERIFY(stored.contains(QChar(0)));
+    QVERIFY(std::none_of(stored.cbegin(), stored.cend(), [](QChar c) { return c.isSurrogate(); }));
     {
         settings_file file;
         file.set(kino::key_ftp_password, stored);
     }
-    QCOMPARE(settings::read_text(kino::key_ftp_password), stored);
+    // Read back by a fresh reader, as the next run does.
+    QCOMPARE(QSettings(settings_file::path(), QSettings::IniFormat).value(kino::key_ftp_password).toString(), stored);
     QCOMPARE(unscramble_password(settings::read_text(kino::key_ftp_password)), password);
+}
+
+void tst_password_scrambling::surrogate_halves_are_stored_apart_from_other_characters()
+{
+    // "p😀A": the two halves of the smiley get the flag 2, the others keep 0 and 1.
+    const QString password = QStringLiteral(u"p😀A");
+    QCOMPARE(password.size(), 4);
+    const stored_layout layout = layout_of(scramble_password(password), 4);
+    const QStringList expected = {QStringLiteral("p0"), QString(QChar(0xD83D + 0x800)) + QLatin1Char('2'),
+                                  QString(QChar(0xDE00 + 0x800)) + QLatin1Char('2'), QStringLiteral("a1")};
+    QCOMPARE(layout.pairs, expected);
 }
 
 QTEST_GUILESS_MAIN(tst_password_scrambling)

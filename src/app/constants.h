@@ -36,6 +36,10 @@ inline const QString key_ftp_path = QStringLiteral("Ftp/Path");
 inline const QString key_ftp_login = QStringLiteral("Ftp/Login");
 inline const QString key_ftp_password = QStringLiteral("Ftp/Password");
 inline const QString key_base_file = QStringLiteral("Base/File");
+// The server whose certificate the user trusted ("host:port") and the pin
+// of that certificate's key; written only when the user says so.
+inline const QString key_ftp_trusted_server = QStringLiteral("Ftp/TrustedServer");
+inline const QString key_ftp_trusted_key = QStringLiteral("Ftp/TrustedKey");
 
 inline const QString html_meta
     = QStringLiteral(" <meta http-equiv=Content-Type content=\"text/html charset=utf-8\" />");

@@ -14,6 +14,14 @@ constexpr int first_filler_steps = 40;
 constexpr int filler_per_character = 5;
 constexpr int length_field_index = 63;
 
+// A character outside the Basic Multilingual Plane is two surrogate halves,
+// and a half alone cannot be written to the settings file (it becomes
+// U+FFFD). Each half is stored moved into the private use area
+// (U+D800..U+DFFF -> U+E000..U+E7FF) with the flag "2", and moved back when
+// read, so such a password reads back exactly; every other password keeps
+// its stored form.
+constexpr char16_t surrogate_shift = 0xE000 - 0xD800;
+
 QByteArray md5(const QByteArray &data)
 {
     return QCryptographicHash::hash(data, QCryptographicHash::Md5);
@@ -68,10 +76,21 @@ void extend_filler(QString &filler, qsizetype password_length)
 // password reads back exactly as it was typed.
 QString pair_of(QChar character)
 {
+    if (character.isSurrogate())
+        return QString(QChar(character.unicode() + surrogate_shift)) + QLatin1Char('2');
     const QChar lower = character.toLower();
     if (character.category() == QChar::Letter_Uppercase && lower.toUpper() == character)
         return QString(lower) + QLatin1Char('1');
     return QString(character) + QLatin1Char('0');
+}
+
+QChar character_of(QChar stored, QChar flag)
+{
+    if (flag == QLatin1Char('1'))
+        return stored.toUpper();
+    if (flag == QLatin1Char('2'))
+        return QChar(stored.unicode() - surrogate_shift);
+    return stored;
 }
 
 bool is_ascii_digit(QChar character)
@@ -133,9 +152,7 @@ QString unscramble_password(const QString &stored)
     QString password;
     password.reserve(length);
     for (qint64 i = 1; i <= length; ++i) {
-        const QChar character = rest[i * spacing];
-        const bool was_upper = rest[i * spacing + 1] == QLatin1Char('1');
-        password += was_upper ? character.toUpper() : character;
+        password += character_of(rest[i * spacing], rest[i * spacing + 1]);
     }
     return password;
 }

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <deque>
+#include <memory>
+#include <vector>
 
 class QThread;
 
@@ -17,16 +19,20 @@ class QThread;
 // once by done(); the first failing command drops the ones after it.
 //
 // The connection is upgraded to TLS when the server offers it and stays in
-// plain FTP otherwise. A server that does not accept the connection within
-// 30 seconds, or lets a transfer or an answer stall for 30 seconds, ends
-// the queue with an error.
+// plain FTP otherwise, which connection_unencrypted() tells before the
+// login goes out. A certificate that cannot be verified pauses the queue
+// with certificate_unverified(); answer_certificate() goes on or ends it.
+// A server that does not accept the connection within 30 seconds, or lets
+// a transfer or an answer stall for 30 seconds, ends the queue with an
+// error.
 class ftp_client : public QObject
 {
     Q_OBJECT
 
 public:
     explicit ftp_client(QObject *parent = nullptr);
-    // Stops a transfer still running and waits for the worker to end.
+    // Stops a transfer still running and waits for the worker to end,
+    // which a cancelled transfer does at once.
     ~ftp_client() override;
 
     void connectToHost(const QString &host, quint16 port = 21);
@@ -38,29 +44,53 @@ public:
     void put(QIODevice *device, const QString &file);
     void close();
 
+    // Stops the transfer under way and drops the commands not yet run;
+    // done(true) follows once the worker has let go of the connection.
+    void abort();
+
+    // The answer to certificate_unverified(): with `trust`, the queue goes
+    // on accepting that certificate's key for the rest of this client's
+    // life; without, it ends with the certificate error.
+    void answer_certificate(bool trust);
+
     // What went wrong, for the user; empty while nothing failed.
     QString errorString() const { return m_error_text; }
 
-    // Applies to the commands that start afterwards.
+    // Apply to the commands that start afterwards.
     void set_limits(const ftp_limits &limits) { m_limits = limits; }
+    void set_security(const ftp_security &security) { m_security = security; }
 
 signals:
     void dataTransferProgress(qint64 done, qint64 total);
     void done(bool error);
+    // The server refused TLS: the login and the file go out unencrypted.
+    void connection_unencrypted();
+    // The server offers TLS with a certificate that cannot be verified, or
+    // with another one than the trusted key; nothing was sent to it yet.
+    void certificate_unverified(const server_certificate &certificate, bool changed);
 
 private:
     void enqueue(ftp_command command);
     void start_session();
+    void run_commands(std::vector<ftp_command> commands);
     void finish_session(const ftp_outcome &outcome);
+    void end_with(const ftp_outcome &outcome);
     QString error_text(const ftp_outcome &outcome) const;
+    QString reason_text(const ftp_outcome &outcome) const;
+    bool asks_about_certificates() const;
 
     std::deque<ftp_command> m_queue;
     ftp_session_state m_state;
     ftp_limits m_limits;
+    ftp_security m_security;
     CURL *m_curl = nullptr; // the connection, used by one worker at a time
-    QThread *m_worker = nullptr;
+    std::unique_ptr<QThread> m_worker;
     std::atomic_bool m_abort {false};
+    ftp_wakeup m_wakeup;
     bool m_running = false;
     bool m_start_scheduled = false;
     QString m_error_text;
+    // A run stopped at a certificate, waiting for the user's answer.
+    std::vector<ftp_command> m_paused;
+    ftp_outcome m_paused_outcome;
 };

@@ -2,10 +2,12 @@
 
 #include "app/app_paths.h"
 #include "app/constants.h"
+#include "app/settings_file.h"
 #include "config/ftp_field_rules.h"
 #include "config/options_menu.h"
 #include "export/database_menu.h"
 #include "export/ftp_client.h"
+#include "export/server_certificate.h"
 #include "ui/dialog_helpers.h"
 #include "ui/main_window.h"
 
@@ -24,9 +26,41 @@
 #include <limits>
 #include <memory>
 
+namespace {
+
+// The key the user trusted for `server`, or nothing when another server's
+// certificate is the one remembered.
+QByteArray trusted_key_for(const QString &server)
+{
+    if (!settings_file::exists())
+        return QByteArray();
+    const settings_file file;
+    if (file.text(kino::key_ftp_trusted_server) != server)
+        return QByteArray();
+    return file.text(kino::key_ftp_trusted_key).toLatin1();
+}
+
+void remember_trusted_key(const QString &server, const QByteArray &key)
+{
+    if (!settings_file::exists())
+        return; // this upload goes on; nothing is created for it
+    settings_file file;
+    file.set(kino::key_ftp_trusted_server, server);
+    file.set(kino::key_ftp_trusted_key, QString::fromLatin1(key));
+}
+
+} // namespace
+
 ftp_functions::ftp_functions(MainWindow *main_window)
     : m_main_window(main_window)
 { }
+
+ftp_functions::~ftp_functions()
+{
+    // The window's end aborts the transfer; it must happen while the
+    // members it reaches are still there.
+    delete m_window.data();
+}
 
 void ftp_functions::set_sources(options_menu *options, database_menu *exports)
 {
@@ -37,13 +71,14 @@ void ftp_functions::set_sources(options_menu *options, database_menu *exports)
 void ftp_functions::slot_connexion()
 {
     // Never shown: it places and owns the boxes of this upload.
-    QWidget carrier;
-    frame_dialog(&carrier, m_main_window->geometry(), tr("Kinoshelf - Upload file"), QIcon(kino::dialog_icon), 1, 1);
+    auto carrier = std::make_unique<QWidget>();
+    frame_dialog(carrier.get(), m_main_window->geometry(), tr("Kinoshelf - Upload file"), QIcon(kino::dialog_icon), 1,
+                 1);
 
     ftp_settings values;
     m_options->read_ftp_settings(values);
     if (values[ftp_host].isEmpty() || values[ftp_login].isEmpty()) {
-        QMessageBox::warning(&carrier, tr("Kinoshelf - Error"),
+        QMessageBox::warning(carrier.get(), tr("Kinoshelf - Error"),
                              tr("Some needed parameters to upload file are missing.\nPlease set all FTP "
                                 "parameters in configuration menu"));
         return;
@@ -58,28 +93,40 @@ void ftp_functions::slot_connexion()
 
     auto page = std::make_unique<QFile>(local_page);
     if (!page->open(QIODevice::ReadOnly)) {
-        QMessageBox::warning(&carrier, QString(), tr("File cannot be opened"));
+        QMessageBox::warning(carrier.get(), QString(), tr("File cannot be opened"));
         return;
     }
 
     // An empty stored password is asked for each time and never stored.
     QString password = values[ftp_password];
     if (password.isEmpty()) {
-        password = ask_password(&carrier);
+        password = ask_password(carrier.get());
         if (password.isEmpty())
             return;
     }
     const QString remote_name = values[ftp_path] + kino::html_export_file.mid(1);
+    const quint16 port = ftp_field_rules::port_number(values[ftp_port]);
+
+    // One upload at a time: the one under way ends here, with its window.
+    drop_current_upload();
+    if (m_window)
+        m_window->close();
+    m_carrier = std::move(carrier);
+    m_server = values[ftp_host] + QLatin1Char(':') + QString::number(port);
 
     show_progress_window();
 
     // A child of this object, so a transfer still running at the end of
     // the run is stopped with it.
     auto *client = new ftp_client(this);
+    m_client = client;
     connect(client, &ftp_client::done, this, &ftp_functions::slot_endupload);
     connect(client, &ftp_client::dataTransferProgress, this, &ftp_functions::slot_progression);
+    connect(client, &ftp_client::connection_unencrypted, this, &ftp_functions::slot_unencrypted);
+    connect(client, &ftp_client::certificate_unverified, this, &ftp_functions::slot_certificate);
+    client->set_security({trusted_key_for(m_server)});
     page->setParent(client);
-    client->connectToHost(values[ftp_host], ftp_field_rules::port_number(values[ftp_port]));
+    client->connectToHost(values[ftp_host], port);
     client->login(values[ftp_login], password);
     client->cd(values[ftp_path]);
     client->put(page.release(), remote_name);
@@ -100,20 +147,31 @@ void ftp_functions::show_progress_window()
     window->setObjectName(QStringLiteral("upload_window"));
     window->setAttribute(Qt::WA_DeleteOnClose);
     frame_dialog(window, m_main_window->geometry(), tr("Kinoshelf - Upload file"), QIcon(kino::dialog_icon), 2, 2);
+    m_window = window;
 
     m_progress_bar = new QProgressBar;
     m_progress_bar->setMinimum(0);
     m_information_label = new QLabel(tr("Works."));
     m_information_label->setObjectName(QStringLiteral("information_label"));
     m_information_label->setWordWrap(true);
+    m_security_label = new QLabel;
+    m_security_label->setObjectName(QStringLiteral("security_label"));
+    m_security_label->setWordWrap(true);
+    m_security_label->hide();
     auto *group = new QGroupBox(tr("Informations : "));
     auto *group_layout = new QVBoxLayout(group);
     group_layout->addWidget(m_information_label);
+    group_layout->addWidget(m_security_label);
 
-    m_close_button = new QPushButton(tr("Close"));
+    // Cancel while the transfer runs, Close once it has ended.
+    m_close_button = new QPushButton(tr("Cancel"));
     m_close_button->setObjectName(QStringLiteral("close_button"));
-    m_close_button->setEnabled(false);
-    connect(m_close_button, &QPushButton::clicked, window, &QWidget::close);
+    connect(m_close_button, &QPushButton::clicked, this, [this, window] {
+        if (window == m_window && m_client)
+            slot_cancel();
+        else
+            window->close();
+    });
     auto *row = new QHBoxLayout;
     row->addWidget(m_close_button);
 
@@ -121,7 +179,39 @@ void ftp_functions::show_progress_window()
     layout->addWidget(m_progress_bar);
     layout->addWidget(group);
     layout->addLayout(row);
+
+    // Closing the window gives the upload up.
+    connect(window, &QObject::destroyed, this, [this, window] {
+        if (window == m_window.data() || !m_window)
+            drop_current_upload();
+    });
     window->show();
+}
+
+void ftp_functions::drop_current_upload()
+{
+    ftp_client *client = m_client;
+    m_client = nullptr;
+    if (!client)
+        return;
+    // Whatever it still reports belongs to no window; it goes once stopped.
+    disconnect(client, nullptr, this, nullptr);
+    connect(client, &ftp_client::done, client, &QObject::deleteLater);
+    client->abort();
+}
+
+void ftp_functions::slot_cancel()
+{
+    drop_current_upload();
+    show_end(tr("The upload was cancelled."));
+}
+
+void ftp_functions::show_end(const QString &text)
+{
+    if (m_close_button)
+        m_close_button->setText(tr("Close"));
+    if (m_information_label)
+        m_information_label->setText(text);
 }
 
 void ftp_functions::slot_progression(qint64 done, qint64 total)
@@ -134,18 +224,48 @@ void ftp_functions::slot_progression(qint64 done, qint64 total)
     m_progress_bar->setValue(static_cast<int>(done / scale));
 }
 
+void ftp_functions::slot_unencrypted()
+{
+    if (!m_security_label)
+        return;
+    m_security_label->setText(tr("The server refused encryption: the login, the password and the page travel "
+                                 "unencrypted."));
+    m_security_label->show();
+}
+
+void ftp_functions::slot_certificate(const server_certificate &certificate, bool changed)
+{
+    const QPointer<ftp_client> client = m_client;
+    if (!client || sender() != client)
+        return;
+    const QString question = changed
+        ? tr("The certificate of the server %1 is not the one you trusted before. If it was not renewed on "
+             "the server, another machine may be posing as your server.\n\nSHA-256 fingerprint of the new "
+             "certificate:\n%2\n\nGo on with this upload and trust the new certificate from now on?")
+        : tr("The server %1 offers an encrypted connection, but its certificate cannot be verified. Home "
+             "servers often make their own certificate; it may also mean that another machine is posing as "
+             "your server.\n\nSHA-256 fingerprint of the certificate:\n%2\n\nGo on with this upload and "
+             "trust this certificate for this server from now on?");
+    const auto answer = QMessageBox::question(m_carrier.get(), tr("Kinoshelf - Upload file"),
+                                              question.arg(m_server, certificate.fingerprint),
+                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (!client || client != m_client)
+        return; // given up while the question was open
+    if (answer == QMessageBox::Yes)
+        remember_trusted_key(m_server, certificate.key_pin);
+    client->answer_certificate(answer == QMessageBox::Yes);
+}
+
 void ftp_functions::slot_endupload(bool error)
 {
     auto *client = qobject_cast<ftp_client *>(sender());
-    const QString reason = client ? client->errorString() : QString();
-    if (client)
-        client->deleteLater(); // and the page file with it
-    if (m_close_button)
-        m_close_button->setEnabled(true);
-    if (!m_information_label)
-        return;
+    if (!client || client != m_client)
+        return; // an upload given up since; its result means nothing now
+    const QString reason = client->errorString();
+    client->deleteLater(); // and the page file with it
+    m_client = nullptr;
     if (error)
-        m_information_label->setText(tr("Error has occured during transfert.\n Return error is : \n\n") + reason);
+        show_end(tr("Error has occured during transfert.\n Return error is : \n\n") + reason);
     else
-        m_information_label->setText(tr("Upload done."));
+        show_end(tr("Upload done."));
 }

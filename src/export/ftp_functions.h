@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 class MainWindow;
 class QLabel;
 class QProgressBar;
@@ -10,6 +12,7 @@ class QPushButton;
 class database_menu;
 class ftp_client;
 class options_menu;
+struct server_certificate;
 
 // The upload of the HTML page to the user's FTP server.
 class ftp_functions : public QWidget
@@ -18,6 +21,7 @@ class ftp_functions : public QWidget
 
 public:
     explicit ftp_functions(MainWindow *main_window);
+    ~ftp_functions() override;
 
     void set_sources(options_menu *options, database_menu *exports);
 
@@ -27,17 +31,31 @@ public slots:
 private slots:
     void slot_progression(qint64 done, qint64 total);
     void slot_endupload(bool error);
+    void slot_cancel();
+    void slot_unencrypted();
+    void slot_certificate(const server_certificate &certificate, bool changed);
 
 private:
     QString ask_password(QWidget *carrier) const;
     void show_progress_window();
+    void drop_current_upload();
+    void show_end(const QString &text);
 
     MainWindow *m_main_window;
     options_menu *m_options = nullptr;
     database_menu *m_exports = nullptr;
-    // The progress window of the latest upload. The user may close it (which
-    // deletes it) before the transfer ends, hence the guarded pointers.
+    // The current upload: its carrier (never shown; it places the boxes
+    // asked during the transfer), its client and its server ("host:port").
+    // A client that is no longer current is aborted and its results go
+    // nowhere.
+    std::unique_ptr<QWidget> m_carrier;
+    QPointer<ftp_client> m_client;
+    QString m_server;
+    // The progress window of the current upload. The user may close it
+    // (which deletes it) before the transfer ends, hence the guarded pointers.
+    QPointer<QWidget> m_window;
     QPointer<QProgressBar> m_progress_bar;
     QPointer<QPushButton> m_close_button;
     QPointer<QLabel> m_information_label;
+    QPointer<QLabel> m_security_label;
 };

@@ -1,5 +1,6 @@
 #include "ftp_session.h"
 
+#include <QByteArrayView>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -28,6 +29,7 @@ ftp_failure failure_of(CURLcode code, ftp_failure otherwise)
     case CURLE_WEIRD_SERVER_REPLY:
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_USE_SSL_FAILED:
         return ftp_failure::connecting;
     case CURLE_URL_MALFORMAT: // the host was checked: a control character in the path
         return ftp_failure::changing_directory;
@@ -35,12 +37,31 @@ ftp_failure failure_of(CURLcode code, ftp_failure otherwise)
         return ftp_failure::logging_in;
     case CURLE_REMOTE_ACCESS_DENIED: // the server refused the CWD
         return ftp_failure::changing_directory;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return ftp_failure::cancelled;
     default:
         return otherwise;
     }
 }
 
+// A pin no key can have: it makes the library stop right after the TLS
+// handshake, before any command, with the certificate in hand.
+const char *const no_key_pin = "sha256//AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=";
+
 } // namespace
+
+void ftp_wakeup::wake()
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_waiting)
+        curl_multi_wakeup(m_waiting);
+}
+
+void ftp_wakeup::attach(CURLM *waiting)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_waiting = waiting;
+}
 
 struct ftp_callbacks
 {
@@ -56,21 +77,44 @@ struct ftp_callbacks
         auto *session = static_cast<ftp_session *>(user);
         if (session->m_abort.load())
             return 1; // ends the transfer with an error
-        if (session->m_device && total > 0 && (done != session->m_last_done || total != session->m_last_total)) {
+        if (session->m_device && session->m_events.progress && total > 0
+            && (done != session->m_last_done || total != session->m_last_total)) {
             session->m_last_done = done;
             session->m_last_total = total;
-            session->m_progress(done, total);
+            session->m_events.progress(done, total);
+        }
+        return 0;
+    }
+
+    // Follows the commands and replies to know whether the login goes out
+    // encrypted. Only the first word of a command is looked at: the PASS
+    // line holds the password and is neither kept nor compared.
+    static int debug(CURL *, curl_infotype type, char *data, size_t size, void *user)
+    {
+        auto *session = static_cast<ftp_session *>(user);
+        const QByteArrayView line(data, static_cast<qsizetype>(size));
+        if (type == CURLINFO_HEADER_OUT) {
+            const bool asks_for_tls = line.startsWith("AUTH ");
+            if (line.startsWith("USER ") && !session->m_encrypted && session->m_events.plain_login)
+                session->m_events.plain_login();
+            session->m_waiting_for_tls_answer = asks_for_tls;
+        } else if (type == CURLINFO_HEADER_IN && session->m_waiting_for_tls_answer) {
+            if (line.startsWith("234"))
+                session->m_encrypted = true;
+            session->m_waiting_for_tls_answer = false;
         }
         return 0;
     }
 };
 
-ftp_session::ftp_session(CURL *&connection, const ftp_limits &limits, const std::atomic_bool &abort,
-                         progress_function progress)
+ftp_session::ftp_session(CURL *&connection, const ftp_limits &limits, const ftp_security &security,
+                         const std::atomic_bool &abort, ftp_wakeup &wakeup, events on)
     : m_curl(connection)
     , m_limits(limits)
+    , m_security(security)
     , m_abort(abort)
-    , m_progress(std::move(progress))
+    , m_wakeup(wakeup)
+    , m_events(std::move(on))
 { }
 
 ftp_outcome ftp_session::run(const std::vector<ftp_command> &commands, ftp_session_state state)
@@ -80,7 +124,10 @@ ftp_outcome ftp_session::run(const std::vector<ftp_command> &commands, ftp_sessi
     now = std::move(state);
     for (const ftp_command &command : commands) {
         ftp_failure failure = ftp_failure::none;
-        if (command.type != ftp_command::connect_to_host && !now.connected)
+        if (m_abort.load())
+            failure = ftp_failure::cancelled;
+
+        else if (command.type != ftp_command::connect_to_host && !now.connected)
             failure = ftp_failure::not_connected;
 
         else if (command.type == ftp_command::connect_to_host) {
@@ -105,14 +152,14 @@ ftp_outcome ftp_session::run(const std::vector<ftp_command> &commands, ftp_sessi
             now.unchecked = true;
 
         } else if (command.type == ftp_command::put_file) {
-            failure = transfer(now, joined(now.directory, command.first), command.device, outcome.detail);
+            failure = transfer(now, joined(now.directory, command.first), command.device, outcome);
             now.unchecked = false;
 
         } else if (command.type == ftp_command::close_connection) {
             // Without a transfer the server has not seen the login and the
             // directory yet; a failing close must not pass for a success.
             if (now.unchecked)
-                failure = check_directory(now, outcome.detail);
+                failure = check_directory(now, outcome);
             close_connection();
             now.connected = false;
             now.unchecked = false;
@@ -143,32 +190,62 @@ QByteArray ftp_session::url_for(const ftp_session_state &state, const QString &r
 }
 
 ftp_failure ftp_session::transfer(const ftp_session_state &state, const QString &remote_path, QIODevice *device,
-                                  QString &detail)
+                                  ftp_outcome &outcome)
 {
     if (!device || !device->isReadable())
         return ftp_failure::file_not_readable;
     m_device = device;
     m_last_done = m_last_total = -1;
-    const ftp_failure failure = perform(url_for(state, remote_path), state, detail, ftp_failure::uploading);
+    const ftp_failure failure = perform(url_for(state, remote_path), state, outcome, ftp_failure::uploading);
     m_device = nullptr;
     return failure;
 }
 
-ftp_failure ftp_session::check_directory(const ftp_session_state &state, QString &detail)
+ftp_failure ftp_session::check_directory(const ftp_session_state &state, ftp_outcome &outcome)
 {
     QString directory = state.directory;
     if (!directory.isEmpty() && !directory.endsWith(QLatin1Char('/')))
         directory += QLatin1Char('/');
-    return perform(url_for(state, directory), state, detail, ftp_failure::connecting);
+    return perform(url_for(state, directory), state, outcome, ftp_failure::connecting);
 }
 
-ftp_failure ftp_session::perform(const QByteArray &url, const ftp_session_state &state, QString &detail,
+ftp_failure ftp_session::perform(const QByteArray &url, const ftp_session_state &state, ftp_outcome &outcome,
                                  ftp_failure default_failure)
+{
+    const bool pinned = !m_security.trusted_key.isEmpty();
+    const auto code
+        = static_cast<CURLcode>(attempt(url, state, pinned ? tls_check::pinned : tls_check::verified, outcome.detail));
+    if (code == CURLE_OK)
+        return ftp_failure::none;
+    outcome.code = code;
+    if (m_abort.load())
+        return ftp_failure::cancelled;
+
+    if (pinned && code == CURLE_SSL_PINNEDPUBKEYNOTMATCH) {
+        outcome.certificate = peer_certificate();
+        outcome.certificate_changed = true;
+        if (outcome.certificate.is_valid())
+            return ftp_failure::untrusted_certificate;
+    } else if (pinned && code == CURLE_USE_SSL_FAILED) {
+        return ftp_failure::encryption_refused;
+    } else if (!pinned && code == CURLE_PEER_FAILED_VERIFICATION) {
+        // The handshake stopped at the certificate; a second look, which
+        // also stops before any command, reads it for the question.
+        outcome.certificate = look_at_certificate(url, state);
+        if (outcome.certificate.is_valid())
+            return ftp_failure::untrusted_certificate;
+        if (m_abort.load())
+            return ftp_failure::cancelled;
+    }
+    return failure_of(code, default_failure);
+}
+
+int ftp_session::attempt(const QByteArray &url, const ftp_session_state &state, tls_check check, QString &detail)
 {
     if (!m_curl)
         m_curl = curl_easy_init();
     CURL *curl = m_curl;
-    curl_easy_reset(curl); // options only: the open connection is kept
+    curl_easy_reset(curl);
 
     const QByteArray user = state.user.toUtf8();
     const QByteArray password = state.password.toUtf8();
@@ -177,9 +254,6 @@ ftp_failure ftp_session::perform(const QByteArray &url, const ftp_session_state 
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
     curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
     curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
-    // TLS when the server offers it, so the password does not travel in the
-    // clear; plain FTP with servers that do not.
-    curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
     // One CWD to the whole directory, then the file name alone.
     curl_easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_limits.connect_seconds));
@@ -191,7 +265,31 @@ ftp_failure ftp_session::perform(const QByteArray &url, const ftp_session_state 
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &ftp_callbacks::progress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
-    if (m_device) {
+    // The debug function sees the commands only when verbose; nothing is printed.
+    curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, &ftp_callbacks::debug);
+    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, this);
+
+    switch (check) {
+    case tls_check::verified:
+        // TLS when the server offers it, so the password does not travel in
+        // the clear; plain FTP with servers that never offered it.
+        curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+        break;
+    case tls_check::pinned:
+    case tls_check::look_only:
+        // The user's trust replaces the certificate authorities; the name in
+        // a home server's certificate rarely matches, the key is what counts.
+        curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
+        curl_easy_setopt(curl, CURLOPT_CERTINFO, 1L);
+        curl_easy_setopt(curl, CURLOPT_PINNEDPUBLICKEY,
+                         check == tls_check::pinned ? m_security.trusted_key.constData() : no_key_pin);
+        break;
+    }
+
+    if (m_device && check != tls_check::look_only) {
         curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(curl, CURLOPT_READFUNCTION, &ftp_callbacks::read);
         curl_easy_setopt(curl, CURLOPT_READDATA, this);
@@ -202,18 +300,83 @@ ftp_failure ftp_session::perform(const QByteArray &url, const ftp_session_state 
         curl_easy_setopt(curl, CURLOPT_NOBODY, 1L); // log in and change directory only
     }
 
-    const CURLcode code = curl_easy_perform(curl);
+    m_encrypted = false;
+    m_waiting_for_tls_answer = false;
+    const CURLcode code = static_cast<CURLcode>(run_until_done());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
-    if (code == CURLE_OK)
-        return ftp_failure::none;
-    detail = QString::fromUtf8(error_buffer[0] ? error_buffer : curl_easy_strerror(code)).trimmed();
-    return failure_of(code, default_failure);
+    if (code != CURLE_OK)
+        detail = QString::fromUtf8(error_buffer[0] ? error_buffer : curl_easy_strerror(code)).trimmed();
+    return code;
+}
+
+// curl_easy_perform, but on a multi handle the client can wake, so that a
+// cancel does not wait for the next time the library looks at the progress.
+int ftp_session::run_until_done()
+{
+    CURLM *multi = curl_multi_init();
+    if (!multi)
+        return CURLE_OUT_OF_MEMORY;
+    curl_multi_add_handle(multi, m_curl);
+    m_wakeup.attach(multi);
+
+    CURLcode result = CURLE_ABORTED_BY_CALLBACK;
+    while (!m_abort.load()) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_OUT_OF_MEMORY;
+            break;
+        }
+        if (running == 0) {
+            int left = 0;
+            result = CURLE_GOT_NOTHING;
+            while (CURLMsg *message = curl_multi_info_read(multi, &left)) {
+                if (message->msg == CURLMSG_DONE)
+                    result = message->data.result;
+            }
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+
+    m_wakeup.attach(nullptr);
+    // Removing a transfer that did not end drops its connection at once,
+    // without waiting for the server to answer a QUIT.
+    curl_multi_remove_handle(multi, m_curl);
+    curl_multi_cleanup(multi);
+    return result;
+}
+
+server_certificate ftp_session::peer_certificate() const
+{
+    curl_certinfo *chain = nullptr;
+    if (curl_easy_getinfo(m_curl, CURLINFO_CERTINFO, &chain) != CURLE_OK || !chain || chain->num_of_certs < 1)
+        return server_certificate();
+    // The server's own certificate comes first.
+    QByteArray pem;
+    QString subject;
+    for (const curl_slist *field = chain->certinfo[0]; field; field = field->next) {
+        const QByteArray text(field->data);
+        if (text.startsWith("Cert:"))
+            pem = text.mid(5);
+        else if (text.startsWith("Subject:"))
+            subject = QString::fromUtf8(text.mid(8)).trimmed();
+    }
+    return server_certificate::from_pem(pem, subject);
+}
+
+server_certificate ftp_session::look_at_certificate(const QByteArray &url, const ftp_session_state &state)
+{
+    QString ignored;
+    const auto code = static_cast<CURLcode>(attempt(url, state, tls_check::look_only, ignored));
+    if (code != CURLE_SSL_PINNEDPUBKEYNOTMATCH)
+        return server_certificate();
+    return peer_certificate();
 }
 
 void ftp_session::close_connection()
 {
     if (!m_curl)
         return;
-    curl_easy_cleanup(m_curl); // says QUIT to a server still listening
+    curl_easy_cleanup(m_curl);
     m_curl = nullptr;
 }
