@@ -377,7 +377,7 @@ void tst_options_dialog::password_is_stored_scrambled()
     QVERIFY(!file.readAll().contains("Mon"));
 
     ftp_settings values;
-    m_window->findChild<options_menu *>()->read_ftp_settings(values);
+    m_window->options()->read_ftp_settings(values);
     QCOMPARE(values[ftp_password], password);
     QCOMPARE(values[ftp_port], QStringLiteral("21"));
 

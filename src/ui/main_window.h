@@ -66,6 +66,7 @@ public:
     void highlight_mode(int mode);
 
     sql_functions *database() const { return m_database; }
+    options_menu *options() const { return m_options; }
     title_model *list_model() const { return m_title_model; }
     QTableView *title_table() const { return m_title_table; }
     QString language() const { return m_language; }
