@@ -11,8 +11,7 @@ options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 if [ "${1:-}" = "--sanitize" ]; then
   build=build-sanitize
   options+=(-DKINOSHELF_SANITIZE=ON -DKINOSHELF_BENCHMARKS=OFF)
-  # Leaks inside system libraries (fontconfig, the X and D-Bus clients) are
-  # theirs; ours are still reported.
+  # A leak inside a system library is its own; ours are still reported.
   export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer-leaks.supp:print_suppressions=0"
   export ASAN_OPTIONS="detect_stack_use_after_return=1:strict_init_order=1"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

@@ -16,7 +16,12 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  # What the program itself printed tells why.
+  [ -s "$work/app.log" ] && tail -n 60 "$work/app.log" >&2
+  exit 1
+}
 
 cmake --install "$build_dir" --prefix "$work/program" >/dev/null
 
