@@ -10,9 +10,12 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QTableView>
+#include <QToolTip>
 #include <QTranslator>
 
 namespace {
@@ -356,6 +359,15 @@ void tst_loan_dates::tooltip_says_since_when()
                       {loan_log::stored_time(QDateTime(QDate::currentDate().addDays(-days_ago), QTime(0, 5)))});
 
     QCOMPARE(tooltip_of(scene, lent.title), tooltip);
+    // Resting the mouse on the BORROWER cell shows it.
+    QTableView *table = scene.window().title_table();
+    scene.window().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&scene.window()));
+    const QRect cell = table->visualRect(table->model()->index(scene.row_of(lent.title), title_model::borrower_column));
+    QHelpEvent hover(QEvent::ToolTip, cell.center(), table->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(table->viewport(), &hover);
+    QTRY_COMPARE(QToolTip::text(), tooltip);
+    QToolTip::hideText();
     // A title not lent says nothing more.
     const title_model *model = scene.window().list_model();
     const int row = scene.row_of("Brazil");
