@@ -790,6 +790,33 @@ Quel disque voulez-vous choisir ?</translation>
     </message>
 </context>
 <context>
+    <name>loan_tooltip</name>
+    <message>
+        <source>Lent to %1 (date unknown)</source>
+        <translation>Prêté à %1 (date inconnue)</translation>
+    </message>
+    <message>
+        <source>today</source>
+        <translation>aujourd'hui</translation>
+    </message>
+    <message>
+        <source>1 day ago</source>
+        <translation>il y a 1 jour</translation>
+    </message>
+    <message>
+        <source>%1 days ago</source>
+        <translation>il y a %1 jours</translation>
+    </message>
+    <message>
+        <source>Lent to %1 on %2 (%3)</source>
+        <translation>Prêté à %1 le %2 (%3)</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1 : %2</translation>
+    </message>
+</context>
+<context>
     <name>options_menu</name>
     <message>
         <source>Kinoshelf - Warning</source>

@@ -1,10 +1,12 @@
 #include "sql_functions.h"
 
 #include "app/constants.h"
+#include "store/loan_log.h"
 #include "store/title_keys.h"
 #include "ui/dialog_helpers.h"
 #include "ui/main_window.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
@@ -45,6 +47,9 @@ QSqlDatabase connection()
 sql_functions::sql_functions(MainWindow *main_window, const QString &database_path)
     : m_result(std::make_unique<query_result>())
     , m_statistics(std::make_unique<statistics>())
+    , m_loans(std::make_unique<loan_log>([this](const QString &statement, const QVariantList &values,
+                                                bool change) { return exec(statement, values, change); },
+                                         m_result->query))
     , m_main_window(main_window)
 {
     if (!QSqlDatabase::isDriverAvailable(driver_name)) {
@@ -119,7 +124,7 @@ void sql_functions::run_query(request code, const QString &title, const QString 
     if (m_batch.active && m_batch.failed && is_change(code))
         return;
     // A transaction of the upgrade keeps the connection it began on too.
-    if (!m_batch.active && !m_in_transaction && !reopen_connection())
+    if (!m_batch.active && !m_in_transaction && !reopen_connection(code != request::select_title_loans))
         return;
     // In a batch each statement brings its own prepared query.
     if (!m_batch.active) {
@@ -181,13 +186,13 @@ void sql_functions::rollback_transaction()
     m_in_transaction = false;
 }
 
-bool sql_functions::reopen_connection()
+bool sql_functions::reopen_connection(bool report)
 {
     // Re-opened for every request, so a file replaced on disk is picked up.
     QSqlDatabase database = connection();
     database.close();
-    if (database.open())
-        return true;
+    if (database.open() || !report)
+        return database.isOpen();
     warn(QWidget::tr("Opening database failed"),
          QWidget::tr("An error has occured when try to open database.\nReturn error is :\n")
              + database.lastError().text());
@@ -296,29 +301,48 @@ void sql_functions::run_statements(request code, const QString &title, const QSt
              {type, title, kino::is_combo_type(type) ? 1 : 0, make_sort_title(title)}, true);
         break;
     case request::delete_title:
-        exec(QStringLiteral("DELETE FROM films WHERE title = ?;"), {title}, true);
+        write_with_loans([&] { return m_loans->record_delete(title, QDateTime::currentDateTime()); },
+                         [&] { return exec(QStringLiteral("DELETE FROM films WHERE title = ?;"), {title}, true); });
         break;
     case request::update_title:
-        write_update(title, type, borrower, id);
+        write_with_loans(
+            [&] { return m_loans->record_update(id.toLongLong(), type, borrower, QDateTime::currentDateTime()); },
+            [&] { return write_update(title, type, borrower, id); });
         break;
     case request::lend_title:
-        write_lending(QStringLiteral("UPDATE films SET dvd_lent=1,dvd_lent_to=? WHERE title IS ?;"),
-                      QStringLiteral("UPDATE films SET bluray_lent=1,bluray_lent_to=? WHERE title IS ?;"),
-                      QStringLiteral("UPDATE films SET dvd_lent=1,bluray_lent=1,dvd_lent_to=?,bluray_lent_to=? "
-                                     "WHERE title IS ?;"),
-                      type, {borrower, title}, {borrower, borrower, title});
+        write_with_loans(
+            [&] { return m_loans->record_lend(title, type, borrower, QDateTime::currentDateTime()); },
+            [&] {
+                return write_lending(
+                    QStringLiteral("UPDATE films SET dvd_lent=1,dvd_lent_to=? WHERE title IS ?;"),
+                    QStringLiteral("UPDATE films SET bluray_lent=1,bluray_lent_to=? WHERE title IS ?;"),
+                    QStringLiteral("UPDATE films SET dvd_lent=1,bluray_lent=1,dvd_lent_to=?,bluray_lent_to=? "
+                                   "WHERE title IS ?;"),
+                    type, {borrower, title}, {borrower, borrower, title});
+            });
         break;
     case request::return_title:
-        write_lending(QStringLiteral("UPDATE films SET dvd_lent=0,dvd_lent_to='' WHERE title IS ?;"),
-                      QStringLiteral("UPDATE films SET bluray_lent=0,bluray_lent_to='' WHERE title IS ?;"),
-                      QStringLiteral("UPDATE films SET dvd_lent=0,bluray_lent=0,dvd_lent_to='',bluray_lent_to='' "
-                                     "WHERE title IS ?;"),
-                      type, {title}, {title});
+        write_with_loans(
+            [&] { return m_loans->record_return(title, type, QDateTime::currentDateTime()); },
+            [&] {
+                return write_lending(
+                    QStringLiteral("UPDATE films SET dvd_lent=0,dvd_lent_to='' WHERE title IS ?;"),
+                    QStringLiteral("UPDATE films SET bluray_lent=0,bluray_lent_to='' WHERE title IS ?;"),
+                    QStringLiteral("UPDATE films SET dvd_lent=0,bluray_lent=0,dvd_lent_to='',bluray_lent_to='' "
+                                   "WHERE title IS ?;"),
+                    type, {title}, {title});
+            });
         break;
     case request::recreate_films_table:
-        exec(QStringLiteral("DROP TABLE films;")); // fails on a new file, silently
-        if (exec(films_create_statement, {}, true))
-            exec(title_index_statement, {}, true);
+        // The titles go: their open loans end, the history stays.
+        write_with_loans([&] { return m_loans->reinitialise(QDateTime::currentDateTime()); },
+                         [&] {
+                             exec(QStringLiteral("DROP TABLE films;")); // fails on a new file, silently
+                             return exec(films_create_statement, {}, true) && exec(title_index_statement, {}, true);
+                         });
+        break;
+    case request::select_title_loans:
+        m_result->succeeded = m_loans->select_title_loans(title);
         break;
     case request::ensure_title_index:
         exec(title_index_statement); // an old file without films stays as it is
@@ -428,49 +452,67 @@ void sql_functions::search(const QString &count_statement, const QString &select
     exec(select_statement, {fragment});
 }
 
-void sql_functions::write_update(const QString &title, const QString &type, const QString &borrower, const QString &id)
+bool sql_functions::write_with_loans(const std::function<bool()> &record, const std::function<bool()> &change)
+{
+    const bool own = !m_batch.active && !m_in_transaction;
+    if (own && !exec(QStringLiteral("SAVEPOINT title_change;"), {}, true))
+        return false;
+    const bool written = record() && change();
+    if (!own)
+        return written;
+    if (written && exec(QStringLiteral("RELEASE title_change;"), {}, true))
+        return true;
+    // The savepoint began the transaction: all of it goes.
+    exec(QStringLiteral("ROLLBACK;"));
+    m_result->succeeded = false;
+    return false;
+}
+
+bool sql_functions::write_update(const QString &title, const QString &type, const QString &borrower, const QString &id)
 {
     const QString sort_title = make_sort_title(title);
     const qlonglong row_id = id.toLongLong();
     const bool lent = !borrower.isEmpty();
     if (kino::is_combo_type(type)) {
         if (lent)
-            exec(QStringLiteral("UPDATE films SET type=?,title=?,dvd_lent=1,bluray_lent=1,dvd_lent_to=?,"
-                                "bluray_lent_to=?,is_combo=1,sort_title=? WHERE Id=?;"),
-                 {type, title, borrower, borrower, sort_title, row_id}, true);
+            return exec(QStringLiteral("UPDATE films SET type=?,title=?,dvd_lent=1,bluray_lent=1,dvd_lent_to=?,"
+                                       "bluray_lent_to=?,is_combo=1,sort_title=? WHERE Id=?;"),
+                        {type, title, borrower, borrower, sort_title, row_id}, true);
         else
-            exec(QStringLiteral("UPDATE films SET type=?,title=?,is_combo=1,sort_title=? WHERE Id=?;"),
-                 {type, title, sort_title, row_id}, true);
+            return exec(QStringLiteral("UPDATE films SET type=?,title=?,is_combo=1,sort_title=? WHERE Id=?;"),
+                        {type, title, sort_title, row_id}, true);
     } else if (type == kino::type_dvd) {
         if (lent)
-            exec(QStringLiteral("UPDATE films SET type=?,title=?,dvd_lent=1,bluray_lent='',dvd_lent_to=?,"
-                                "bluray_lent_to='',is_combo=0,sort_title=? WHERE Id=?;"),
-                 {type, title, borrower, sort_title, row_id}, true);
+            return exec(QStringLiteral("UPDATE films SET type=?,title=?,dvd_lent=1,bluray_lent='',dvd_lent_to=?,"
+                                       "bluray_lent_to='',is_combo=0,sort_title=? WHERE Id=?;"),
+                        {type, title, borrower, sort_title, row_id}, true);
         else
-            exec(QStringLiteral("UPDATE films SET type=?,title=?,is_combo=0,sort_title=? WHERE Id=?;"),
-                 {type, title, sort_title, row_id}, true);
+            return exec(QStringLiteral("UPDATE films SET type=?,title=?,is_combo=0,sort_title=? WHERE Id=?;"),
+                        {type, title, sort_title, row_id}, true);
     } else if (type == kino::type_bluray) {
         if (lent)
-            exec(QStringLiteral("UPDATE films SET type=?,title=?,dvd_lent='',bluray_lent=1,dvd_lent_to='',"
-                                "bluray_lent_to=?,is_combo=0,sort_title=? WHERE Id=?;"),
-                 {type, title, borrower, sort_title, row_id}, true);
+            return exec(QStringLiteral("UPDATE films SET type=?,title=?,dvd_lent='',bluray_lent=1,dvd_lent_to='',"
+                                       "bluray_lent_to=?,is_combo=0,sort_title=? WHERE Id=?;"),
+                        {type, title, borrower, sort_title, row_id}, true);
         else
-            exec(QStringLiteral("UPDATE films SET type=?,title=?,is_combo=0,sort_title=? WHERE Id=?;"),
-                 {type, title, sort_title, row_id}, true);
+            return exec(QStringLiteral("UPDATE films SET type=?,title=?,is_combo=0,sort_title=? WHERE Id=?;"),
+                        {type, title, sort_title, row_id}, true);
     }
+    return true; // another type writes nothing
 }
 
-void sql_functions::write_lending(const QString &statement_dvd, const QString &statement_bluray,
+bool sql_functions::write_lending(const QString &statement_dvd, const QString &statement_bluray,
                                   const QString &statement_both, const QString &type,
                                   const QVariantList &one_disc_values, const QVariantList &both_values)
 {
     // The type argument decides which discs change, not the stored type.
     if (type == kino::type_dvd)
-        exec(statement_dvd, one_disc_values, true);
-    else if (type == kino::type_bluray)
-        exec(statement_bluray, one_disc_values, true);
-    else if (kino::is_combo_type(type))
-        exec(statement_both, both_values, true);
+        return exec(statement_dvd, one_disc_values, true);
+    if (type == kino::type_bluray)
+        return exec(statement_bluray, one_disc_values, true);
+    if (kino::is_combo_type(type))
+        return exec(statement_both, both_values, true);
+    return true;
 }
 
 void sql_functions::warn(const QString &title, const QString &text) const

@@ -5,10 +5,12 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <memory>
 
 class MainWindow;
+class loan_log;
 
 // What the last request left for its caller. The query is forward-only:
 // step through it once with next(), to the end, before the next request.
@@ -65,6 +67,9 @@ enum class request : int {
     begin_batch = 28,
     commit_batch = 29,
     rollback_batch = 30,
+    // The rows of a title with the loans still open on them (see loan_log),
+    // read for a tooltip: a failed opening is not reported.
+    select_title_loans = 31,
 };
 
 // Owner of the program's one database connection and the only way to run
@@ -107,7 +112,7 @@ private:
     };
 
     void open_database_file(const QString &path);
-    bool reopen_connection();
+    bool reopen_connection(bool report = true);
     void begin_batch();
     void end_batch(bool commit);
     static bool is_change(request code);
@@ -124,13 +129,18 @@ private:
     // Runs a count statement; the last row's column 0 goes to `target`.
     template<typename Store> void read_count(const QString &statement, const QVariantList &values, Store store);
     void search(const QString &count_statement, const QString &select_statement, const QString &fragment);
-    void write_update(const QString &title, const QString &type, const QString &borrower, const QString &id);
-    void write_lending(const QString &statement_dvd, const QString &statement_bluray, const QString &statement_both,
+    // Writes a change of the titles and the record of its loans together:
+    // in the batch or transaction in progress, else in a savepoint of their
+    // own, so that both or neither are written.
+    bool write_with_loans(const std::function<bool()> &record, const std::function<bool()> &change);
+    bool write_update(const QString &title, const QString &type, const QString &borrower, const QString &id);
+    bool write_lending(const QString &statement_dvd, const QString &statement_bluray, const QString &statement_both,
                        const QString &type, const QVariantList &one_disc_values, const QVariantList &both_values);
     void warn(const QString &title, const QString &text) const;
 
     std::unique_ptr<query_result> m_result;
     std::unique_ptr<statistics> m_statistics;
+    std::unique_ptr<loan_log> m_loans;
     MainWindow *m_main_window;
     bool m_in_transaction = false;
     batch_state m_batch;

@@ -6,6 +6,7 @@
 #include "export/database_menu.h"
 #include "export/ftp_functions.h"
 #include "lending/lent_menu.h"
+#include "lending/loan_tooltip.h"
 #include "store/sql_functions.h"
 #include "store/upd_base.h"
 #include "titles/title_menu.h"
@@ -63,6 +64,7 @@ MainWindow::MainWindow(const QString &language, const QString &version_text)
     m_ftp = own(std::make_unique<ftp_functions>(this));
 
     create_title_table();
+    m_title_model->set_loan_describer(loan_tooltip::describer(m_database, language));
     create_menus(language);
     create_toolbar();
     create_status_bar();

@@ -91,10 +91,17 @@ int title_model::columnCount(const QModelIndex &parent) const
 
 QVariant title_model::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount())
+    const bool describes = role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole;
+    if ((role != Qt::DisplayRole && !describes) || !index.isValid() || index.row() >= rowCount())
         return QVariant();
     const row &r = m_rows[static_cast<size_t>(m_visible[static_cast<size_t>(index.row())])];
-    return r.cells[static_cast<size_t>(index.column())];
+    if (role == Qt::DisplayRole)
+        return r.cells[static_cast<size_t>(index.column())];
+    // Only the lending cells of a lent row say more.
+    if ((index.column() != lent_column && index.column() != borrower_column) || r.cells[lent_column].isEmpty()
+        || !m_describe_loans)
+        return QVariant();
+    return m_describe_loans(r.cells[title_column], r.cells[type_column]);
 }
 
 QVariant title_model::headerData(int section, Qt::Orientation orientation, int role) const

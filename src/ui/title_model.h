@@ -5,6 +5,8 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
+#include <utility>
 #include <vector>
 
 // The rows of the title list as plain texts. Rows are cleared and hidden,
@@ -20,6 +22,13 @@ public:
     explicit title_model(int initial_rows, QObject *parent = nullptr);
 
     void set_headers(const QStringList &headers);
+
+    // Says more about the loans of a lent row, from its TITLE and TYPE
+    // texts: the tooltip and the accessible description of its LENT and
+    // BORROWER cells. Called only when a view or a screen reader asks, never
+    // while the list is filled.
+    using loan_describer = std::function<QString(const QString &title, const QString &type)>;
+    void set_loan_describer(loan_describer describer) { m_describe_loans = std::move(describer); }
 
     void begin_update();
     void end_update();
@@ -56,4 +65,5 @@ private:
     std::vector<int> m_view_of; // view row of each stored row, -1 when hidden
     QStringList m_headers;
     int m_update_depth = 0;
+    loan_describer m_describe_loans;
 };

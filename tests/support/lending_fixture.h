@@ -90,14 +90,16 @@ class lending_scene
 {
 public:
     // Writes the catalogue (and the remembered names, when given) and the
-    // settings, then opens the main window on them.
+    // settings, then opens the main window on them in the given language
+    // (whose translator the test installs).
     lending_scene(const QList<title_row> &titles, const QList<QPair<QString, QString>> &settings,
-                  const QStringList &borrowers = {}, bool with_borrowers_table = false)
+                  const QStringList &borrowers = {}, bool with_borrowers_table = false,
+                  const QString &language = kino::lang_en)
     {
         if (!settings.isEmpty())
             m_folder.write_settings(settings);
         write_catalogue(titles, borrowers, with_borrowers_table || !borrowers.isEmpty());
-        m_window = std::make_unique<MainWindow>(kino::lang_en, kino::app_version);
+        m_window = std::make_unique<MainWindow>(language, kino::app_version);
         QObject::connect(m_window->list_model(), &QAbstractItemModel::modelReset, [this] { ++m_refreshes; });
     }
 

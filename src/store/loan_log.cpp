@@ -1,0 +1,269 @@
+#include "loan_log.h"
+
+#include "app/constants.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <utility>
+
+namespace {
+
+const QString create_statement
+    = QStringLiteral("CREATE TABLE IF NOT EXISTS loans (film_id INTEGER, title VARCHAR(100), disc VARCHAR(15), "
+                     "borrower VARCHAR(20), lent_on VARCHAR(19), returned_on VARCHAR(19));");
+// Every lookup of a title's loans goes by its Id.
+const QString index_statement = QStringLiteral("CREATE INDEX IF NOT EXISTS loans_film_id ON loans(film_id);");
+
+const QString film_columns
+    = QStringLiteral("SELECT Id,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to FROM films WHERE ");
+const QString open_loan_columns
+    = QStringLiteral("SELECT rowid,film_id,disc,borrower,lent_on FROM loans WHERE returned_on='' AND ");
+
+// The discs a disc choice (or a title type) stands for.
+QStringList discs_of(const QString &choice)
+{
+    if (choice == kino::type_dvd || choice == kino::type_bluray)
+        return {choice};
+    if (kino::is_combo_type(choice))
+        return {kino::type_dvd, kino::type_bluray};
+    return {};
+}
+
+QString other_disc(const QString &disc)
+{
+    return disc == kino::type_dvd ? kino::type_bluray : kino::type_dvd;
+}
+
+} // namespace
+
+bool loan_log::film_discs::lent_to(const QString &disc, const QString &borrower) const
+{
+    if (disc == kino::type_dvd)
+        return dvd_lent && dvd_borrower == borrower;
+    return bluray_lent && bluray_borrower == borrower;
+}
+
+loan_log::loan_log(statement_runner run, QSqlQuery &query)
+    : m_run(std::move(run))
+    , m_query(query)
+{ }
+
+QString loan_log::stored_time(const QDateTime &time)
+{
+    return time.toString(Qt::ISODate);
+}
+
+bool loan_log::table_exists(bool &ok)
+{
+    ok = m_run(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='loans';"), {}, true);
+    bool exists = false;
+    while (ok && m_query.next())
+        exists = m_query.value(0).toInt() == 1;
+    return exists;
+}
+
+bool loan_log::need_table(bool &exists)
+{
+    if (exists)
+        return true;
+    exists = m_run(create_statement, {}, true) && m_run(index_statement, {}, true);
+    return exists;
+}
+
+bool loan_log::read_films(const QString &where, const QVariant &key, QVector<film_discs> &films)
+{
+    if (!m_run(film_columns + where, {key}, true))
+        return false;
+    while (m_query.next()) {
+        film_discs film;
+        film.id = m_query.value(0).toLongLong();
+        film.title = m_query.value(1).toString();
+        // A flag counts only when it is 1; empty texts and NULL read as 0.
+        film.dvd_lent = m_query.value(2).toInt() == 1;
+        film.bluray_lent = m_query.value(3).toInt() == 1;
+        film.dvd_borrower = m_query.value(4).toString();
+        film.bluray_borrower = m_query.value(5).toString();
+        films.append(film);
+    }
+    return true;
+}
+
+bool loan_log::read_open_loans(const QString &where, const QVariant &key, QVector<open_loan> &loans)
+{
+    if (!m_run(open_loan_columns + where, {key}, true))
+        return false;
+    while (m_query.next())
+        loans.append({m_query.value(0).toLongLong(), m_query.value(1).toLongLong(), m_query.value(2).toString(),
+                      m_query.value(3).toString(), m_query.value(4).toString()});
+    return true;
+}
+
+bool loan_log::open(const film_discs &film, const QString &disc, const QString &borrower, const QString &lent_on)
+{
+    return m_run(QStringLiteral("INSERT INTO loans (film_id,title,disc,borrower,lent_on,returned_on) "
+                                "VALUES (?,?,?,?,?,'');"),
+                 {film.id, film.title, disc, borrower, lent_on}, true);
+}
+
+bool loan_log::close(const open_loan &loan, const QString &returned_on)
+{
+    return m_run(QStringLiteral("UPDATE loans SET returned_on=? WHERE rowid=?;"), {returned_on, loan.row}, true);
+}
+
+bool loan_log::move(const open_loan &loan, const QString &disc)
+{
+    return m_run(QStringLiteral("UPDATE loans SET disc=? WHERE rowid=?;"), {disc, loan.row}, true);
+}
+
+bool loan_log::record_lend(const QString &title, const QString &disc_choice, const QString &borrower,
+                           const QDateTime &now)
+{
+    const QStringList discs = discs_of(disc_choice);
+    if (discs.isEmpty())
+        return true; // the change writes nothing either
+    bool ok = false;
+    bool exists = table_exists(ok);
+    QVector<film_discs> films;
+    QVector<open_loan> loans;
+    if (!ok || !read_films(QStringLiteral("title IS ?;"), title, films))
+        return false;
+    if (exists && !read_open_loans(QStringLiteral("film_id IN (SELECT Id FROM films WHERE title IS ?);"), title, loans))
+        return false;
+
+    const QString time = stored_time(now);
+    for (const film_discs &film : std::as_const(films)) {
+        for (const QString &disc : discs) {
+            // Lent again to the one who has it: the disc never came back.
+            // A disc lent before loans were kept stays without a date.
+            if (film.lent_to(disc, borrower))
+                continue;
+            for (const open_loan &loan : std::as_const(loans)) {
+                if (loan.film_id == film.id && loan.disc == disc && !close(loan, time))
+                    return false;
+            }
+            if (!need_table(exists) || !open(film, disc, borrower, time))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool loan_log::record_return(const QString &title, const QString &disc_choice, const QDateTime &now)
+{
+    const QStringList discs = discs_of(disc_choice);
+    bool ok = false;
+    if (discs.isEmpty() || !table_exists(ok))
+        return ok || discs.isEmpty();
+    for (const QString &disc : discs) {
+        if (!m_run(QStringLiteral("UPDATE loans SET returned_on=? WHERE returned_on='' AND disc=? "
+                                  "AND film_id IN (SELECT Id FROM films WHERE title IS ?);"),
+                   {stored_time(now), disc, title}, true))
+            return false;
+    }
+    return true;
+}
+
+bool loan_log::record_update(qlonglong id, const QString &new_type, const QString &borrower, const QDateTime &now)
+{
+    // Without a borrower the update keeps the lending columns as they are.
+    const QStringList targets = discs_of(new_type);
+    if (borrower.isEmpty() || targets.isEmpty())
+        return true;
+    bool ok = false;
+    bool exists = table_exists(ok);
+    QVector<film_discs> films;
+    QVector<open_loan> loans;
+    if (!ok || !read_films(QStringLiteral("Id=?;"), id, films))
+        return false;
+    if (films.isEmpty())
+        return true;
+    if (exists && !read_open_loans(QStringLiteral("film_id=?;"), id, loans))
+        return false;
+
+    const film_discs &before = films.first();
+    const QString time = stored_time(now);
+    QVector<qlonglong> done; // loans closed or moved by this update
+    const auto open_loan_of = [&](const QString &disc, const QString *with_borrower) -> const open_loan * {
+        for (const open_loan &loan : std::as_const(loans)) {
+            if (loan.disc == disc && !done.contains(loan.row) && (!with_borrower || loan.borrower == *with_borrower))
+                return &loan;
+        }
+        return nullptr;
+    };
+
+    // The discs the new type lends to the borrower.
+    for (const QString &disc : targets) {
+        if (before.lent_to(disc, borrower))
+            continue; // the loan goes on
+        while (const open_loan *other = open_loan_of(disc, nullptr)) {
+            if (!close(*other, time))
+                return false;
+            done.append(other->row);
+        }
+        const QString from = other_disc(disc);
+        if (!before.lent_to(from, borrower)) {
+            if (!need_table(exists) || !open(before, disc, borrower, time))
+                return false;
+            continue;
+        }
+        // The borrower had the other disc: the loan is the same one, with
+        // its date, or without one when it was lent before dates were kept.
+        const open_loan *carried = open_loan_of(from, &borrower);
+        if (!carried)
+            continue;
+        if (targets.contains(from)) {
+            if (!open(before, disc, borrower, carried->lent_on))
+                return false;
+        } else {
+            if (!move(*carried, disc))
+                return false;
+            done.append(carried->row);
+        }
+    }
+    // The discs the new type no longer has lent come back.
+    for (const QString &disc : {kino::type_dvd, kino::type_bluray}) {
+        if (targets.contains(disc))
+            continue;
+        while (const open_loan *left = open_loan_of(disc, nullptr)) {
+            if (!close(*left, time))
+                return false;
+            done.append(left->row);
+        }
+    }
+    return true;
+}
+
+bool loan_log::record_delete(const QString &title, const QDateTime &now)
+{
+    bool ok = false;
+    if (!table_exists(ok))
+        return ok;
+    // The same rows as the deletion, found the way it finds them.
+    return m_run(QStringLiteral("UPDATE loans SET returned_on=? WHERE returned_on='' "
+                                "AND film_id IN (SELECT Id FROM films WHERE title = ?);"),
+                 {stored_time(now), title}, true);
+}
+
+bool loan_log::reinitialise(const QDateTime &now)
+{
+    bool ok = false;
+    if (!table_exists(ok))
+        return ok;
+    return m_run(QStringLiteral("UPDATE loans SET returned_on=? WHERE returned_on='';"), {stored_time(now)}, true);
+}
+
+bool loan_log::select_title_loans(const QString &title)
+{
+    if (m_run(QStringLiteral("SELECT f.Id,f.type,f.dvd_lent,f.bluray_lent,f.dvd_lent_to,f.bluray_lent_to,"
+                             "l.disc,l.borrower,l.lent_on FROM films f "
+                             "LEFT JOIN loans l ON l.film_id=f.Id AND l.returned_on='' WHERE f.title IS ?;"),
+              {title}, false))
+        return true;
+    // A file without loans yet.
+    return m_run(QStringLiteral("SELECT Id,type,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to,NULL,NULL,NULL "
+                                "FROM films WHERE title IS ?;"),
+                 {title}, false);
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+
+class QSqlQuery;
+
+// Since when each disc is lent. The titles' own lending columns say who has
+// a disc; the table `loans` beside them keeps one row per disc lent:
+//
+//   loans(film_id, title, disc, borrower, lent_on, returned_on)
+//
+// `film_id` is the title's Id, `title` the title text when it was lent,
+// `disc` "DVD" or "BLURAY", `lent_on` the local date and time of the loan
+// and `returned_on` that of its end, empty while the disc is out (ISO 8601
+// texts). The table is made by the first loan, so a file that never had
+// one holds only the tables it always held, and nothing else of the file
+// changes: programs that know only the titles read it as before.
+//
+// Each change of the titles that starts or ends loans records them through
+// the statement runner it is given, on the connection and in the
+// transaction of the change itself, before the change is written. A
+// record that fails returns false: the caller writes neither.
+class loan_log
+{
+public:
+    // Runs one statement with bound values on the shared query; true when it
+    // ran. With `is_change`, a failure is the failure of the change being
+    // recorded and is reported as such; otherwise it stays silent.
+    using statement_runner = std::function<bool(const QString &statement, const QVariantList &values, bool is_change)>;
+
+    loan_log(statement_runner run, QSqlQuery &query);
+
+    // The discs of `disc_choice` ("DVD", "BLURAY", or both for a combo) of
+    // every title stored as `title` go to `borrower`. A disc that already
+    // has this borrower keeps its loan; one lent to someone else comes back
+    // and goes out again.
+    bool record_lend(const QString &title, const QString &disc_choice, const QString &borrower, const QDateTime &now);
+    // The discs of `disc_choice` of every title stored as `title` come back.
+    bool record_return(const QString &title, const QString &disc_choice, const QDateTime &now);
+    // The title of this Id becomes a title of `new_type` lent to `borrower`
+    // (nothing changes when the borrower is empty). A borrower carried from
+    // one disc to the other keeps the date of the loan; the discs the new
+    // type no longer has lent come back.
+    bool record_update(qlonglong id, const QString &new_type, const QString &borrower, const QDateTime &now);
+    // Every title stored as `title` goes: its loans end.
+    bool record_delete(const QString &title, const QDateTime &now);
+    // Every title goes: every open loan ends. The rows stay as history.
+    bool reinitialise(const QDateTime &now);
+
+    // For the tooltips: the rows stored as `title`, each with its open
+    // loans, in the columns 0 Id, 1 type, 2 dvd_lent, 3 bluray_lent,
+    // 4 dvd_lent_to, 5 bluray_lent_to, 6 disc, 7 borrower, 8 lent_on (the
+    // last three NULL where no loan is open). Without a loans table the
+    // rows come without loans. The rows are left in the query.
+    bool select_title_loans(const QString &title);
+
+    // The text a date is stored as.
+    static QString stored_time(const QDateTime &time);
+
+private:
+    struct open_loan
+    {
+        qlonglong row = 0;
+        qlonglong film_id = 0;
+        QString disc;
+        QString borrower;
+        QString lent_on;
+    };
+    struct film_discs
+    {
+        qlonglong id = 0;
+        QString title;
+        bool dvd_lent = false;
+        bool bluray_lent = false;
+        QString dvd_borrower;
+        QString bluray_borrower;
+
+        bool lent_to(const QString &disc, const QString &borrower) const;
+    };
+
+    // Whether the table is there; false too when the file cannot be read,
+    // which `ok` tells.
+    bool table_exists(bool &ok);
+    // Makes the table at its first use by this change.
+    bool need_table(bool &exists);
+    bool read_films(const QString &where, const QVariant &key, QVector<film_discs> &films);
+    bool read_open_loans(const QString &where, const QVariant &key, QVector<open_loan> &loans);
+    bool open(const film_discs &film, const QString &disc, const QString &borrower, const QString &lent_on);
+    bool close(const open_loan &loan, const QString &returned_on);
+    bool move(const open_loan &loan, const QString &disc);
+
+    statement_runner m_run;
+    QSqlQuery &m_query;
+};

@@ -1,0 +1,521 @@
+// Since when each disc is lent: every change that starts or ends a loan
+// records it beside the titles, in the same transaction, and the lending
+// cells of a lent title tell the date in their tooltip.
+
+#include "lending_fixture.h"
+#include "modal_answers.h"
+
+#include "lending/loan_tooltip.h"
+#include "store/loan_log.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolTip>
+#include <QTranslator>
+
+namespace {
+
+const QString lend_form = QStringLiteral("Kinoshelf - Lent title");
+const QString update_form = QStringLiteral("Kinoshelf - Update title");
+
+// The date the loans of a catalogue are moved back to before an action:
+// twelve days ago, in the morning.
+QDateTime earlier_loan()
+{
+    return QDateTime(QDate::currentDate().addDays(-12), QTime(10, 30));
+}
+
+// A stored date as the test names it: "earlier" for the date loans were
+// moved back to, "today" for one of today, the text itself otherwise.
+QString date_name(const QString &stored)
+{
+    if (stored.isEmpty() || stored == loan_log::stored_time(earlier_loan()))
+        return stored.isEmpty() ? QString() : QStringLiteral("earlier");
+    const QDateTime time = QDateTime::fromString(stored, Qt::ISODate);
+    return time.isValid() && time.date() == QDate::currentDate() ? QStringLiteral("today") : stored;
+}
+
+// Every loan row of the file, in the order written: "title disc borrower
+// lent_on -> returned_on" with the dates named as above.
+QStringList loan_rows(const QString &path)
+{
+    QStringList rows;
+    const auto stored = read_database(
+        path, QStringLiteral("SELECT title,disc,borrower,lent_on,returned_on FROM loans ORDER BY rowid;"));
+    for (const QVariantList &r : stored)
+        rows.append(QStringLiteral("%1 %2 %3 %4 -> %5")
+                        .arg(r[0].toString(), r[1].toString(), r[2].toString(), date_name(r[3].toString()),
+                             date_name(r[4].toString())));
+    return rows;
+}
+
+bool has_loans_table(const QString &path)
+{
+    return !read_database(path, QStringLiteral("SELECT name FROM sqlite_master WHERE name IS 'loans';")).isEmpty();
+}
+
+// The texts a lent row's LENT and BORROWER cells give on hovering and to
+// screen readers; they must agree.
+QString tooltip_of(lending_scene &scene, const QString &title)
+{
+    const title_model *model = scene.window().list_model();
+    const int row = scene.row_of(title);
+    if (row < 0)
+        return QStringLiteral("<not listed>");
+    QStringList texts;
+    for (int column : {int(title_model::lent_column), int(title_model::borrower_column)}) {
+        const QModelIndex cell = model->index(row, column);
+        texts << cell.data(Qt::ToolTipRole).toString() << cell.data(Qt::AccessibleDescriptionRole).toString();
+    }
+    texts.removeDuplicates();
+    return texts.join(QStringLiteral(" | "));
+}
+
+QString long_date(const QDate &date, QLocale::Language language)
+{
+    return QLocale(language).toString(date, QStringLiteral("d MMMM yyyy"));
+}
+
+enum class action {
+    lend_by_menu,
+    lend_by_search,
+    lend_by_list,
+    lend_combo,
+    lend_to_another,
+    return_dvd_of_combo,
+    update_to_bluray,
+    update_combo_to_dvd,
+    delete_title,
+    reinitialise
+};
+
+QPushButton *ok_of(QWidget *form)
+{
+    for (QPushButton *button : form->findChildren<QPushButton *>()) {
+        if (button->text() == QStringLiteral("OK"))
+            return button;
+    }
+    return nullptr;
+}
+
+// Does the action on `title` the way the user does, answering its boxes;
+// false when a box or form did not come as expected.
+bool run_action(lending_scene &scene, action what, const QString &title, modal_answers &answers)
+{
+    switch (what) {
+    case action::lend_by_menu:
+        answers.type_and_accept("Paul");
+        catch_unexpected_boxes(answers);
+        scene.select_titles({title});
+        scene.choose_in_context_menu(QStringLiteral("Lent to"));
+        return true;
+    case action::lend_by_search: {
+        scene.trigger("action_lent");
+        auto *field = visible_form_widget<QLineEdit>(lend_form);
+        if (!field)
+            return false;
+        QTest::keyClicks(field, title);
+        ok_of(field->window())->click();
+        auto *list = visible_form_widget<QListView>(lend_form);
+        if (!list)
+            return false;
+        list->selectionModel()->select(list->model()->index(0, 0), QItemSelectionModel::Select);
+        answers.type_and_accept("Paul");
+        catch_unexpected_boxes(answers);
+        ok_of(list->window())->click();
+        return true;
+    }
+    case action::lend_by_list:
+        scene.select_titles({title});
+        scene.choose_in_context_menu(QStringLiteral("Add to lent list"));
+        answers.type_and_accept("Paul");
+        catch_unexpected_boxes(answers);
+        scene.trigger("action_lent_list");
+        return true;
+    case action::lend_combo:
+        answers.type_and_accept("Paul").choose_and_accept(kino::type_combo);
+        catch_unexpected_boxes(answers);
+        scene.select_titles({title});
+        scene.choose_in_context_menu(QStringLiteral("Lent to"));
+        return true;
+    case action::lend_to_another:
+        answers.type_and_accept("Paul").press(QMessageBox::Yes);
+        catch_unexpected_boxes(answers);
+        scene.select_titles({title});
+        scene.choose_in_context_menu(QStringLiteral("Lent to"));
+        return true;
+    case action::return_dvd_of_combo:
+        answers.choose_and_accept(kino::type_dvd);
+        catch_unexpected_boxes(answers);
+        scene.select_titles({title});
+        scene.choose_in_context_menu(QStringLiteral("Back"));
+        return true;
+    case action::update_to_bluray:
+    case action::update_combo_to_dvd: {
+        scene.select_titles({title});
+        scene.choose_in_context_menu(QStringLiteral("Modify"));
+        QComboBox *chooser = visible_form_widget<QComboBox>(update_form);
+        if (!chooser)
+            return false;
+        chooser->setCurrentIndex(
+            chooser->findText(what == action::update_to_bluray ? kino::type_bluray : kino::type_dvd));
+        answers.press(QMessageBox::Yes);
+        catch_unexpected_boxes(answers);
+        ok_of(chooser->window())->click();
+        return true;
+    }
+    case action::delete_title:
+        answers.press(QMessageBox::Yes);
+        catch_unexpected_boxes(answers);
+        scene.select_titles({title});
+        scene.choose_in_context_menu(QStringLiteral("Remove"));
+        return true;
+    case action::reinitialise:
+        answers.press(QMessageBox::Yes).press(QMessageBox::Yes);
+        catch_unexpected_boxes(answers);
+        scene.trigger("action_reinitialise");
+        return true;
+    }
+    return false;
+}
+
+// Installs the program's French texts for the life of the object.
+class french_texts
+{
+public:
+    french_texts()
+    {
+        m_loaded = m_translator.load(QStringLiteral(KINO_BINARY_DIR "/lang/Kinoshelf_fr.qm"));
+        QCoreApplication::installTranslator(&m_translator);
+    }
+    ~french_texts() { QCoreApplication::removeTranslator(&m_translator); }
+    bool loaded() const { return m_loaded; }
+
+private:
+    QTranslator m_translator;
+    bool m_loaded = false;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(action)
+
+class tst_loan_dates : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void each_change_records_its_loans_data();
+    void each_change_records_its_loans();
+    void tooltip_says_since_when_data();
+    void tooltip_says_since_when();
+    void loan_line_data();
+    void loan_line();
+    void new_file_has_no_loans_until_the_first();
+    void refused_change_records_nothing_data();
+    void refused_change_records_nothing();
+};
+
+void tst_loan_dates::initTestCase()
+{
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+}
+
+void tst_loan_dates::each_change_records_its_loans_data()
+{
+    QTest::addColumn<QList<title_row>>("catalogue");
+    QTest::addColumn<action>("what");
+    QTest::addColumn<int>("boxes");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("tooltip");
+
+    const QString earlier = long_date(earlier_loan().date(), QLocale::English);
+    const QString today = long_date(QDate::currentDate(), QLocale::English);
+    const QString lent_today = QStringLiteral("Lent to Paul on %1 (today)").arg(today);
+    const QString lent_earlier_to = QStringLiteral("Lent to %1 on ") + earlier + QStringLiteral(" (12 days ago)");
+    const title_row alien {kino::type_dvd, "Alien"};
+    const title_row heat {kino::type_combo, "Heat"};
+    const title_row heat_lent {kino::type_combo, "Heat", "Paul", "Paul"};
+
+    QTest::newRow("lent to, from the list") << QList<title_row> {alien} << action::lend_by_menu << 1
+                                            << QStringList {"Alien DVD Paul today -> "} << lent_today;
+    QTest::newRow("lent, from the search form") << QList<title_row> {alien} << action::lend_by_search << 1
+                                                << QStringList {"Alien DVD Paul today -> "} << lent_today;
+    QTest::newRow("lent titles list") << QList<title_row> {alien} << action::lend_by_list << 1
+                                      << QStringList {"Alien DVD Paul today -> "} << lent_today;
+    QTest::newRow("both discs of a combo") << QList<title_row> {heat} << action::lend_combo << 2
+                                           << QStringList {"Heat DVD Paul today -> ", "Heat BLURAY Paul today -> "}
+                                           << QStringLiteral("DVD: %1\nBLURAY: %1").arg(lent_today);
+    QTest::newRow("lent again to another borrower")
+        << QList<title_row> {{kino::type_dvd, "Alien", "Anne"}} << action::lend_to_another << 2
+        << QStringList {"Alien DVD Anne earlier -> today", "Alien DVD Paul today -> "} << lent_today;
+    QTest::newRow("one disc of a combo back")
+        << QList<title_row> {heat_lent} << action::return_dvd_of_combo << 1
+        << QStringList {"Heat DVD Paul earlier -> today", "Heat BLURAY Paul earlier -> "}
+        << QStringLiteral("BLURAY: ") + lent_earlier_to.arg("Paul");
+    // The title was a Blu-ray all along: the loan moves with its date.
+    QTest::newRow("update carries the borrower to the Blu-ray")
+        << QList<title_row> {{kino::type_dvd, "Alien", "Paul"}} << action::update_to_bluray << 1
+        << QStringList {"Alien BLURAY Paul earlier -> "} << lent_earlier_to.arg("Paul");
+    QTest::newRow("update of a combo lent to two drops one")
+        << QList<title_row> {{kino::type_combo, "Heat", "Paul", "Anne"}} << action::update_combo_to_dvd << 1
+        << QStringList {"Heat DVD Paul earlier -> ", "Heat BLURAY Anne earlier -> today"}
+        << lent_earlier_to.arg("Paul");
+    QTest::newRow("lent title deleted") << QList<title_row> {{kino::type_dvd, "Alien", "Paul"}} << action::delete_title
+                                        << 1 << QStringList {"Alien DVD Paul earlier -> today"}
+                                        << QStringLiteral("<not listed>");
+    QTest::newRow("reinitialise") << QList<title_row> {{kino::type_dvd, "Alien", "Paul"}, heat_lent}
+                                  << action::reinitialise << 2
+                                  << QStringList {"Alien DVD Paul earlier -> today", "Heat DVD Paul earlier -> today",
+                                                  "Heat BLURAY Paul earlier -> today"}
+                                  << QStringLiteral("<not listed>");
+}
+
+void tst_loan_dates::each_change_records_its_loans()
+{
+    QFETCH(QList<title_row>, catalogue);
+    QFETCH(action, what);
+    QFETCH(int, boxes);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, tooltip);
+
+    lending_scene scene(catalogue, keeping_off);
+    const QString path = scene.folder().database_path();
+    // The catalogue's loans were made twelve days ago.
+    read_database(path, QStringLiteral("UPDATE loans SET lent_on=?;"), {loan_log::stored_time(earlier_loan())});
+    scene.window().refresh_after_change(0);
+
+    modal_answers answers;
+    QVERIFY(run_action(scene, what, catalogue.first().title, answers));
+    QCOMPARE(answers.answered(), boxes);
+    QVERIFY2(answers.texts().filter(QStringLiteral("cannot")).isEmpty(), qPrintable(answers.texts().join('\n')));
+
+    QCOMPARE(loan_rows(path), rows);
+    QCOMPARE(tooltip_of(scene, catalogue.first().title), tooltip);
+    QCOMPARE(read_database(path, QStringLiteral("PRAGMA integrity_check;")).value(0).value(0).toString(),
+             QStringLiteral("ok"));
+}
+
+void tst_loan_dates::tooltip_says_since_when_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<title_row>("lent");
+    QTest::addColumn<int>("days_ago"); // -1: lent before dates were kept
+    QTest::addColumn<QString>("tooltip");
+
+    const QDate twelve_days_ago = QDate::currentDate().addDays(-12);
+    const QString en = long_date(twelve_days_ago, QLocale::English);
+    const QString fr = long_date(twelve_days_ago, QLocale::French);
+    const title_row dvd {kino::type_dvd, "Alien", "Paul"};
+    const title_row combo {kino::type_combo, "Heat", "Paul", "Anne"};
+
+    QTest::newRow("English, twelve days")
+        << kino::lang_en << dvd << 12 << QStringLiteral("Lent to Paul on %1 (12 days ago)").arg(en);
+    QTest::newRow("French, twelve days") << kino::lang_fr << dvd << 12
+                                         << QStringLiteral("Prêté à Paul le %1 (il y a 12 jours)").arg(fr);
+    QTest::newRow("English, yesterday") << kino::lang_en << dvd << 1
+                                        << QStringLiteral("Lent to Paul on %1 (1 day ago)")
+                                               .arg(long_date(QDate::currentDate().addDays(-1), QLocale::English));
+    QTest::newRow("French, today")
+        << kino::lang_fr << dvd << 0
+        << QStringLiteral("Prêté à Paul le %1 (aujourd'hui)").arg(long_date(QDate::currentDate(), QLocale::French));
+    QTest::newRow("English, date unknown")
+        << kino::lang_en << dvd << -1 << QStringLiteral("Lent to Paul (date unknown)");
+    QTest::newRow("French, date unknown")
+        << kino::lang_fr << dvd << -1 << QStringLiteral("Prêté à Paul (date inconnue)");
+    QTest::newRow("English, combo with two borrowers")
+        << kino::lang_en << combo << 12
+        << QStringLiteral("DVD: Lent to Paul on %1 (12 days ago)\nBLURAY: Lent to Anne on %1 (12 days ago)").arg(en);
+    QTest::newRow("French, combo, date unknown")
+        << kino::lang_fr << combo << -1
+        << QStringLiteral("DVD : Prêté à Paul (date inconnue)\nBLURAY : Prêté à Anne (date inconnue)");
+}
+
+void tst_loan_dates::tooltip_says_since_when()
+{
+    QFETCH(QString, language);
+    QFETCH(title_row, lent);
+    QFETCH(int, days_ago);
+    QFETCH(QString, tooltip);
+
+    std::unique_ptr<french_texts> french;
+    if (language == kino::lang_fr) {
+        french = std::make_unique<french_texts>();
+        QVERIFY(french->loaded());
+    }
+    lending_scene scene({{kino::type_dvd, "Brazil"}, lent}, keeping_off, {}, false, language);
+    const QString path = scene.folder().database_path();
+    if (days_ago < 0)
+        read_database(path, QStringLiteral("DROP TABLE loans;")); // a file of an earlier version
+    else
+        read_database(path, QStringLiteral("UPDATE loans SET lent_on=?;"),
+                      {loan_log::stored_time(QDateTime(QDate::currentDate().addDays(-days_ago), QTime(0, 5)))});
+
+    QCOMPARE(tooltip_of(scene, lent.title), tooltip);
+    // Resting the mouse on the BORROWER cell shows it.
+    QTableView *table = scene.window().title_table();
+    scene.window().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&scene.window()));
+    const QRect cell = table->visualRect(table->model()->index(scene.row_of(lent.title), title_model::borrower_column));
+    QHelpEvent hover(QEvent::ToolTip, cell.center(), table->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(table->viewport(), &hover);
+    QTRY_COMPARE(QToolTip::text(), tooltip);
+    QToolTip::hideText();
+    // A title not lent says nothing more.
+    const title_model *model = scene.window().list_model();
+    const int row = scene.row_of("Brazil");
+    for (int column = 0; column < title_model::column_count; ++column)
+        QCOMPARE(model->index(row, column).data(Qt::ToolTipRole), QVariant());
+    QCOMPARE(model->index(scene.row_of(lent.title), title_model::title_column).data(Qt::ToolTipRole), QVariant());
+    // Looking does not change the file.
+    QCOMPARE(has_loans_table(path), days_ago >= 0);
+}
+
+void tst_loan_dates::loan_line_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QDateTime>("lent_on");
+    QTest::addColumn<QString>("line");
+
+    const QDateTime december_third(QDate(2026, 12, 3), QTime(18, 40));
+    QTest::newRow("English") << kino::lang_en << december_third
+                             << QStringLiteral("Lent to Paul on 3 December 2026 (12 days ago)");
+    QTest::newRow("French") << kino::lang_fr << december_third
+                            << QStringLiteral("Prêté à Paul le 3 décembre 2026 (il y a 12 jours)");
+    QTest::newRow("English, the day before") << kino::lang_en << QDateTime(QDate(2026, 12, 14), QTime(23, 59))
+                                             << QStringLiteral("Lent to Paul on 14 December 2026 (1 day ago)");
+    QTest::newRow("French, the day before") << kino::lang_fr << QDateTime(QDate(2026, 12, 14), QTime(23, 59))
+                                            << QStringLiteral("Prêté à Paul le 14 décembre 2026 (il y a 1 jour)");
+    QTest::newRow("clock put back") << kino::lang_en << QDateTime(QDate(2026, 12, 20), QTime(8, 0))
+                                    << QStringLiteral("Lent to Paul on 20 December 2026 (today)");
+}
+
+void tst_loan_dates::loan_line()
+{
+    QFETCH(QString, language);
+    QFETCH(QDateTime, lent_on);
+    QFETCH(QString, line);
+
+    std::unique_ptr<french_texts> french;
+    if (language == kino::lang_fr) {
+        french = std::make_unique<french_texts>();
+        QVERIFY(french->loaded());
+    }
+    const QLocale locale = language == kino::lang_fr ? QLocale(QLocale::French) : QLocale(QLocale::English);
+    QCOMPARE(loan_tooltip::loan_line("Paul", lent_on, QDate(2026, 12, 15), locale), line);
+}
+
+void tst_loan_dates::new_file_has_no_loans_until_the_first()
+{
+    test_folder folder;
+    const QString path = folder.database_path();
+    const QList<QVariantList> titles_only {{"films"}, {"sqlite_sequence"}};
+    const QString tables = QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name;");
+    {
+        // The program started on a new file.
+        MainWindow window(kino::lang_en, kino::app_version);
+        Q_UNUSED(window);
+    }
+    QCOMPARE(read_database(path, tables), titles_only);
+    {
+        // Every change but a loan leaves the file as the titles alone make it.
+        sql_functions database(nullptr, path);
+        for (const char *title : {"Alien", "Brazil", "Heat"})
+            database.run_query(request::insert_title, title, kino::type_combo);
+        database.run_query(request::return_title, "Alien", kino::type_combo);
+        database.run_query(request::update_title, "Brazil", kino::type_dvd, QString(),
+                           read_database(path, QStringLiteral("SELECT Id FROM films WHERE title='Brazil';"))
+                               .value(0)
+                               .value(0)
+                               .toString());
+        database.run_query(request::delete_title, "Heat");
+        database.run_query(request::select_title_loans, "Alien");
+        QCOMPARE(read_database(path, tables), titles_only);
+
+        database.run_query(request::lend_title, "Alien", kino::type_bluray, "Paul");
+    }
+    QVERIFY(has_loans_table(path));
+    QCOMPARE(loan_rows(path), QStringList {"Alien BLURAY Paul today -> "});
+    QCOMPARE(read_database(path, QStringLiteral("SELECT count(*) FROM films;")).value(0).value(0).toInt(), 2);
+
+    // Reinitialising empties the titles and ends the loans, whose rows stay.
+    {
+        lending_scene scene({{kino::type_dvd, "Alien", "Paul"}}, keeping_off);
+        modal_answers answers;
+        QVERIFY(run_action(scene, action::reinitialise, QString(), answers));
+        QCOMPARE(answers.answered(), 2);
+        QCOMPARE(loan_rows(scene.folder().database_path()), QStringList {"Alien DVD Paul today -> today"});
+    }
+}
+
+void tst_loan_dates::refused_change_records_nothing_data()
+{
+    QTest::addColumn<QStringList>("fault");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<action>("what");
+    QTest::addColumn<QStringList>("rows_before");
+
+    const auto refuse = [](const char *when) {
+        return QStringList {QStringLiteral("CREATE TRIGGER refuse %1 BEGIN SELECT RAISE(ABORT, 'refused by the test'); "
+                                           "END;")
+                                .arg(QLatin1String(when))};
+    };
+    const QString refused = QStringLiteral("refused by the test");
+    const QStringList anne {"Heat DVD Anne today -> "};
+
+    // The file refuses the change of the title itself, after its loan was
+    // recorded in the same batch.
+    QTest::newRow("lending refused") << refuse("BEFORE UPDATE ON films") << refused << action::lend_by_menu
+                                     << QStringList();
+    // The file refuses the loan record: the title is not lent either.
+    QTest::newRow("loan record refused") << refuse("BEFORE INSERT ON loans") << refused << action::lend_by_menu << anne;
+    // Outside a batch: the loans cannot be closed, the titles stay.
+    QTest::newRow("closing of loans refused")
+        << refuse("BEFORE UPDATE ON loans") << refused << action::reinitialise << anne;
+    // The loans were closed and the titles dropped, then the new titles
+    // table cannot be indexed: all of it is undone.
+    QTest::newRow("new titles table refused")
+        << QStringList {"DROP INDEX films_by_title;", "CREATE TABLE films_by_title (x);"}
+        << QStringLiteral("films_by_title") << action::reinitialise << anne;
+}
+
+void tst_loan_dates::refused_change_records_nothing()
+{
+    QFETCH(QStringList, fault);
+    QFETCH(QString, reason);
+    QFETCH(action, what);
+    QFETCH(QStringList, rows_before);
+
+    lending_scene scene({{kino::type_dvd, "Alien"}, {kino::type_combo, "Heat", rows_before.isEmpty() ? "" : "Anne"}},
+                        keeping_off);
+    const QString path = scene.folder().database_path();
+    if (rows_before.isEmpty())
+        read_database(path, QStringLiteral("DROP TABLE loans;"));
+    for (const QString &statement : fault)
+        read_database(path, statement);
+    const stored_loan alien_before = scene.loan("Alien");
+
+    modal_answers answers;
+    QVERIFY(run_action(scene, what, "Alien", answers));
+    QVERIFY2(answers.last_text().startsWith(QStringLiteral("Database cannot be modified.")),
+             qPrintable(answers.texts().join('\n')));
+    QVERIFY2(answers.last_text().contains(reason), qPrintable(answers.last_text()));
+
+    QCOMPARE(scene.loan("Alien"), alien_before);
+    QCOMPARE(scene.loan("Heat").dvd_borrower, rows_before.isEmpty() ? QString() : QStringLiteral("Anne"));
+    QCOMPARE(has_loans_table(path), !rows_before.isEmpty());
+    if (!rows_before.isEmpty())
+        QCOMPARE(loan_rows(path), rows_before);
+    QCOMPARE(read_database(path, QStringLiteral("PRAGMA integrity_check;")).value(0).value(0).toString(),
+             QStringLiteral("ok"));
+}
+
+QTEST_MAIN(tst_loan_dates)
+#include "tst_loan_dates.moc"
