@@ -261,24 +261,35 @@ void tst_database_faults::damaged_file_at_start()
 void tst_database_faults::failed_change_writes_no_backup_data()
 {
     QTest::addColumn<QByteArray>("damaged");
+    QTest::addColumn<bool>("changed_before");
     QByteArray garbage(32 * 1024, '\0');
     QRandomGenerator(16).fillRange(reinterpret_cast<quint32 *>(garbage.data()), garbage.size() / 4);
-    QTest::newRow("garbage") << garbage;
-    QTest::newRow("zero bytes") << QByteArray();
-    QTest::newRow("text") << QByteArray("not a database\n").repeated(100);
+    const QByteArray text = QByteArray("not a database\n").repeated(100);
+    QTest::newRow("garbage") << garbage << false;
+    QTest::newRow("zero bytes") << QByteArray() << false;
+    QTest::newRow("text") << text << false;
+    QTest::newRow("garbage after a change") << garbage << true;
+    QTest::newRow("zero bytes after a change") << QByteArray() << true;
+    QTest::newRow("text after a change") << text << true;
 }
 
 // The file goes bad under the running program: the change the user then
 // tries is refused, and the end of the run leaves the good backup alone.
+// When an earlier change of the run asked for a backup, the end of the run
+// says that none could be made.
 void tst_database_faults::failed_change_writes_no_backup()
 {
     QFETCH(QByteArray, damaged);
+    QFETCH(bool, changed_before);
     test_folder folder;
     QVERIFY(!prepare(folder).isEmpty());
     const QByteArray backup = file_bytes(folder.file("/bdd.db.backup"));
 
     program kinoshelf(folder);
     kinoshelf.open();
+    if (changed_before)
+        kinoshelf.database().run_query(request::insert_title, QStringLiteral("Added"), kino::type_dvd);
+    QCOMPARE(kinoshelf.window().is_database_modified(), changed_before);
     QVERIFY(write_file_bytes(folder.database_path(), damaged));
     QVERIFY(QFile::resize(folder.database_path(), damaged.size()));
     modal_answers answers;
@@ -286,12 +297,16 @@ void tst_database_faults::failed_change_writes_no_backup()
     kinoshelf.database().run_query(request::insert_title, QStringLiteral("Refused"), kino::type_dvd);
     QCOMPARE(answers.texts().size(), 1);
     QVERIFY2(answers.texts()[0].startsWith(cannot_modify), qPrintable(answers.texts()[0]));
-    QVERIFY(!kinoshelf.window().is_database_modified());
+    QCOMPARE(kinoshelf.window().is_database_modified(), changed_before);
     kinoshelf.quit();
 
-    QCOMPARE(answers.texts().size(), 1); // nothing said at the end: nothing was to be backed up
     QCOMPARE(file_bytes(folder.file("/bdd.db.backup")), backup);
     QCOMPARE(file_bytes(folder.database_path()), damaged);
+    QCOMPARE(answers.texts().size(), changed_before ? 2 : 1);
+    if (changed_before)
+        QVERIFY2(answers.texts()[1].startsWith(
+                     QStringLiteral("The backup copy %1 could not be written:\n").arg(folder.file("/bdd.db.backup"))),
+                 qPrintable(answers.texts()[1]));
 }
 
 // Another program commits transaction after transaction while the run ends:
