@@ -112,6 +112,7 @@ private slots:
     void failed_change_writes_no_backup_data();
     void failed_change_writes_no_backup();
     void writer_during_backup();
+    void stale_journal_at_restore_data();
     void stale_journal_at_restore();
     void unwritable_database_data();
     void unwritable_database();
@@ -337,18 +338,26 @@ void tst_database_faults::writer_during_backup()
     QCOMPARE(titles_in(folder.file("/bdd.db.backup")).size(), count + 1);
 }
 
+void tst_database_faults::stale_journal_at_restore_data()
+{
+    QTest::addColumn<bool>("with_backup");
+    QTest::newRow("backup restored") << true;
+    QTest::newRow("no backup, new database") << false;
+}
+
 // A writer killed in a transaction left its journal; then the database file
-// was deleted. The restored backup must not get the old journal rolled
-// into it.
+// was deleted. The restored backup, or the new empty database, must not get
+// the old journal rolled into it.
 void tst_database_faults::stale_journal_at_restore()
 {
+    QFETCH(bool, with_backup);
     test_folder folder;
     const QString path = folder.database_path();
-    const QStringList titles = prepare(folder);
-    QVERIFY(!titles.isEmpty());
+    const QStringList titles = with_backup ? prepare(folder) : QStringList();
+    QCOMPARE(titles.isEmpty(), !with_backup);
     // The killed writer worked on a larger catalogue; its journal is left
     // beside the path of the database, whose file is gone.
-    QVERIFY(QFile::remove(path));
+    QFile::remove(path);
     const QString other = folder.file(QStringLiteral("/other.db"));
     write_catalogue(other, numbered(QStringLiteral("Other"), 400));
     const QString killed = kill_writer_midway(other);
@@ -362,7 +371,7 @@ void tst_database_faults::stale_journal_at_restore()
     modal_answers answers;
     answers.accept().accept();
     kinoshelf.open();
-    QCOMPARE(answers.texts(), QStringList {restore_warning});
+    QCOMPARE(answers.texts(), with_backup ? QStringList {restore_warning} : QStringList());
     QCOMPARE(kinoshelf.list_rows(), titles.size());
     kinoshelf.quit();
 

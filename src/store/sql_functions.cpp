@@ -183,6 +183,10 @@ void sql_functions::open_database_file(const QString &path)
                  QWidget::tr("Backup Database cannot be opened.\nCreate a new database or set a new one in "
                              "configuration menu"));
     }
+    // A journal left by a file that is gone would be rolled into the new one
+    // the driver makes.
+    if (!QFileInfo::exists(path))
+        set_database_aside(path);
     connection().open(); // a failed open is reported by the first request
     if (!QFile::exists(path)) {
         if (!restore_said)
