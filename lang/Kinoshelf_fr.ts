@@ -227,6 +227,14 @@
         <source>Modify</source>
         <translation>Modifier</translation>
     </message>
+    <message>
+        <source>The database file %1 could not be read:
+%2
+Nothing has been changed in it. Another program may be using it: close that program, then start Kinoshelf again.</source>
+        <translation>Le fichier de base de données %1 n'a pas pu être lu :
+%2
+Rien n'y a été modifié. Un autre programme l'utilise peut-être : fermez ce programme, puis relancez Kinoshelf.</translation>
+    </message>
 </context>
 <context>
     <name>QWidget</name>
@@ -325,6 +333,56 @@ L'erreur renvoyée est :
 They are kept in %3 and in the safety copy %4.</source>
         <translation>La base de données a été mise à jour, mais %1 de ses %2 lignes n'ont pas pu être reprises.
 Elles sont conservées dans %3 et dans la copie de sécurité %4.</translation>
+    </message>
+    <message>
+        <source>The backup copy %1 could not be written:
+%2
+The previous backup copy is kept as it was. Check the database file, then change a title and quit again to write a new backup copy.</source>
+        <translation>La copie de sauvegarde %1 n'a pas pu être écrite :
+%2
+La copie de sauvegarde précédente est conservée telle quelle. Vérifiez le fichier de base de données, puis modifiez un titre et quittez de nouveau pour écrire une nouvelle copie de sauvegarde.</translation>
+    </message>
+    <message>
+        <source>A folder is in its place.</source>
+        <translation>Un dossier se trouve à sa place.</translation>
+    </message>
+    <message>
+        <source>The file is empty.</source>
+        <translation>Le fichier est vide.</translation>
+    </message>
+    <message>
+        <source>The database file %1 cannot be read:
+%2
+It cannot be moved aside either (%3), so it is left as it is.
+Move it away yourself, then start Kinoshelf again.</source>
+        <translation>Le fichier de base de données %1 ne peut pas être lu :
+%2
+Il ne peut pas non plus être mis de côté (%3) ; il est donc laissé tel quel.
+Déplacez-le vous-même, puis relancez Kinoshelf.</translation>
+    </message>
+    <message>
+        <source>The database file %1 cannot be read:
+%2
+It is kept as %3.</source>
+        <translation>Le fichier de base de données %1 ne peut pas être lu :
+%2
+Il est conservé sous le nom %3.</translation>
+    </message>
+    <message>
+        <source>The database file %1 cannot be written:
+%2
+Titles can be viewed, but no change can be saved. Give your user the right to write this file and its folder, or choose another database file in the configuration menu.</source>
+        <translation>Le fichier de base de données %1 ne peut pas être écrit :
+%2
+Les titres peuvent être consultés, mais aucune modification ne peut être enregistrée. Donnez à votre utilisateur le droit d'écrire ce fichier et son dossier, ou choisissez un autre fichier de base de données dans le menu de configuration.</translation>
+    </message>
+    <message>
+        <source>The database file %1 does not exist.</source>
+        <translation>Le fichier de base de données %1 n'existe pas.</translation>
+    </message>
+    <message>
+        <source>The database holds no titles table.</source>
+        <translation>La base de données ne contient pas de table des titres.</translation>
     </message>
 </context>
 <context>

@@ -80,5 +80,6 @@ grep -q '^Version=1.9$' "$work/program/settings.ini" || fail "settings.ini not w
 grep -aq 'Grand bleu (Le)' "$work/program/bdd.db" || fail "the added title was not stored"
 grep -aq 'GRAND BLEU (LE)' "$work/program/bdd.db" || fail "the sort key was not stored"
 grep -aq 'BLURAY' "$work/program/bdd.db" || fail "the chosen disc type was not stored"
-cmp -s "$work/program/bdd.db" "$work/program/bdd.db.backup" || fail "no backup of the changed database"
+head -c 16 "$work/program/bdd.db.backup" | grep -aq '^SQLite format 3' || fail "no backup of the changed database"
+grep -aq 'Grand bleu (Le)' "$work/program/bdd.db.backup" || fail "the backup lacks the added title"
 echo "smoke test passed"

@@ -1,8 +1,10 @@
 #include "app/constants.h"
 #include "config/options_menu.h"
 #include "config/password_scrambling.h"
+#include "database_reading.h"
 #include "file_bytes.h"
 #include "modal_answers.h"
+#include "store/sql_functions.h"
 #include "test_folder.h"
 #include "ui/main_window.h"
 
@@ -479,6 +481,7 @@ void tst_options_dialog::restart()
 
     m_folder->write_settings({{kino::key_lang, stored_language}});
     const QString old_database = m_folder->database_path();
+    m_window->database()->run_query(request::insert_title, QStringLiteral("Alien"), kino::type_dvd);
     const QString new_database = m_folder->file(QStringLiteral("/other.db"));
     QVERIFY(write_file_bytes(new_database, QByteArray()));
 
@@ -516,12 +519,11 @@ void tst_options_dialog::restart()
     QCOMPARE(m_folder->setting(kino::key_base_file), pick_database ? new_database : old_database);
 
     // The old database gets its backup before the restart.
-    QFile backup(old_database + QStringLiteral(".backup"));
-    QCOMPARE(backup.exists(), pick_database);
+    const QString backup = old_database + QStringLiteral(".backup");
+    QCOMPARE(QFile::exists(backup), pick_database);
     if (pick_database) {
-        QFile original(old_database);
-        QVERIFY(original.open(QIODevice::ReadOnly) && backup.open(QIODevice::ReadOnly));
-        QCOMPARE(backup.readAll(), original.readAll());
+        QCOMPARE(integrity_of(backup), QStringLiteral("ok"));
+        QCOMPARE(titles_in(backup), QStringList {QStringLiteral("Alien")});
     }
 }
 

@@ -4,6 +4,7 @@
 #include "app/constants.h"
 #include "app/relaunch.h"
 #include "app/start_stop.h"
+#include "database_reading.h"
 #include "file_bytes.h"
 #include "file_size_limit.h"
 #include "store/sql_functions.h"
@@ -14,6 +15,20 @@
 #include <QFile>
 #include <QTest>
 #include <QTranslator>
+
+namespace {
+
+// A catalogue of DVD titles, made through the program's requests.
+void write_titles(const QString &path, const QStringList &titles)
+{
+    QFile::remove(path);
+    sql_functions database(nullptr, path);
+    database.run_query(request::recreate_films_table);
+    for (const QString &title : titles)
+        database.run_query(request::insert_title, title, kino::type_dvd);
+}
+
+} // namespace
 
 class tst_start_stop : public QObject
 {
@@ -31,47 +46,56 @@ private slots:
 
 void tst_start_stop::backup_data()
 {
-    QTest::addColumn<bool>("source_exists");
+    QTest::addColumn<QString>("source"); // "catalogue", "missing", or bytes that are no database
     QTest::addColumn<bool>("old_backup");
     QTest::addColumn<QString>("target");
     QTest::addColumn<bool>("result");
     QTest::addColumn<QString>("written");
-    QTest::addColumn<QByteArray>("backup_content");
+    QTest::addColumn<QStringList>("backup_titles");
 
-    QTest::newRow("default target") << true << false << "" << true << "/bdd.db.backup" << QByteArray("current");
-    QTest::newRow("older backup replaced") << true << true << "" << true << "/bdd.db.backup" << QByteArray("current");
-    QTest::newRow("explicit target") << true << false << "/bdd.db1_9.old" << true << "/bdd.db1_9.old"
-                                     << QByteArray("current");
-    QTest::newRow("missing source keeps old backup")
-        << false << true << "" << false << "/bdd.db.backup" << QByteArray("older");
-    QTest::newRow("missing source, no backup") << false << false << "" << false << "/bdd.db.backup" << QByteArray();
+    const QStringList current {"Alien", "Brazil"};
+    const QStringList older {"Older"};
+    QTest::newRow("default target") << "catalogue" << false << "" << true << "/bdd.db.backup" << current;
+    QTest::newRow("older backup replaced") << "catalogue" << true << "" << true << "/bdd.db.backup" << current;
+    QTest::newRow("explicit target") << "catalogue" << false << "/bdd.db1_9.old" << true << "/bdd.db1_9.old" << current;
+    QTest::newRow("missing source keeps old backup") << "missing" << true << "" << false << "/bdd.db.backup" << older;
+    QTest::newRow("missing source, no backup")
+        << "missing" << false << "" << false << "/bdd.db.backup" << QStringList();
+    QTest::newRow("text source keeps old backup") << "current" << true << "" << false << "/bdd.db.backup" << older;
 }
 
 void tst_start_stop::backup()
 {
-    QFETCH(bool, source_exists);
+    QFETCH(QString, source);
     QFETCH(bool, old_backup);
     QFETCH(QString, target);
     QFETCH(bool, result);
     QFETCH(QString, written);
-    QFETCH(QByteArray, backup_content);
+    QFETCH(QStringList, backup_titles);
 
     test_folder folder;
-    if (source_exists)
-        QVERIFY(write_file_bytes(folder.database_path(), "current"));
+    if (source == QLatin1String("catalogue"))
+        write_titles(folder.database_path(), {"Alien", "Brazil"});
+    else if (source != QLatin1String("missing"))
+        QVERIFY(write_file_bytes(folder.database_path(), source.toUtf8()));
     if (old_backup)
-        QVERIFY(write_file_bytes(folder.file("/bdd.db.backup"), "older"));
+        write_titles(folder.file("/bdd.db.backup"), {"Older"});
+    const QByteArray source_bytes = file_bytes(folder.database_path());
     const QString target_path = target.isEmpty() ? QString() : folder.file(target);
     QCOMPARE(backup_database_file(folder.database_path(), target_path), result);
-    QCOMPARE(file_bytes(folder.file(written)), backup_content);
+    QCOMPARE(titles_in(folder.file(written)), backup_titles);
+    if (result)
+        QCOMPARE(integrity_of(folder.file(written)), QStringLiteral("ok"));
     if (!target.isEmpty())
         QVERIFY(!QFile::exists(folder.file("/bdd.db.backup")));
+    QCOMPARE(file_bytes(folder.database_path()), source_bytes);
+    QCOMPARE(QFile::exists(folder.database_path()), source != QLatin1String("missing"));
 }
 
 void tst_start_stop::failed_copy_keeps_old_backup()
 {
     test_folder folder;
-    QVERIFY(write_file_bytes(folder.database_path(), "current"));
+    write_titles(folder.database_path(), {"Alien"});
     // A backup path that is a folder cannot be replaced by a file.
     const QString backup_folder = folder.file("/bdd.db.backup");
     QVERIFY(QDir().mkpath(backup_folder + "/inside"));
@@ -81,7 +105,11 @@ void tst_start_stop::failed_copy_keeps_old_backup()
     // A disk that fills up during the copy leaves the old backup whole.
     const QString old_backup = folder.file("/older.backup");
     QVERIFY(write_file_bytes(old_backup, "older"));
-    QVERIFY(write_file_bytes(folder.database_path(), QByteArray(8 * 1024, 'd')));
+    QStringList many;
+    for (int i = 0; i < 200; ++i)
+        many << QStringLiteral("Title %1").arg(i);
+    write_titles(folder.database_path(), many);
+    QVERIFY(file_bytes(folder.database_path()).size() > 8 * 1024);
     {
         const file_size_limit disk_fills_up(4096);
         QVERIFY(!backup_database_file(folder.database_path(), old_backup));
@@ -114,8 +142,10 @@ void tst_start_stop::stop_backs_up_only_after_a_change()
         starter.stop(window);
     }
     QCOMPARE(QFile::exists(folder.file("/bdd.db.backup")), add_title);
-    if (add_title)
-        QCOMPARE(file_bytes(folder.file("/bdd.db.backup")), file_bytes(folder.database_path()));
+    if (add_title) {
+        QCOMPARE(titles_in(folder.file("/bdd.db.backup")), QStringList {"Alien"});
+        QCOMPARE(integrity_of(folder.file("/bdd.db.backup")), QStringLiteral("ok"));
+    }
 }
 
 void tst_start_stop::relaunch_decision_data()

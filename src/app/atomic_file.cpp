@@ -1,5 +1,6 @@
 #include "atomic_file.h"
 
+#include <QFile>
 #include <QSaveFile>
 
 namespace {
@@ -65,4 +66,22 @@ file_write write_file_atomically(const QString &path, const std::function<QStrin
     if (!file.commit())
         return {file_write::outcome::not_written, file.errorString()};
     return {};
+}
+
+file_write copy_file_atomically(const QString &source, const QString &target)
+{
+    QFile input(source);
+    if (!input.open(QIODevice::ReadOnly))
+        return {file_write::outcome::source_failed, input.errorString()};
+    return write_file_atomically(target, [&input](QIODevice &output) {
+        constexpr qint64 chunk_size = 1 << 20;
+        while (!input.atEnd()) {
+            const QByteArray chunk = input.read(chunk_size);
+            if (chunk.isEmpty() && input.error() != QFileDevice::NoError)
+                return input.errorString();
+            if (output.write(chunk) != chunk.size())
+                return output.errorString();
+        }
+        return QString();
+    });
 }

@@ -29,3 +29,8 @@ struct file_write
 // folder where no temporary file can be made is written in place: a failure
 // during that write leaves it incomplete.
 file_write write_file_atomically(const QString &path, const std::function<QString(QIODevice &)> &fill);
+
+// Copies the file at `source` byte for byte through write_file_atomically:
+// the copy at `target` is whole, or the earlier target stays as it was.
+// A source that cannot be read fails as source_failed with its reason.
+file_write copy_file_atomically(const QString &source, const QString &target);

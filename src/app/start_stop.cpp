@@ -3,44 +3,25 @@
 #include "app_paths.h"
 #include "constants.h"
 #include "settings_file.h"
+#include "store/sql_functions.h"
+#include "ui/dialog_helpers.h"
 #include "ui/main_window.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLibraryInfo>
-#include <QSaveFile>
 #include <QTranslator>
 
-bool backup_database_file(const QString &source, const QString &target)
+bool backup_database_file(const QString &source, const QString &target, QString *reason)
 {
     const QString dest = target.isEmpty() ? source + QStringLiteral(".backup") : target;
-    QFile input(source);
-    if (source.isEmpty() || !input.exists() || !input.open(QIODevice::ReadOnly))
+    if (source.isEmpty())
         return false;
-
-    // QSaveFile writes beside the target and renames over it on commit.
-    QSaveFile output(dest);
-    if (!output.open(QIODevice::WriteOnly))
-        return false;
-    constexpr qint64 chunk_size = 1 << 20;
-    while (!input.atEnd()) {
-        const QByteArray chunk = input.read(chunk_size);
-        if (chunk.isEmpty() && input.error() != QFileDevice::NoError) {
-            output.cancelWriting();
-            return false;
-        }
-        if (output.write(chunk) != chunk.size()) {
-            output.cancelWriting();
-            return false;
-        }
-    }
-    // commit() renames whatever reached the disk even when its own last
-    // flush falls short (a full disk): check the flush first.
-    if (!output.flush()) {
-        output.cancelWriting();
-        return false;
-    }
-    return output.commit();
+    const file_write written = sql_functions::write_database_copy(source, dest);
+    if (reason)
+        *reason = written.reason;
+    return written.ok();
 }
 
 QString start_stop::start(QTranslator &translator)
@@ -70,5 +51,13 @@ void start_stop::stop(const MainWindow &main_window)
 {
     if (!main_window.is_database_modified())
         return;
-    backup_database_file(settings::read_text(kino::key_base_file));
+    const QString path = settings::read_text(kino::key_base_file);
+    QString reason;
+    if (path.isEmpty() || backup_database_file(path, QString(), &reason))
+        return;
+    show_warning_on_carrier(main_window.geometry(), QWidget::tr("Kinoshelf - Warning"),
+                            QWidget::tr("The backup copy %1 could not be written:\n%2\nThe previous backup copy is "
+                                        "kept as it was. Check the database file, then change a title and quit "
+                                        "again to write a new backup copy.")
+                                .arg(QDir::toNativeSeparators(path + QStringLiteral(".backup")), reason));
 }

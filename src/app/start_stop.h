@@ -6,10 +6,13 @@
 
 class MainWindow;
 
-// Byte copy of a database file to its backup. An empty target means
-// source + ".backup". The old backup is replaced only once the new copy is
-// complete, so a failed copy never leaves the user without one.
-bool backup_database_file(const QString &source, const QString &target = QString());
+// Copy of a database file to its backup, as SQLite reads it in one
+// transaction, so that a program writing meanwhile cannot tear it. An empty
+// target means source + ".backup". The old backup is replaced only by a
+// copy that reads whole and holds the titles table, and only once that copy
+// is complete; otherwise it stays as it was and `reason`, when given, says
+// why.
+bool backup_database_file(const QString &source, const QString &target = QString(), QString *reason = nullptr);
 
 // Start-up work before any window exists, and end-of-run work after the
 // event loop: settings completion, translation, and the backup copy.
@@ -23,7 +26,8 @@ public:
     QString start(QTranslator &translator);
     QString language() const { return m_language; }
 
-    // Copies the database to its backup when the run changed titles.
+    // Copies the database to its backup when the run changed titles; says
+    // so when the copy could not be made.
     void stop(const MainWindow &main_window);
 
 private:

@@ -1,17 +1,21 @@
 #include "sql_functions.h"
 
 #include "app/constants.h"
+#include "store/database_aside.h"
 #include "store/loan_log.h"
 #include "store/title_keys.h"
 #include "ui/dialog_helpers.h"
 #include "ui/main_window.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QTemporaryFile>
 
 #include <cstdlib>
 
@@ -40,6 +44,72 @@ QString list_statement(const QString &where)
 QSqlDatabase connection()
 {
     return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+}
+
+// SQLite's primary result codes that decide what a failure means.
+enum sqlite_code {
+    sqlite_busy = 5,
+    sqlite_locked = 6,
+    sqlite_corrupt = 11,
+    sqlite_notadb = 26,
+};
+
+int primary_code(const QSqlError &error)
+{
+    return error.nativeErrorCode().toInt() & 0xff;
+}
+
+bool is_busy(const QSqlError &error)
+{
+    const int code = primary_code(error);
+    return code == sqlite_busy || code == sqlite_locked;
+}
+
+// A connection of its own to a database file, for the checks and copies
+// that must leave the program's connection alone. It goes from the
+// toolkit's registry with the object; queries on it must go first.
+class side_connection
+{
+public:
+    side_connection(const QString &path, const QString &options)
+        : m_name(QStringLiteral("kinoshelf_side_%1").arg(++s_count))
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(driver_name, m_name);
+        database.setDatabaseName(path);
+        database.setConnectOptions(options);
+        if (!database.open())
+            m_error = database.lastError().text();
+    }
+    ~side_connection()
+    {
+        database().close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    side_connection(const side_connection &) = delete;
+    side_connection &operator=(const side_connection &) = delete;
+
+    bool is_open() const { return m_error.isEmpty(); }
+    QString error() const { return m_error; }
+    QSqlDatabase database() const { return QSqlDatabase::database(m_name, false); }
+
+private:
+    static inline int s_count = 0;
+    QString m_name;
+    QString m_error;
+};
+
+// The rows of a check statement: "ok" alone when SQLite found nothing wrong.
+QStringList check_rows(QSqlQuery &query)
+{
+    QStringList rows;
+    while (query.next())
+        rows << query.value(0).toString();
+    return rows;
+}
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
 }
 
 } // namespace
@@ -76,26 +146,167 @@ sql_functions::~sql_functions()
 
 void sql_functions::open_database_file(const QString &path)
 {
+    using state = database_file_check::state;
     const QString backup = path + QStringLiteral(".backup");
-    bool warned = false;
-    // The driver creates a missing file when it opens it, so look first: a
-    // lost database comes back from its backup instead of starting empty,
-    // while a first start with neither file stays silent.
-    if (!QFile::exists(path) && QFile::exists(backup)) {
+    const bool has_backup = QFileInfo(backup).isFile();
+    const database_file_check check = check_database_file(path);
+    // An empty file is a new database, unless a backup says there was a
+    // catalogue in it.
+    const bool damaged
+        = check.found == state::damaged || check.found == state::folder || (check.found == state::empty && has_backup);
+    bool lost = check.found == state::missing && has_backup;
+    if (damaged) {
+        const QString why = check.found == state::folder ? QWidget::tr("A folder is in its place.")
+            : check.found == state::empty                ? QWidget::tr("The file is empty.")
+                                                         : check.reason;
+        // The damaged file stays beside the database under a name of its
+        // own, so that nothing of it is lost to the restore.
+        const set_aside aside = set_database_aside(path);
+        if (!aside.ok) {
+            warn(QWidget::tr("Kinoshelf - Warning"),
+                 QWidget::tr("The database file %1 cannot be read:\n%2\nIt cannot be moved aside either (%3), so it "
+                             "is left as it is.\nMove it away yourself, then start Kinoshelf again.")
+                     .arg(native(path), why, aside.reason));
+            connection().open();
+            return;
+        }
         warn(QWidget::tr("Kinoshelf - Warning"),
-             QWidget::tr("Database cannot be opened.\nBackup will be load if exists"));
-        warned = true;
-        QFile::copy(backup, path);
+             QWidget::tr("The database file %1 cannot be read:\n%2\nIt is kept as %3.")
+                 .arg(native(path), why, native(aside.name)));
+        lost = true;
     }
-    connection().open(); // a failed open is reported by the first request
-    if (QFile::exists(path))
-        return;
-    if (!warned)
+    bool restore_said = false;
+    if (lost) {
+        // The driver creates a missing file when it opens it, so the backup
+        // comes first: a lost database comes back instead of starting empty,
+        // while a first start with neither file stays silent.
         warn(QWidget::tr("Kinoshelf - Warning"),
              QWidget::tr("Database cannot be opened.\nBackup will be load if exists"));
-    warn(
-        QWidget::tr("Kinoshelf - Warning"),
-        QWidget::tr("Backup Database cannot be opened.\nCreate a new database or set a new one in configuration menu"));
+        restore_said = true;
+        if (!has_backup || !restore_database(backup, path).ok())
+            warn(QWidget::tr("Kinoshelf - Warning"),
+                 QWidget::tr("Backup Database cannot be opened.\nCreate a new database or set a new one in "
+                             "configuration menu"));
+    }
+    // A journal left by a file that is gone would be rolled into the new one
+    // the driver makes.
+    if (!QFileInfo::exists(path))
+        set_database_aside(path);
+    connection().open(); // a failed open is reported by the first request
+    if (!QFile::exists(path)) {
+        if (!restore_said)
+            warn(QWidget::tr("Kinoshelf - Warning"),
+                 QWidget::tr("Database cannot be opened.\nBackup will be load if exists"));
+        warn(QWidget::tr("Kinoshelf - Warning"),
+             QWidget::tr(
+                 "Backup Database cannot be opened.\nCreate a new database or set a new one in configuration menu"));
+        return;
+    }
+    // Said once here rather than by every change the user then tries.
+    if (check.found == state::readable && !check.writable)
+        warn(QWidget::tr("Kinoshelf - Warning"),
+             QWidget::tr("The database file %1 cannot be written:\n%2\nTitles can be viewed, but no change can be "
+                         "saved. Give your user the right to write this file and its folder, or choose another "
+                         "database file in the configuration menu.")
+                 .arg(native(path), check.reason));
+}
+
+database_file_check sql_functions::check_database_file(const QString &path)
+{
+    using state = database_file_check::state;
+    database_file_check check;
+    const QFileInfo info(path);
+    if (!info.exists())
+        return check;
+    if (info.isDir()) {
+        check.found = state::folder;
+        return check;
+    }
+    if (info.size() == 0) {
+        check.found = state::empty;
+        return check;
+    }
+    // No waiting for a lock: a file another program holds is not damaged,
+    // and the start goes on without deciding.
+    const side_connection side(path, QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+    if (!side.is_open()) {
+        check.found = state::unknown;
+        check.reason = side.error();
+        return check;
+    }
+    QSqlQuery query(side.database());
+    if (!query.exec(QStringLiteral("PRAGMA quick_check;"))) {
+        const int code = primary_code(query.lastError());
+        check.found = code == sqlite_corrupt || code == sqlite_notadb ? state::damaged : state::unknown;
+        check.reason = query.lastError().text();
+        return check;
+    }
+    const QStringList problems = check_rows(query);
+    if (problems != QStringList {QStringLiteral("ok")}) {
+        check.found = state::damaged;
+        check.reason = problems.mid(0, 3).join(QLatin1Char('\n'));
+        return check;
+    }
+    check.found = state::readable;
+    query.finish();
+    // A table made and taken back in one transaction: SQLite has to write
+    // the file and a journal beside it for that, and nothing of it stays.
+    // A lock held by another program says nothing either way.
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE;"))) {
+        check.writable = is_busy(query.lastError());
+        check.reason = query.lastError().text();
+        return check;
+    }
+    if (!query.exec(QStringLiteral("CREATE TABLE kinoshelf_write_check (x);"))) {
+        check.writable = is_busy(query.lastError());
+        check.reason = query.lastError().text();
+    }
+    query.exec(QStringLiteral("ROLLBACK;"));
+    return check;
+}
+
+file_write sql_functions::write_database_copy(const QString &source, const QString &target)
+{
+    if (!QFileInfo(source).isFile())
+        return {file_write::outcome::source_failed,
+                QWidget::tr("The database file %1 does not exist.").arg(native(source))};
+    // SQLite writes the copy beside the target, on the disk it goes to; a
+    // folder that takes no new file leaves the system's temporary folder.
+    QTemporaryFile snapshot(target + QStringLiteral(".XXXXXX"));
+    if (!snapshot.open()) {
+        snapshot.setFileTemplate(QDir::tempPath() + QStringLiteral("/kinoshelf-copy.XXXXXX"));
+        if (!snapshot.open())
+            return {file_write::outcome::not_opened, snapshot.errorString()};
+    }
+    snapshot.close(); // SQLite fills the empty file itself
+    {
+        // Read-only: a file that vanishes now is not made again.
+        const side_connection side(source, QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!side.is_open())
+            return {file_write::outcome::source_failed, side.error()};
+        QSqlQuery query(side.database());
+        // One read transaction from the first page to the last.
+        if (!query.prepare(QStringLiteral("VACUUM INTO ?;")))
+            return {file_write::outcome::source_failed, query.lastError().text()};
+        query.bindValue(0, snapshot.fileName());
+        if (!query.exec())
+            return {file_write::outcome::source_failed, query.lastError().text()};
+    }
+    {
+        const side_connection copy(snapshot.fileName(), QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!copy.is_open())
+            return {file_write::outcome::source_failed, copy.error()};
+        QSqlQuery query(copy.database());
+        if (!query.exec(QStringLiteral("PRAGMA integrity_check;")))
+            return {file_write::outcome::source_failed, query.lastError().text()};
+        const QStringList problems = check_rows(query);
+        if (problems != QStringList {QStringLiteral("ok")})
+            return {file_write::outcome::source_failed, problems.mid(0, 3).join(QLatin1Char('\n'))};
+        if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'films';"))
+            || !query.next() || query.value(0).toInt() != 1)
+            return {file_write::outcome::source_failed, QWidget::tr("The database holds no titles table.")};
+    }
+    return copy_file_atomically(snapshot.fileName(), target);
 }
 
 void sql_functions::run_query(request code, const QString &title, const QString &type, const QString &borrower,
@@ -136,6 +347,9 @@ void sql_functions::run_query(request code, const QString &title, const QString 
     run_statements(code, title, type, borrower, id, sql);
 
     if (!is_change(code))
+        return;
+    // Only a change that reached the file makes the end of the run back it up.
+    if (!m_result->succeeded)
         return;
     if (m_batch.active)
         m_batch.changed = true; // the whole batch marks the database at its commit
@@ -191,11 +405,46 @@ bool sql_functions::reopen_connection(bool report)
     // Re-opened for every request, so a file replaced on disk is picked up.
     QSqlDatabase database = connection();
     database.close();
+    // A lookup that says nothing (a tooltip) leaves a vanished file to the
+    // next request, which restores it with its warnings.
+    if (!report && !QFileInfo::exists(database.databaseName()))
+        return false;
+    if (!restore_vanished_file())
+        return false;
     if (database.open() || !report)
         return database.isOpen();
     warn(QWidget::tr("Opening database failed"),
          QWidget::tr("An error has occured when try to open database.\nReturn error is :\n")
              + database.lastError().text());
+    return false;
+}
+
+bool sql_functions::restore_vanished_file()
+{
+    // A file deleted or moved away while the program runs (a sync tool, a
+    // slip of the user) comes back from its backup as at start, instead of
+    // the driver making an empty one in its place. A folder gone as well is
+    // a failed open like any other.
+    const QString path = connection().databaseName();
+    const QFileInfo file(path);
+    if (path.isEmpty() || file.exists() || !file.dir().exists()) {
+        m_vanished_said = false;
+        return true;
+    }
+    if (m_vanished_said) {
+        warn(QWidget::tr("Opening database failed"),
+             QWidget::tr("An error has occured when try to open database.\nReturn error is :\n")
+                 + QWidget::tr("The database file %1 does not exist.").arg(native(path)));
+        return false;
+    }
+    warn(QWidget::tr("Kinoshelf - Warning"), QWidget::tr("Database cannot be opened.\nBackup will be load if exists"));
+    const QString backup = path + QStringLiteral(".backup");
+    if (QFileInfo(backup).isFile() && restore_database(backup, path).ok())
+        return true;
+    m_vanished_said = true;
+    warn(
+        QWidget::tr("Kinoshelf - Warning"),
+        QWidget::tr("Backup Database cannot be opened.\nCreate a new database or set a new one in configuration menu"));
     return false;
 }
 
@@ -338,6 +587,7 @@ void sql_functions::run_statements(request code, const QString &title, const QSt
         write_with_loans([&] { return m_loans->reinitialise(QDateTime::currentDateTime()); },
                          [&] {
                              exec(QStringLiteral("DROP TABLE films;")); // fails on a new file, silently
+                             m_result->succeeded = true; // the creation decides
                              return exec(films_create_statement, {}, true) && exec(title_index_statement, {}, true);
                          });
         break;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/atomic_file.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
@@ -21,6 +23,23 @@ struct query_result
     bool table_exists = false; // answer of the last table check
     QString found_type; // type found by the last find_title_type
     bool succeeded = false; // every statement of the last request ran
+};
+
+// What a look at a database file found, before the program's connection is
+// opened on it.
+struct database_file_check
+{
+    enum class state {
+        missing, // nothing at the path
+        empty, // a file of no bytes: a new database, or one that lost its content
+        readable, // an SQLite database that reads whole
+        damaged, // not an SQLite database, or one whose pages are broken
+        folder, // a folder in the place of the file
+        unknown, // it cannot be read now: another program holds it, or the system failed
+    };
+    state found = state::missing;
+    bool writable = true; // false when SQLite cannot write it (a readable file only)
+    QString reason; // the driver's words for what failed
 };
 
 // The five count texts of the statistics line, as the counting requests
@@ -98,6 +117,19 @@ public:
     QSqlError commit_transaction();
     void rollback_transaction();
 
+    // Looks at the file through a connection of its own, without waiting for
+    // another program's lock: does SQLite read it whole, and can it write
+    // it? Nothing of the file changes.
+    static database_file_check check_database_file(const QString &path);
+
+    // Replaces `target` with a copy of the database at `source` that SQLite
+    // makes inside one read transaction, so that a program writing to the
+    // source meanwhile cannot tear it. The copy replaces the target only
+    // when it reads whole and holds the titles table; the one atomic write
+    // puts it in place. Fails as source_failed when the source gave no good
+    // copy, with the reason.
+    static file_write write_database_copy(const QString &source, const QString &target);
+
 private:
     // The state of the batch of changes in progress, if any.
     struct batch_state
@@ -113,6 +145,7 @@ private:
 
     void open_database_file(const QString &path);
     bool reopen_connection(bool report = true);
+    bool restore_vanished_file();
     void begin_batch();
     void end_batch(bool commit);
     static bool is_change(request code);
@@ -143,5 +176,6 @@ private:
     std::unique_ptr<loan_log> m_loans;
     MainWindow *m_main_window;
     bool m_in_transaction = false;
+    bool m_vanished_said = false; // the loss of the file was said; its restore failed
     batch_state m_batch;
 };

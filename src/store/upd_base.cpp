@@ -1,7 +1,7 @@
 #include "upd_base.h"
 
 #include "app/app_paths.h"
-#include "app/start_stop.h"
+#include "app/atomic_file.h"
 #include "store/dump_lines.h"
 #include "store/sql_functions.h"
 #include "store/upgrade_progress.h"
@@ -341,7 +341,8 @@ int upd_base::convert(sql_functions *database, MainWindow *main_window, bool wit
     // changes; without it the conversion does not start.
     const QString source = converted_file();
     const QString safety_copy = source + (with_names ? copy_suffix_1_5 : copy_suffix_1_7);
-    if (!backup_database_file(source, safety_copy)) {
+    // A byte copy: the file exactly as the older version left it.
+    if (!copy_file_atomically(source, safety_copy).ok()) {
         m_failure = unwritable_file_message(safety_copy, QFileDevice::WriteError);
         return 1;
     }

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
@@ -58,7 +59,8 @@ MainWindow::MainWindow(const QString &language, const QString &version_text)
     setCentralWidget(m_central_widget);
 
     m_options = own(std::make_unique<options_menu>(this)); // completes the settings file
-    m_database = own(std::make_unique<sql_functions>(this, m_options->read_database_path()));
+    const QString database_path = m_options->read_database_path();
+    m_database = own(std::make_unique<sql_functions>(this, database_path));
     m_query_result = m_database->get_query_result();
     m_statistics = m_database->get_statistics();
     m_ftp = own(std::make_unique<ftp_functions>(this));
@@ -70,18 +72,32 @@ MainWindow::MainWindow(const QString &language, const QString &version_text)
     create_status_bar();
     m_ftp->set_sources(m_options, m_export);
 
+    // Only a check that read the file and found no titles table makes one:
+    // a file that could not be read (another program's lock, a failing
+    // disk) keeps its titles and is neither converted nor indexed now.
     m_database->run_query(request::check_films_table);
-    if (!m_query_result->table_exists)
+    const bool readable = m_query_result->succeeded;
+    if (readable && !m_query_result->table_exists)
         m_database->run_query(request::recreate_films_table);
+    // A failed opening was said by the request already.
+    if (!readable && m_query_result->query.lastError().isValid())
+        show_warning_on_carrier(
+            geometry(), tr("Kinoshelf - Warning"),
+            tr("The database file %1 could not be read:\n%2\nNothing has been changed in it. Another program may be "
+               "using it: close that program, then start Kinoshelf again.")
+                .arg(QDir::toNativeSeparators(database_path), m_query_result->query.lastError().text()));
 
-    upd_base upgrade;
-    if (upgrade.upgrade_database(m_database, version_text, this) == 1)
-        show_warning_on_carrier(geometry(), tr("Kinoshelf - Warning"), upgrade.failure_message());
-    else
-        // Files written before titles were indexed, converted or not, get
-        // the index their lookups need. A file the conversion could not
-        // touch stays as it is until it is reinitialised.
-        m_database->run_query(request::ensure_title_index);
+    // Nothing is converted or indexed in a file that could not be read.
+    if (readable) {
+        upd_base upgrade;
+        if (upgrade.upgrade_database(m_database, version_text, this) == 1)
+            show_warning_on_carrier(geometry(), tr("Kinoshelf - Warning"), upgrade.failure_message());
+        else
+            // Files written before titles were indexed, converted or not, get
+            // the index their lookups need. A file the conversion could not
+            // touch stays as it is until it is reinitialised.
+            m_database->run_query(request::ensure_title_index);
+    }
 
     // Creating or converting the database at start is not a change of the run.
     m_database_modified = false;

@@ -6,20 +6,28 @@ namespace {
 const QString python = QStringLiteral("/usr/bin/python3");
 constexpr int limit_ms = 20000;
 
-// Takes the lock, says so, and keeps it until its input is closed.
-const QString holder_script = QStringLiteral("import sqlite3, sys\n"
+// Takes the lock, says so, and keeps it until its input is closed or, when
+// given a time in milliseconds, until that time has passed.
+const QString holder_script = QStringLiteral("import sqlite3, sys, time\n"
                                              "db = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
                                              "db.execute('BEGIN EXCLUSIVE')\n"
                                              "print('locked', flush=True)\n"
-                                             "sys.stdin.read()\n"
-                                             "db.execute('ROLLBACK')\n");
+                                             "if len(sys.argv) > 2:\n"
+                                             "    time.sleep(int(sys.argv[2]) / 1000)\n"
+                                             "else:\n"
+                                             "    sys.stdin.read()\n"
+                                             "db.execute('ROLLBACK')\n"
+                                             "sys.stdin.read()\n");
 
 } // namespace
 
-write_lock_holder::write_lock_holder(const QString &database_path)
+write_lock_holder::write_lock_holder(const QString &database_path, int release_after_ms)
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.start(python, {QStringLiteral("-c"), holder_script, database_path});
+    QStringList arguments {QStringLiteral("-c"), holder_script, database_path};
+    if (release_after_ms > 0)
+        arguments << QString::number(release_after_ms);
+    m_process.start(python, arguments);
     if (!m_process.waitForStarted(limit_ms)) {
         m_error = QStringLiteral("cannot start %1: %2").arg(python, m_process.errorString());
         return;

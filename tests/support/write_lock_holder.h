@@ -10,10 +10,13 @@
 //
 //   write_lock_holder writer(database_path);
 //   QVERIFY2(writer.locked(), qPrintable(writer.error()));
+//
+// Given a time, the process lets the lock go by itself once that time has
+// passed since it took it, whatever the program under test is doing then.
 class write_lock_holder
 {
 public:
-    explicit write_lock_holder(const QString &database_path);
+    explicit write_lock_holder(const QString &database_path, int release_after_ms = 0);
     ~write_lock_holder();
 
     bool locked() const { return m_locked; }

@@ -1,0 +1,430 @@
+// Faults of the database file under the running program: another program's
+// lock at start, the file deleted, damaged or unwritable, a writer busy
+// during the end-of-run copy, a journal left by a killed writer. Each case
+// ends with the data checked in the database and in its backup.
+
+#include "app/constants.h"
+#include "app/start_stop.h"
+#include "catalogue_fixture.h"
+#include "database_reading.h"
+#include "file_bytes.h"
+#include "file_permissions_apply.h"
+#include "modal_answers.h"
+#include "sqlite_child.h"
+#include "store/sql_functions.h"
+#include "test_folder.h"
+#include "ui/main_window.h"
+#include "ui/title_model.h"
+#include "write_lock_holder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QTranslator>
+
+#include <memory>
+
+namespace {
+
+const QString restore_warning = QStringLiteral("Database cannot be opened.\nBackup will be load if exists");
+const QString cannot_modify = QStringLiteral("Database cannot be modified.\nReturn error is :\n");
+
+QStringList numbered(const QString &prefix, int count)
+{
+    QStringList titles;
+    for (int i = 0; i < count; ++i)
+        titles << QStringLiteral("%1 %2").arg(prefix).arg(i, 5, 10, QLatin1Char('0'));
+    return titles;
+}
+
+// A catalogue of `titles` written in one batch of changes.
+void write_catalogue(const QString &path, const QStringList &titles)
+{
+    sql_functions database(nullptr, path);
+    database.run_query(request::recreate_films_table);
+    database.run_query(request::begin_batch);
+    for (const QString &title : titles)
+        database.run_query(request::insert_title, title, kino::type_dvd);
+    database.run_query(request::commit_batch);
+}
+
+QStringList sorted(QStringList titles)
+{
+    titles.sort();
+    return titles;
+}
+
+// The files set aside beside the database.
+QStringList set_aside_names(const test_folder &folder)
+{
+    return QDir(folder.path())
+        .entryList({QStringLiteral("bdd.db.damaged-*")},
+                   QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+// The program as main() runs it, in a test folder whose database holds
+// `titles` and whose backup holds the same.
+class program
+{
+public:
+    explicit program(const test_folder &folder)
+        : m_folder(folder)
+    {
+        folder.write_settings({{kino::key_version, kino::app_version}, {kino::key_base_file, folder.database_path()}});
+        m_starter.start(m_translator);
+    }
+    void open() { m_window = std::make_unique<MainWindow>(m_starter.language(), kino::app_version); }
+    MainWindow &window() { return *m_window; }
+    sql_functions &database() { return *m_window->database(); }
+    int list_rows() const
+    {
+        int rows = 0;
+        while (!m_window->list_model()->stored_text(rows, title_model::title_column).isEmpty())
+            ++rows;
+        return rows;
+    }
+    // Quit: the end-of-run work, then the window goes.
+    void quit()
+    {
+        m_starter.stop(*m_window);
+        m_window.reset();
+    }
+
+private:
+    const test_folder &m_folder;
+    QTranslator m_translator;
+    start_stop m_starter;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+} // namespace
+
+class tst_database_faults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void lock_across_start();
+    void file_deleted_during_run();
+    void damaged_file_at_start_data();
+    void damaged_file_at_start();
+    void failed_change_writes_no_backup_data();
+    void failed_change_writes_no_backup();
+    void writer_during_backup();
+    void stale_journal_at_restore_data();
+    void stale_journal_at_restore();
+    void unwritable_database_data();
+    void unwritable_database();
+
+private:
+    // The database and its backup, both holding `count` titles.
+    QStringList prepare(const test_folder &folder, int count = 50, const QString &prefix = QStringLiteral("Kept"))
+    {
+        const QStringList titles = numbered(prefix, count);
+        write_catalogue(folder.database_path(), titles);
+        if (!QFile::copy(folder.database_path(), folder.file("/bdd.db.backup")))
+            return {};
+        return titles;
+    }
+};
+
+// The driver waits 5 s for a lock before it gives up. The other program
+// keeps its lock past the first reads of the start and the check of the
+// titles table, and lets it go while a re-creation of the table would wait
+// for it: a re-created table would then be empty.
+void tst_database_faults::lock_across_start()
+{
+    test_folder folder;
+    const QStringList titles = prepare(folder);
+    QVERIFY(!titles.isEmpty());
+    const QByteArray backup = file_bytes(folder.file("/bdd.db.backup"));
+
+    program kinoshelf(folder);
+    modal_answers answers;
+    answers.accept().accept().accept();
+    write_lock_holder writer(folder.database_path(), 12500);
+    QVERIFY2(writer.locked(), qPrintable(writer.error()));
+    kinoshelf.open();
+    writer.release();
+    QCOMPARE(kinoshelf.list_rows(), titles.size());
+    kinoshelf.quit();
+    QCOMPARE(sorted(titles_in(folder.database_path())), titles);
+    QCOMPARE(file_bytes(folder.file("/bdd.db.backup")), backup);
+
+    QCOMPARE(answers.texts().size(), 1);
+    QVERIFY2(answers.texts()[0].startsWith(
+                 QStringLiteral("The database file %1 could not be read:\n").arg(folder.database_path())),
+             qPrintable(answers.texts()[0]));
+    QVERIFY(answers.texts()[0].contains(QStringLiteral("locked")));
+}
+
+void tst_database_faults::file_deleted_during_run()
+{
+    test_folder folder;
+    const QStringList titles = prepare(folder);
+    QVERIFY(!titles.isEmpty());
+
+    program kinoshelf(folder);
+    kinoshelf.open();
+    kinoshelf.database().run_query(request::insert_title, QStringLiteral("Lost with the file"), kino::type_dvd);
+    QVERIFY(kinoshelf.window().is_database_modified());
+    QVERIFY(QFile::remove(folder.database_path()));
+
+    modal_answers answers;
+    answers.accept().accept().accept();
+    kinoshelf.window().refresh_after_change(0);
+    QCOMPARE(answers.texts(), QStringList {restore_warning});
+    QCOMPARE(kinoshelf.list_rows(), titles.size());
+    kinoshelf.database().run_query(request::insert_title, QStringLiteral("Added after"), kino::type_dvd);
+    kinoshelf.quit();
+    QCOMPARE(answers.texts(), QStringList {restore_warning});
+
+    const QStringList expected = sorted(titles + QStringList {QStringLiteral("Added after")});
+    QCOMPARE(sorted(titles_in(folder.database_path())), expected);
+    QCOMPARE(integrity_of(folder.file("/bdd.db.backup")), QStringLiteral("ok"));
+    QCOMPARE(sorted(titles_in(folder.file("/bdd.db.backup"))), expected);
+}
+
+void tst_database_faults::damaged_file_at_start_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("garbage") << "garbage"
+                             << "file is not a database";
+    QTest::newRow("truncated") << "truncated"
+                               << "malformed";
+    QTest::newRow("zero bytes") << "zero bytes"
+                                << "The file is empty.";
+    QTest::newRow("text") << "text"
+                          << "file is not a database";
+    QTest::newRow("folder") << "folder"
+                            << "A folder is in its place.";
+}
+
+// A good backup and a damaged file in the database's place: the damaged
+// file is kept under a name of its own, the backup comes back, and a change
+// of the run then makes a good backup again.
+void tst_database_faults::damaged_file_at_start()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    test_folder folder;
+    const QStringList titles = prepare(folder);
+    QVERIFY(!titles.isEmpty());
+
+    QByteArray damaged;
+    const QString path = folder.database_path();
+    QVERIFY(QFile::remove(path));
+    if (kind == QLatin1String("garbage")) {
+        damaged.resize(64 * 1024);
+        QRandomGenerator(11).fillRange(reinterpret_cast<quint32 *>(damaged.data()), damaged.size() / 4);
+    } else if (kind == QLatin1String("truncated")) {
+        const QString other = folder.file(QStringLiteral("/other.db"));
+        write_catalogue(other, numbered(QStringLiteral("Other"), 400));
+        damaged = file_bytes(other).left(file_bytes(other).size() / 2);
+    } else if (kind == QLatin1String("text")) {
+        damaged = QByteArray("Title;Type\nAlien;DVD\n").repeated(200);
+    }
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
+    else
+        QVERIFY(write_file_bytes(path, damaged));
+
+    program kinoshelf(folder);
+    modal_answers answers;
+    answers.accept().accept().accept();
+    kinoshelf.open();
+    const QStringList kept = set_aside_names(folder);
+    QCOMPARE(kept.size(), 1);
+    const QString kept_path = folder.file(QLatin1Char('/') + kept.first());
+    QCOMPARE(answers.texts().size(), 2);
+    QVERIFY2(answers.texts()[0].startsWith(QStringLiteral("The database file %1 cannot be read:\n").arg(path)),
+             qPrintable(answers.texts()[0]));
+    QVERIFY2(answers.texts()[0].contains(reason), qPrintable(answers.texts()[0]));
+    QVERIFY(answers.texts()[0].endsWith(QStringLiteral("It is kept as %1.").arg(kept_path)));
+    QCOMPARE(answers.texts()[1], restore_warning);
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QFileInfo(kept_path + QStringLiteral("/inside")).isDir());
+    else
+        QCOMPARE(file_bytes(kept_path), damaged);
+    QCOMPARE(kinoshelf.list_rows(), titles.size());
+
+    kinoshelf.database().run_query(request::insert_title, QStringLiteral("Added"), kino::type_dvd);
+    kinoshelf.quit();
+    QCOMPARE(answers.texts().size(), 2);
+    const QStringList expected = sorted(titles + QStringList {QStringLiteral("Added")});
+    QCOMPARE(sorted(titles_in(path)), expected);
+    QCOMPARE(integrity_of(folder.file("/bdd.db.backup")), QStringLiteral("ok"));
+    QCOMPARE(sorted(titles_in(folder.file("/bdd.db.backup"))), expected);
+}
+
+void tst_database_faults::failed_change_writes_no_backup_data()
+{
+    QTest::addColumn<QByteArray>("damaged");
+    QTest::addColumn<bool>("changed_before");
+    QByteArray garbage(32 * 1024, '\0');
+    QRandomGenerator(16).fillRange(reinterpret_cast<quint32 *>(garbage.data()), garbage.size() / 4);
+    const QByteArray text = QByteArray("not a database\n").repeated(100);
+    QTest::newRow("garbage") << garbage << false;
+    QTest::newRow("zero bytes") << QByteArray() << false;
+    QTest::newRow("text") << text << false;
+    QTest::newRow("garbage after a change") << garbage << true;
+    QTest::newRow("zero bytes after a change") << QByteArray() << true;
+    QTest::newRow("text after a change") << text << true;
+}
+
+// The file goes bad under the running program: the change the user then
+// tries is refused, and the end of the run leaves the good backup alone.
+// When an earlier change of the run asked for a backup, the end of the run
+// says that none could be made.
+void tst_database_faults::failed_change_writes_no_backup()
+{
+    QFETCH(QByteArray, damaged);
+    QFETCH(bool, changed_before);
+    test_folder folder;
+    QVERIFY(!prepare(folder).isEmpty());
+    const QByteArray backup = file_bytes(folder.file("/bdd.db.backup"));
+
+    program kinoshelf(folder);
+    kinoshelf.open();
+    if (changed_before)
+        kinoshelf.database().run_query(request::insert_title, QStringLiteral("Added"), kino::type_dvd);
+    QCOMPARE(kinoshelf.window().is_database_modified(), changed_before);
+    QVERIFY(write_file_bytes(folder.database_path(), damaged));
+    QVERIFY(QFile::resize(folder.database_path(), damaged.size()));
+    modal_answers answers;
+    answers.accept().accept().accept();
+    kinoshelf.database().run_query(request::insert_title, QStringLiteral("Refused"), kino::type_dvd);
+    QCOMPARE(answers.texts().size(), 1);
+    QVERIFY2(answers.texts()[0].startsWith(cannot_modify), qPrintable(answers.texts()[0]));
+    QCOMPARE(kinoshelf.window().is_database_modified(), changed_before);
+    kinoshelf.quit();
+
+    QCOMPARE(file_bytes(folder.file("/bdd.db.backup")), backup);
+    QCOMPARE(file_bytes(folder.database_path()), damaged);
+    QCOMPARE(answers.texts().size(), changed_before ? 2 : 1);
+    if (changed_before)
+        QVERIFY2(answers.texts()[1].startsWith(
+                     QStringLiteral("The backup copy %1 could not be written:\n").arg(folder.file("/bdd.db.backup"))),
+                 qPrintable(answers.texts()[1]));
+}
+
+// Another program commits transaction after transaction while the run ends:
+// the backup is one state of the file, never pages of two.
+void tst_database_faults::writer_during_backup()
+{
+    test_folder folder;
+    // Some megabytes of titles, which take the copy a while.
+    const int count = 20000;
+    QVERIFY(!prepare(folder, count, QStringLiteral("A long title ").repeated(30)).isEmpty());
+
+    program kinoshelf(folder);
+    kinoshelf.open();
+    kinoshelf.database().run_query(request::insert_title, QStringLiteral("Added"), kino::type_dvd);
+    busy_writer writer(folder.database_path());
+    QVERIFY2(writer.writing(), qPrintable(writer.error()));
+    modal_answers answers;
+    answers.accept();
+    for (int copy = 0; copy < 10; ++copy) {
+        QVERIFY(backup_database_file(folder.database_path()));
+        QCOMPARE(integrity_of(folder.file("/bdd.db.backup")), QStringLiteral("ok"));
+        QCOMPARE(titles_in(folder.file("/bdd.db.backup")).size(), count + 1);
+    }
+    kinoshelf.quit();
+    QVERIFY(writer.stop() > 1);
+    QCOMPARE(answers.answered(), 0);
+    QCOMPARE(integrity_of(folder.file("/bdd.db.backup")), QStringLiteral("ok"));
+    QCOMPARE(titles_in(folder.file("/bdd.db.backup")).size(), count + 1);
+}
+
+void tst_database_faults::stale_journal_at_restore_data()
+{
+    QTest::addColumn<bool>("with_backup");
+    QTest::newRow("backup restored") << true;
+    QTest::newRow("no backup, new database") << false;
+}
+
+// A writer killed in a transaction left its journal; then the database file
+// was deleted. The restored backup, or the new empty database, must not get
+// the old journal rolled into it.
+void tst_database_faults::stale_journal_at_restore()
+{
+    QFETCH(bool, with_backup);
+    test_folder folder;
+    const QString path = folder.database_path();
+    const QStringList titles = with_backup ? prepare(folder) : QStringList();
+    QCOMPARE(titles.isEmpty(), !with_backup);
+    // The killed writer worked on a larger catalogue; its journal is left
+    // beside the path of the database, whose file is gone.
+    QFile::remove(path);
+    const QString other = folder.file(QStringLiteral("/other.db"));
+    write_catalogue(other, numbered(QStringLiteral("Other"), 400));
+    const QString killed = kill_writer_midway(other);
+    QVERIFY2(killed.isEmpty(), qPrintable(killed));
+    const QByteArray journal = file_bytes(other + QStringLiteral("-journal"));
+    QVERIFY(!journal.isEmpty());
+    QVERIFY(QFile::rename(other + QStringLiteral("-journal"), path + QStringLiteral("-journal")));
+    QVERIFY(QFile::remove(other));
+
+    program kinoshelf(folder);
+    modal_answers answers;
+    answers.accept().accept();
+    kinoshelf.open();
+    QCOMPARE(answers.texts(), with_backup ? QStringList {restore_warning} : QStringList());
+    QCOMPARE(kinoshelf.list_rows(), titles.size());
+    kinoshelf.quit();
+
+    QCOMPARE(integrity_of(path), QStringLiteral("ok"));
+    QCOMPARE(sorted(titles_in(path)), titles);
+    const QStringList kept = set_aside_names(folder);
+    QCOMPARE(kept.size(), 1);
+    QVERIFY(kept.first().endsWith(QStringLiteral("-journal")));
+    QCOMPARE(file_bytes(folder.file(QLatin1Char('/') + kept.first())), journal);
+}
+
+void tst_database_faults::unwritable_database_data()
+{
+    QTest::addColumn<QString>("read_only");
+    QTest::newRow("file") << "/bdd.db";
+    QTest::newRow("folder") << "";
+}
+
+// A database the user may read but not write: said once at start, with the
+// file; the titles stay readable and nothing is lost.
+void tst_database_faults::unwritable_database()
+{
+    QFETCH(QString, read_only);
+    test_folder folder;
+    const QStringList titles = prepare(folder);
+    QVERIFY(!titles.isEmpty());
+    program kinoshelf(folder);
+    const QString target = folder.file(read_only);
+    const QFile::Permissions before = QFile::permissions(target);
+    QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup));
+
+    {
+        const file_permissions_apply as_a_user;
+        modal_answers answers;
+        answers.accept().accept().accept().accept();
+        kinoshelf.open();
+        QCOMPARE(answers.texts().size(), 1);
+        QVERIFY2(answers.texts()[0].startsWith(
+                     QStringLiteral("The database file %1 cannot be written:\n").arg(folder.database_path())),
+                 qPrintable(answers.texts()[0]));
+        QCOMPARE(kinoshelf.list_rows(), titles.size());
+        kinoshelf.window().refresh_after_change(0);
+        kinoshelf.window().refresh_after_change(0);
+        QCOMPARE(answers.texts().size(), 1);
+        kinoshelf.database().run_query(request::insert_title, QStringLiteral("Refused"), kino::type_dvd);
+        QCOMPARE(answers.texts().size(), 2);
+        QVERIFY(answers.texts()[1].startsWith(cannot_modify));
+        kinoshelf.quit();
+        QCOMPARE(answers.texts().size(), 2);
+    }
+    QVERIFY(QFile::setPermissions(target, before));
+    QCOMPARE(sorted(titles_in(folder.database_path())), titles);
+}
+
+QTEST_MAIN(tst_database_faults)
+#include "tst_database_faults.moc"
