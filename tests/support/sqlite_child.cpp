@@ -2,9 +2,6 @@
 
 namespace {
 
-const QString python = QStringLiteral("/usr/bin/python3");
-constexpr int limit_ms = 20000;
-
 const QString writer_script = QStringLiteral(
     "import sqlite3, sys, threading\n"
     "db = sqlite3.connect(sys.argv[1], isolation_level=None, timeout=30)\n"
@@ -34,37 +31,13 @@ const QString killed_script = QStringLiteral("import os, signal, sqlite3, sys\n"
 } // namespace
 
 busy_writer::busy_writer(const QString &database_path)
+    : m_child(writer_script, {database_path}, "wrote")
 {
-    m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.start(python, {QStringLiteral("-c"), writer_script, database_path});
-    if (!m_process.waitForStarted(limit_ms)) {
-        m_error = QStringLiteral("cannot start %1: %2").arg(python, m_process.errorString());
-        return;
-    }
-    QByteArray said;
-    while (!said.contains("wrote\n") && m_process.waitForReadyRead(limit_ms))
-        said += m_process.readAll();
-    m_writing = said.contains("wrote\n");
-    if (!m_writing)
-        m_error = QStringLiteral("no transaction was committed: ") + QString::fromUtf8(said + m_process.readAll());
-}
-
-busy_writer::~busy_writer()
-{
-    stop();
 }
 
 int busy_writer::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return 0;
-    m_process.closeWriteChannel();
-    if (!m_process.waitForFinished(limit_ms)) {
-        m_process.kill();
-        m_process.waitForFinished(limit_ms);
-    }
-    m_writing = false;
-    const QByteArray said = m_process.readAll();
+    const QByteArray said = m_child.finish();
     const int at = said.indexOf("commits ");
     return at < 0 ? 0 : said.mid(at + 8).trimmed().toInt();
 }
@@ -73,8 +46,8 @@ QString kill_writer_midway(const QString &database_path)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(python, {QStringLiteral("-c"), killed_script, database_path});
-    if (!process.waitForFinished(limit_ms))
+    process.start(python_child::interpreter, {QStringLiteral("-c"), killed_script, database_path});
+    if (!process.waitForFinished(python_child::limit_ms))
         return QStringLiteral("the writer did not end");
     const QByteArray said = process.readAll();
     if (process.exitStatus() != QProcess::CrashExit || !said.contains("changed"))

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QProcess>
+#include "python_child.h"
+
 #include <QString>
 
 // Other programs at work on the database file, each a separate process with
@@ -16,17 +17,14 @@ class busy_writer
 {
 public:
     explicit busy_writer(const QString &database_path);
-    ~busy_writer();
 
-    bool writing() const { return m_writing; }
-    QString error() const { return m_error; }
+    bool writing() const { return m_child.ready(); }
+    QString error() const { return m_child.error(); }
     // Stops the process; the number of transactions it committed.
     int stop();
 
 private:
-    QProcess m_process;
-    bool m_writing = false;
-    QString m_error;
+    python_child m_child;
 };
 
 // A writer killed with SIGKILL in the middle of a transaction that rewrote

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QProcess>
+#include "python_child.h"
+
 #include <QString>
 
 // Another program writing to the database: a separate process that holds
@@ -17,15 +18,12 @@ class write_lock_holder
 {
 public:
     explicit write_lock_holder(const QString &database_path, int release_after_ms = 0);
-    ~write_lock_holder();
 
-    bool locked() const { return m_locked; }
-    QString error() const { return m_error; }
+    bool locked() const { return m_child.ready(); }
+    QString error() const { return m_child.error(); }
     // Ends the transaction and the process; the file is free afterwards.
-    void release();
+    void release() { m_child.finish(); }
 
 private:
-    QProcess m_process;
-    bool m_locked = false;
-    QString m_error;
+    python_child m_child;
 };
