@@ -8,6 +8,40 @@
         <translation>Kinoshelf</translation>
     </message>
     <message>
+        <source>F1</source>
+        <comment>Second shortcut to help window</comment>
+        <translation>F1</translation>
+    </message>
+    <message>
+        <source>All titles</source>
+        <translation>Tous les titres</translation>
+    </message>
+    <message>
+        <source>DVDs</source>
+        <translation>Titres DVD</translation>
+    </message>
+    <message>
+        <source>Blu-rays</source>
+        <translation>Titres Blu-ray</translation>
+    </message>
+    <message>
+        <source>Combos</source>
+        <translation>Titres Combo</translation>
+    </message>
+    <message>
+        <source>Lent titles</source>
+        <translation>Titres prêtés</translation>
+    </message>
+    <message>
+        <source>Filter titles</source>
+        <translation>Filtrer les titres</translation>
+    </message>
+    <message>
+        <source>Ctrl+F</source>
+        <comment>Shortcut to filter titles</comment>
+        <translation>Ctrl+F</translation>
+    </message>
+    <message>
         <source>Kinoshelf - Warning</source>
         <translation>Kinoshelf - Attention</translation>
     </message>

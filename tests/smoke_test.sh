@@ -3,7 +3,8 @@
 # 1920x1080 and uses it with the keyboard: the window must have its computed
 # size and place, a title added with Ctrl+A must be stored, Ctrl+Q must end
 # the program with code 0, and the folder must then hold settings.ini, bdd.db
-# and, since the run changed the catalogue, its backup.
+# and, since the run changed the catalogue, its backup. Return in a form is
+# OK and Escape is Cancel.
 set -euo pipefail
 build_dir=$1
 
@@ -64,6 +65,30 @@ xdotool key Tab Down Tab space
 for _ in $(seq 50); do xdotool search --onlyvisible --name '^Kinoshelf - Add title$' >/dev/null 2>&1 || break; sleep 0.1; done
 xdotool search --onlyvisible --name '^Kinoshelf - Add title$' >/dev/null 2>&1 && fail "add form still open"
 
+# Return in the title field is OK: a second title.
+xdotool windowfocus --sync "$window"
+sleep 0.2
+xdotool key --clearmodifiers ctrl+a
+form=$(timeout 10 xdotool search --sync --onlyvisible --name '^Kinoshelf - Add title$' | head -1) || fail "no add form"
+xdotool windowfocus --sync "$form"
+sleep 0.2
+xdotool type --delay 20 'heat'
+xdotool key Return
+for _ in $(seq 50); do xdotool search --onlyvisible --name '^Kinoshelf - Add title$' >/dev/null 2>&1 || break; sleep 0.1; done
+xdotool search --onlyvisible --name '^Kinoshelf - Add title$' >/dev/null 2>&1 && fail "Return left the add form open"
+
+# Escape is Cancel: the search form closes and nothing is searched.
+xdotool windowfocus --sync "$window"
+sleep 0.2
+xdotool key --clearmodifiers ctrl+s
+form=$(timeout 10 xdotool search --sync --onlyvisible --name '^Kinoshelf - Search title$' | head -1) || fail "no search form"
+xdotool windowfocus --sync "$form"
+sleep 0.2
+xdotool type --delay 20 'zzz'
+xdotool key Escape
+for _ in $(seq 50); do xdotool search --onlyvisible --name '^Kinoshelf - Search title$' >/dev/null 2>&1 || break; sleep 0.1; done
+xdotool search --onlyvisible --name '^Kinoshelf - Search title$' >/dev/null 2>&1 && fail "Escape left the search form open"
+
 xdotool windowfocus --sync "$window"
 sleep 0.2
 xdotool key --clearmodifiers ctrl+q
@@ -80,6 +105,8 @@ grep -q '^Version=1.9$' "$work/program/settings.ini" || fail "settings.ini not w
 grep -aq 'Grand bleu (Le)' "$work/program/bdd.db" || fail "the added title was not stored"
 grep -aq 'GRAND BLEU (LE)' "$work/program/bdd.db" || fail "the sort key was not stored"
 grep -aq 'BLURAY' "$work/program/bdd.db" || fail "the chosen disc type was not stored"
+grep -aq 'Heat' "$work/program/bdd.db" || fail "the title confirmed with Return was not stored"
 head -c 16 "$work/program/bdd.db.backup" | grep -aq '^SQLite format 3' || fail "no backup of the changed database"
 grep -aq 'Grand bleu (Le)' "$work/program/bdd.db.backup" || fail "the backup lacks the added title"
+grep -aq 'Heat' "$work/program/bdd.db.backup" || fail "the backup lacks the title confirmed with Return"
 echo "smoke test passed"

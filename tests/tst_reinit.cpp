@@ -33,7 +33,7 @@ QVector<fixture_title> catalogue(bool with_loan)
 
 const QStringList stored_catalogue {QStringLiteral("Alien"), QStringLiteral("Heat")};
 
-// The titles the list shows; emptied rows stay in the list as blank rows.
+// The titles the list shows, read from the rows it has not hidden.
 QStringList listed_titles(MainWindow &window)
 {
     QStringList titles;

@@ -172,7 +172,8 @@ void tst_start_stop::relaunch_decision()
     });
     QCOMPARE(started, relaunched);
     QCOMPARE(started_program, relaunched ? arguments.first() : QString());
-    QCOMPARE(started_arguments, relaunched ? arguments : QStringList());
+    // The new instance gets the same arguments, not its own path once more.
+    QCOMPARE(started_arguments, relaunched ? (QStringList {"-style", "fusion"}) : QStringList());
 }
 
 QTEST_MAIN(tst_start_stop)

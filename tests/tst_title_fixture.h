@@ -127,9 +127,8 @@ public:
         return keys;
     }
 
-    // The titles the main list shows, top to bottom. The list never drops a
-    // row: after a deletion the rows it no longer needs stay, blank, at its
-    // end, and they are left out here.
+    // The titles the main list shows, top to bottom, leaving out any row
+    // whose cells are all empty.
     QStringList shown_titles() const
     {
         const title_model *model = m_window->list_model();

@@ -77,9 +77,12 @@ void tst_title_forms::framed_over_the_main_window()
     const QRect anchor = program.window().geometry();
     const int base_width = static_cast<int>(0.782 * anchor.width());
     const int base_height = static_cast<int>(0.13 * anchor.height());
-    QCOMPARE(form->width(), base_width);
+    // The frame's size, or the layout's minimum where that is larger (this
+    // small test screen is narrower than the add form's row).
+    const QSize needed = form->minimumSizeHint();
+    QCOMPARE(form->width(), qMax(base_width, needed.width()));
     if (height_factor > 0)
-        QCOMPARE(form->height(), base_height * height_factor);
+        QCOMPARE(form->height(), qMax(base_height * height_factor, needed.height()));
     else
         QVERIFY(form->height() >= form->layout()->minimumSize().height());
     QCOMPARE(

@@ -1,6 +1,8 @@
 // The title list: display modes, borrower forms, filter and statistics.
 
 #include "app/constants.h"
+#include "list_driver.h"
+#include "modal_answers.h"
 #include "store/sql_functions.h"
 #include "test_folder.h"
 #include "ui/display_menu.h"
@@ -8,6 +10,7 @@
 #include "ui/title_model.h"
 
 #include <QAction>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,6 +50,10 @@ private slots:
     void emptied_filter_shows_everything_by_title();
     void clear_filter_returns_to_all();
     void refresh_after_change_shows_new_title();
+    void no_blank_rows_after_deletion_data();
+    void no_blank_rows_after_deletion();
+    void reinitialised_list_is_empty_data();
+    void reinitialised_list_is_empty();
 
 private:
     void open_window(const QList<title> &titles);
@@ -54,6 +61,9 @@ private:
     void type_filter(const QString &text);
     int checked_mode() const;
     int gray_button() const;
+    // Shows the list the way the user picks it: a Display action by its
+    // name, or, for "filter:text", that text typed into the filter line.
+    void show_view(const QString &view);
 
     std::unique_ptr<test_folder> m_folder;
     std::unique_ptr<MainWindow> m_window;
@@ -138,6 +148,15 @@ int tst_title_list::gray_button() const
             return -3;
     }
     return gray;
+}
+
+void tst_title_list::show_view(const QString &view)
+{
+    const QString filter_mark = QStringLiteral("filter:");
+    if (view.startsWith(filter_mark))
+        type_filter(view.mid(filter_mark.size()));
+    else
+        trigger_action(*m_window, view.toLatin1().constData());
 }
 
 void tst_title_list::borrower_forms_data()
@@ -329,6 +348,86 @@ void tst_title_list::refresh_after_change_shows_new_title()
              QStringLiteral("Total : 8\t\tDVD : 2\t\tBLURAY : 3\t\tCOMBO : 3\t\tLent : 4"));
     QCOMPARE(m_window->title_table()->selectionModel()->selectedRows().value(0).row(), 3);
     QCOMPARE(checked_mode(), 0);
+}
+
+// Five titles; Alien and Matrix are deleted from the list's context menu.
+const QList<title> five_titles {
+    {"Alien", kino::type_dvd, nullptr, nullptr},  {"Brazil", kino::type_dvd, "Paul", nullptr},
+    {"Heat", kino::type_combo, nullptr, nullptr}, {"Matrix", kino::type_bluray, nullptr, nullptr},
+    {"Zodiac", kino::type_dvd, nullptr, nullptr},
+};
+
+void tst_title_list::no_blank_rows_after_deletion_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<bool>("add_title");
+    QTest::addColumn<QStringList>("titles");
+
+    QTest::newRow("all") << "action_all" << false << QStringList {"Brazil", "Heat", "Zodiac"};
+    QTest::newRow("dvd") << "action_dvd" << false << QStringList {"Brazil", "Zodiac"};
+    QTest::newRow("bluray, none left") << "action_bluray" << false << QStringList {};
+    QTest::newRow("combo") << "action_combo" << false << QStringList {"Heat"};
+    QTest::newRow("lent") << "action_lent_titles" << false << QStringList {"Brazil"};
+    QTest::newRow("filter") << "filter:a" << false << QStringList {"Brazil", "Heat", "Zodiac"};
+    QTest::newRow("filter, one match") << "filter:e" << false << QStringList {"Heat"};
+    QTest::newRow("filter, no match") << "filter:q" << false << QStringList {};
+    // A row hidden after the deletion shows again once a title fills it.
+    QTest::newRow("all after an addition") << "action_all" << true << QStringList {"Brazil", "Heat", "Up", "Zodiac"};
+    QTest::newRow("dvd after an addition") << "action_dvd" << true << QStringList {"Brazil", "Up", "Zodiac"};
+}
+
+void tst_title_list::no_blank_rows_after_deletion()
+{
+    QFETCH(QString, view);
+    QFETCH(bool, add_title);
+    QFETCH(QStringList, titles);
+
+    open_window(five_titles);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    select_titles(*m_window, {"Alien", "Matrix"});
+    choose_in_context_menu(*m_window, QStringLiteral("Remove"));
+    QCOMPARE(visible_column(title_model::title_column), (QStringList {"Brazil", "Heat", "Zodiac"}));
+    show_view(view);
+    if (add_title) {
+        m_window->database()->run_query(request::insert_title, QStringLiteral("Up"), kino::type_dvd);
+        m_window->refresh_after_change(0);
+        show_view(view);
+    }
+    // Every row the list shows is a title: none is blank.
+    QCOMPARE(visible_column(title_model::title_column), titles);
+    QCOMPARE(visible_column(title_model::type_column).count(QString()), 0);
+}
+
+void tst_title_list::reinitialised_list_is_empty_data()
+{
+    QTest::addColumn<QString>("view");
+
+    QTest::newRow("all") << "action_all";
+    QTest::newRow("dvd") << "action_dvd";
+    QTest::newRow("bluray") << "action_bluray";
+    QTest::newRow("combo") << "action_combo";
+    QTest::newRow("lent") << "action_lent_titles";
+    QTest::newRow("filter") << "filter:a";
+}
+
+void tst_title_list::reinitialised_list_is_empty()
+{
+    QFETCH(QString, view);
+
+    open_window(five_titles);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    modal_answers answers;
+    answers.press(QMessageBox::Yes).press(QMessageBox::Yes);
+    trigger_action(*m_window, "action_reinitialise");
+    QVERIFY(answers.finished());
+    QCOMPARE(m_window->list_model()->rowCount(), 0);
+    QVERIFY(m_window->title_table()->selectionModel()->selectedIndexes().isEmpty());
+
+    show_view(view);
+    QCOMPARE(m_window->list_model()->rowCount(), 0);
+    QVERIFY(m_window->title_table()->selectionModel()->selectedIndexes().isEmpty());
 }
 
 QTEST_MAIN(tst_title_list)

@@ -7,9 +7,33 @@
 
 #include <QFile>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QTextBrowser>
 #include <QUrl>
+
+namespace {
+
+// Closes on Escape, and on Return or Enter as a dialog's OK would, unless
+// the key follows the link that has the focus.
+class help_browser : public QTextBrowser
+{
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+        if (modifiers == Qt::NoModifier && event->key() == Qt::Key_Escape) {
+            close();
+            return;
+        }
+        QTextBrowser::keyPressEvent(event);
+        const bool is_return = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (!event->isAccepted() && modifiers == Qt::NoModifier && is_return)
+            close();
+    }
+};
+
+} // namespace
 
 about_menu::about_menu(const QString &language, MainWindow *main_window)
     : m_language(language)
@@ -38,7 +62,7 @@ void about_menu::slot_help()
         show_warning_on_carrier(anchor, tr("Kinoshelf - Help"), tr("Help file cannot be opened"));
         return;
     }
-    auto *browser = new QTextBrowser;
+    auto *browser = new help_browser;
     browser->setObjectName(QStringLiteral("help_browser"));
     browser->setAttribute(Qt::WA_DeleteOnClose); // each call opens a new window
     browser->setSource(QUrl::fromLocalFile(page));

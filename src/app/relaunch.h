@@ -11,7 +11,7 @@
 struct relaunch_command
 {
     QString program;
-    QStringList arguments;
+    QStringList arguments; // without the program path
 };
 
 // The command to start, or nothing when the run asked for no restart.

@@ -4,10 +4,10 @@
 #include "app/settings_file.h"
 #include "config/password_scrambling.h"
 #include "ui/dialog_helpers.h"
+#include "ui/file_questions.h"
 #include "ui/main_window.h"
 
 #include <QButtonGroup>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -184,8 +184,8 @@ void options_menu::fill_from_settings()
 
 void options_menu::slot_newbdd()
 {
-    const QString chosen = QFileDialog::getOpenFileName(database_path_edit->window(), tr("Open file"), QString(),
-                                                        QStringLiteral("Base (*.db)"));
+    const QString chosen
+        = ask_file_to_open(database_path_edit->window(), tr("Open file"), QStringLiteral("Base (*.db)"));
     if (chosen.isEmpty())
         return;
     database_path_edit->setText(chosen);

@@ -8,10 +8,10 @@
 #include "export/utf8_output.h"
 #include "store/sql_functions.h"
 #include "ui/dialog_helpers.h"
+#include "ui/file_questions.h"
 #include "ui/main_window.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QIcon>
 #include <QMessageBox>
 #include <QSqlError>
@@ -40,7 +40,7 @@ void database_menu::export_file(const QString &kind)
     frame_dialog(&carrier, anchor(), tr("Kinoshelf - Export file"), QIcon(kino::dialog_icon), 1, 1);
     const bool html = kind == kino::export_html;
     const QString proposed = app_paths::file(html ? kino::html_export_file : kino::csv_export_file);
-    const QString path = QFileDialog::getSaveFileName(&carrier, QString(), proposed, QStringLiteral("*.") + kind);
+    const QString path = ask_file_to_save(&carrier, QString(), proposed, QStringLiteral("*.") + kind);
     if (path.isEmpty())
         return;
     if (html)

@@ -9,6 +9,7 @@
 #include "export/ftp_client.h"
 #include "export/server_certificate.h"
 #include "ui/dialog_helpers.h"
+#include "ui/dialog_keys.h"
 #include "ui/main_window.h"
 
 #include <QFile>
@@ -174,6 +175,7 @@ void ftp_functions::show_progress_window()
     });
     auto *row = new QHBoxLayout;
     row->addWidget(m_close_button);
+    answer_dialog_keys(window, m_close_button, m_close_button);
 
     auto *layout = new QVBoxLayout(window);
     layout->addWidget(m_progress_bar);

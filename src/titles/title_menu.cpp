@@ -10,7 +10,6 @@
 
 #include <QComboBox>
 #include <QIcon>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
@@ -110,12 +109,7 @@ bool title_menu::ask_for_shorter_title(QString &text, const reentry_texts &texts
     else
         show_titled_warning(&carrier, texts.warning_title, warning);
 
-    bool confirmed = false;
-    const QString entered
-        = QInputDialog::getText(&carrier, texts.input_title, texts.input_label, QLineEdit::Normal, text, &confirmed);
-    if (confirmed)
-        text = entered;
-    return confirmed;
+    return ask_text_showing_all(&carrier, texts.input_title, texts.input_label, text);
 }
 
 bool title_menu::is_blank(const QString &text)

@@ -1,12 +1,17 @@
 #include "dialog_helpers.h"
 
 #include "app/constants.h"
+#include "ui/dialog_keys.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QWidget>
 
 namespace {
@@ -36,6 +41,9 @@ void frame_dialog(QWidget *dialog, const QRect &anchor, const QString &title, co
     if (!icon.isNull())
         dialog->setWindowIcon(icon);
     dialog->setWindowModality(Qt::ApplicationModal);
+    // The size above suits the usual screen and fonts; with larger fonts or
+    // on a small screen the content would overlap.
+    keep_layout_minimum(dialog);
 }
 
 void add_close_buttons(QWidget *dialog, QHBoxLayout *row, QPushButton *first, QPushButton *second)
@@ -44,6 +52,7 @@ void add_close_buttons(QWidget *dialog, QHBoxLayout *row, QPushButton *first, QP
     row->addWidget(second);
     QObject::connect(first, &QPushButton::clicked, dialog, &QWidget::close);
     QObject::connect(second, &QPushButton::clicked, dialog, &QWidget::close);
+    answer_dialog_keys(dialog, first, second);
 }
 
 void layout_dialog(QWidget *dialog, QGridLayout *grid, QHBoxLayout *row, QWidget *first, QWidget *second)
@@ -82,4 +91,26 @@ void show_warning_on_carrier(const QRect &anchor, const QString &title, const QS
 {
     QWidget carrier;
     show_warning(&carrier, anchor, QIcon(kino::dialog_icon), title, text);
+}
+
+bool ask_text_showing_all(QWidget *carrier, const QString &title, const QString &label, QString &text)
+{
+    QInputDialog box(carrier);
+    box.setInputMode(QInputDialog::TextInput);
+    box.setWindowTitle(title);
+    box.setLabelText(label);
+    box.setTextEchoMode(QLineEdit::Normal);
+    box.setTextValue(text);
+    // The usual box is about 200 pixels wide, a few words of a title that
+    // is being shortened to 100 characters.
+    // The margins of the box and the frame of its field: a few characters.
+    const QFontMetrics metrics(box.font());
+    const int wanted = metrics.horizontalAdvance(text) + 8 * metrics.averageCharWidth();
+    const QScreen *screen = carrier->screen();
+    const int widest = screen ? screen->availableGeometry().width() * 9 / 10 : wanted;
+    box.resize(qMax(box.sizeHint().width(), qMin(wanted, widest)), box.sizeHint().height());
+    if (box.exec() != QDialog::Accepted)
+        return false;
+    text = box.textValue();
+    return true;
 }

@@ -11,12 +11,14 @@ class QWidget;
 
 // Every dialog is a parentless, application-modal window sized and placed
 // from the main window's rectangle (the anchor). A height factor of 0 lets
-// the layout choose the height.
+// the layout choose the height; a size smaller than the layout needs grows
+// to the layout's minimum when the dialog shows.
 void frame_dialog(QWidget *dialog, const QRect &anchor, const QString &title, const QIcon &icon, int height_factor,
                   int width_divisor);
 
 // Puts the two buttons side by side; both close the dialog after whatever
-// the caller connected to the first one has run.
+// the caller connected to the first one has run. Return presses the first
+// (or the focused button), Escape the second.
 void add_close_buttons(QWidget *dialog, QHBoxLayout *row, QPushButton *first, QPushButton *second);
 
 // Label and field on one row, buttons below; or one wide widget and buttons.
@@ -36,3 +38,8 @@ void show_form_warning(const QRect &anchor, const QString &form_title, int heigh
 
 // show_warning on a fresh carrier with the dialogs' usual icon.
 void show_warning_on_carrier(const QRect &anchor, const QString &title, const QString &text);
+
+// A text input box over the carrier, wide enough to show the whole text it
+// starts with (as far as the screen allows). True when the user confirmed;
+// `text` then holds the answer.
+bool ask_text_showing_all(QWidget *carrier, const QString &title, const QString &label, QString &text);

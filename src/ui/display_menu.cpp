@@ -58,7 +58,11 @@ void display_menu::refresh_list(int mode, bool with_statistics, int row)
             for (int r = as_number(m_statistics->total); r >= visible; --r)
                 m_main_window->set_row_hidden(r, true);
         }
-        fill_rows();
+        // The list keeps the rows of titles deleted since it was built, and
+        // the counts above are those of the previous refresh: exactly the
+        // rows just filled show, so no blank row is left after a deletion
+        // and no filled row stays hidden after an addition.
+        show_only_rows(fill_rows());
     }
     if (with_statistics)
         show_statistics();
@@ -84,10 +88,11 @@ int display_menu::visible_rows(int mode) const
     }
 }
 
-void display_menu::fill_rows()
+int display_menu::fill_rows()
 {
     QSqlQuery &query = m_query_result->query;
-    for (int r = 0; query.next(); ++r) {
+    int r = 0;
+    for (; query.next(); ++r) {
         m_main_window->set_cell(r, title_model::type_column, query.value(0).toString());
         m_main_window->set_cell(r, title_model::title_column, query.value(1).toString());
         const lending_cells cells = lending_text(query.value(2).toInt(), query.value(3).toInt(), query.value(6).toInt(),
@@ -97,6 +102,14 @@ void display_menu::fill_rows()
             m_main_window->set_cell(r, title_model::borrower_column, cells.borrower);
         }
     }
+    return r;
+}
+
+void display_menu::show_only_rows(int count)
+{
+    const int stored = m_main_window->list_model()->stored_rows();
+    for (int r = 0; r < stored; ++r)
+        m_main_window->set_row_hidden(r, r >= count);
 }
 
 display_menu::lending_cells display_menu::lending_text(int dvd_lent, int bluray_lent, int is_combo,

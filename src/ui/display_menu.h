@@ -39,7 +39,10 @@ public slots:
 
 private:
     int visible_rows(int mode) const;
-    void fill_rows();
+    // Fills the rows the last request delivers; returns how many.
+    int fill_rows();
+    // Shows rows 0..count-1 and hides every other row.
+    void show_only_rows(int count);
 
     query_result *m_query_result;
     statistics *m_statistics;

@@ -27,6 +27,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolBar>
@@ -128,6 +129,9 @@ void MainWindow::create_title_table()
     m_title_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_title_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_title_table->setSortingEnabled(false);
+    // Tab leaves the list for the filter line and the tool bar; the arrows
+    // move between cells.
+    m_title_table->setTabKeyNavigation(false);
     m_title_model->set_headers({tr("TYPE"), tr("TITLE"), tr("LENT"), tr("BORROWER")});
     auto *layout = new QVBoxLayout(m_central_widget);
     layout->addWidget(m_title_table);
@@ -208,8 +212,9 @@ void MainWindow::create_menus(const QString &language)
             &QAction::triggered, m_options, &options_menu::slot_display_options);
 
     QMenu *help = menuBar()->addMenu(tr("&?"));
-    connect(add_action(help, "action_help", tr("Help"), tr("Ctrl+?", "Shortcut to help window")), &QAction::triggered,
-            m_about, &about_menu::slot_help);
+    QAction *help_action = add_action(help, "action_help", tr("Help"), tr("Ctrl+?", "Shortcut to help window"));
+    help_action->setShortcuts({help_action->shortcut(), QKeySequence(tr("F1", "Second shortcut to help window"))});
+    connect(help_action, &QAction::triggered, m_about, &about_menu::slot_help);
     connect(add_action(help, "action_about", tr("About")), &QAction::triggered, m_about, &about_menu::slot_about);
 }
 
@@ -229,9 +234,15 @@ void MainWindow::create_toolbar()
     const std::array<void (MainWindow::*)(), 5> mode_slots {&MainWindow::display_all, &MainWindow::display_dvd,
                                                             &MainWindow::display_bluray, &MainWindow::display_combo,
                                                             &MainWindow::display_lent};
+    // The buttons show only an image: their names are for tooltips and
+    // screen readers.
+    const std::array<QString, 5> button_names {tr("All titles"), tr("DVDs"), tr("Blu-rays"), tr("Combos"),
+                                               tr("Lent titles")};
     for (size_t m = 0; m < m_mode_buttons.size(); ++m) {
         m_mode_buttons[m] = new QPushButton(toolbar);
         m_mode_buttons[m]->setObjectName(QStringLiteral("mode_button_%1").arg(m));
+        m_mode_buttons[m]->setToolTip(button_names[m]);
+        m_mode_buttons[m]->setAccessibleName(button_names[m]);
         m_mode_buttons[m]->setIcon(icons[m]);
         m_mode_buttons[m]->setIconSize(QSize(64, 16));
         connect(m_mode_buttons[m], &QPushButton::clicked, this, mode_slots[m]);
@@ -242,8 +253,24 @@ void MainWindow::create_toolbar()
     toolbar->addWidget(m_filter_label);
     m_filter_line = new QLineEdit(toolbar);
     m_filter_line->setObjectName(QStringLiteral("filter_line"));
+    m_filter_line->setToolTip(tr("Filter titles"));
+    m_filter_line->setAccessibleName(tr("Filter titles"));
+    m_filter_label->setBuddy(m_filter_line);
     toolbar->addWidget(m_filter_line);
     toolbar->addAction(m_clear_filter_action);
+
+    // From the list, Tab goes to the filter line first, then to the modes.
+    setTabOrder(m_title_table, m_filter_line);
+    QWidget *previous = m_filter_line;
+    for (QPushButton *button : m_mode_buttons) {
+        setTabOrder(previous, button);
+        previous = button;
+    }
+    auto *filter_shortcut = new QShortcut(QKeySequence(tr("Ctrl+F", "Shortcut to filter titles")), this);
+    connect(filter_shortcut, &QShortcut::activated, this, [this] {
+        m_filter_line->setFocus(Qt::ShortcutFocusReason);
+        m_filter_line->selectAll();
+    });
     // Only the user's own typing filters the list, not set_filter_text.
     connect(m_filter_line, &QLineEdit::textEdited, m_display, &display_menu::slot_display_search);
 }
