@@ -11,7 +11,8 @@ packages=(
   sqlite3
 )
 if [ "${1:-}" = "--test" ]; then
-  packages+=(xvfb xdotool x11-utils python3-pyftpdlib chromium vsftpd openssl)
+  packages+=(xvfb xdotool x11-utils python3-pyftpdlib chromium vsftpd openssl
+             dbus-daemon at-spi2-core python3-dbus)
 fi
 
 # One dpkg query for the whole list keeps the check well under a second.
