@@ -11,73 +11,21 @@ if [ -z "${KINO_IN_SESSION:-}" ]; then
   export KINO_IN_SESSION=1
   exec dbus-run-session -- bash "$0" "$@"
 fi
+source "$source_dir/tests/support/x_session.sh"
 
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-reader_pid=
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  pkill -f "^$work/program/kinoshelf" 2>/dev/null || true
-  [ -n "$reader_pid" ] && kill "$reader_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  [ -s "$work/app.log" ] && tail -n 40 "$work/app.log" >&2
-  exit 1
-}
-
-cmake --install "$build_dir" --prefix "$work/program" >/dev/null
+install_program "$build_dir"
 : >"$work/other.db"
+start_x 1366x768 141
 
-display=
-for n in $(seq 141 190); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || fail "no free X display"
-Xvfb "$display" -screen 0 1366x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
-
-unset QT_QPA_PLATFORM
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LC_ALL=C.UTF-8
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 /usr/bin/python3 "$source_dir/tests/support/screen_reader.py" 120 >"$work/reader.log" 2>&1 &
-reader_pid=$!
-
-wait_window() {
-  timeout 20 xdotool search --sync --onlyvisible --name "$1" | head -1 || fail "no window $1"
-}
-
-start_program() {
-  "$work/program/kinoshelf" >>"$work/app.log" 2>&1 &
-  app_pid=$!
-  window=$(wait_window '^Kinoshelf$')
-  xdotool windowfocus --sync "$window"
-  sleep 1
-}
-
-wait_exit() {
-  for _ in $(seq 150); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$app_pid" 2>/dev/null; then
-    for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do echo "open: $(xdotool getwindowname "$w")" >&2; done
-    fail "the program did not end ($1)"
-  fi
-  local code=0
-  wait "$app_pid" || code=$?
-  app_pid=
-  echo "$code"
-}
-
+helper_pids+=($!)
 start_program
-xdotool key --clearmodifiers ctrl+c
-configuration=$(wait_window '^Kinoshelf - Configuration$')
-xdotool windowfocus --sync "$configuration"
-sleep 0.5
+sleep 0.7
+
+open_form ctrl+c '^Kinoshelf - Configuration$'
+configuration=$form
+sleep 0.3
 # The Database page, its check box, then the "..." button.
 xdotool key ctrl+Tab
 sleep 0.3
@@ -104,15 +52,10 @@ for _ in 1 2 3; do
     sleep 0.1
   done
 done
-xdotool search --onlyvisible --name '^Kinoshelf - Configuration$' >/dev/null 2>&1 && fail "the configuration stayed open"
-# With no window manager the focus may be nowhere once the dialog is gone.
-xdotool windowfocus --sync "$window"
-sleep 0.5
-xdotool key --clearmodifiers ctrl+q
-sleep 1
-kill -0 "$app_pid" 2>/dev/null && xdotool key --window "$window" ctrl+q
-code=$(wait_exit "Ctrl+Q")
-[ "$code" = 0 ] || fail "exit code $code after choosing a database file, cancelling and quitting"
+wait_closed '^Kinoshelf - Configuration$' "the configuration stayed open"
+
+quit_program "Ctrl+Q did not end the program"
+[ "$exit_code" = 0 ] || fail "exit code $exit_code after choosing a database file, cancelling and quitting"
 grep -q "$work/other.db" "$work/program/settings.ini" && fail "the cancelled choice was stored"
 
 echo "accessibility exit test passed"

@@ -16,21 +16,6 @@
 
 namespace {
 
-// The one visible window other than the main window that is not a message
-// or input box: a form, the configuration window or the help window.
-QWidget *open_window()
-{
-    QWidget *found = nullptr;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (!widget->isVisible() || qobject_cast<QDialog *>(widget) || qobject_cast<QMainWindow *>(widget))
-            continue;
-        if (found)
-            return nullptr;
-        found = widget;
-    }
-    return found;
-}
-
 QWidget *key_target(QWidget *window)
 {
     QWidget *focus = window->focusWidget();

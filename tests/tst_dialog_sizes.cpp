@@ -13,23 +13,6 @@
 #include <QScreen>
 #include <QSettings>
 
-namespace {
-
-QWidget *open_window()
-{
-    QWidget *found = nullptr;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (!widget->isVisible() || qobject_cast<QDialog *>(widget) || qobject_cast<QMainWindow *>(widget))
-            continue;
-        if (found)
-            return nullptr;
-        found = widget;
-    }
-    return found;
-}
-
-} // namespace
-
 class tst_dialog_sizes : public QObject
 {
     Q_OBJECT

@@ -196,6 +196,22 @@ inline bool any_form_visible()
     return false;
 }
 
+// The one visible window other than the main window that is not a message
+// or input box: a form, the configuration window or the help window; none
+// when there are several.
+inline QWidget *open_window()
+{
+    QWidget *found = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (!widget->isVisible() || qobject_cast<QDialog *>(widget) || qobject_cast<QMainWindow *>(widget))
+            continue;
+        if (found)
+            return nullptr;
+        found = widget;
+    }
+    return found;
+}
+
 inline QList<QLineEdit *> fields_of(QWidget *form)
 {
     return form->findChildren<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);

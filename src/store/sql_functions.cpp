@@ -180,13 +180,8 @@ void sql_functions::open_database_file(const QString &path)
         // The driver creates a missing file when it opens it, so the backup
         // comes first: a lost database comes back instead of starting empty,
         // while a first start with neither file stays silent.
-        warn(QWidget::tr("Kinoshelf - Warning"),
-             QWidget::tr("Database cannot be opened.\nBackup will be load if exists"));
         restore_said = true;
-        if (!has_backup || !restore_database(backup, path).ok())
-            warn(QWidget::tr("Kinoshelf - Warning"),
-                 QWidget::tr("Backup Database cannot be opened.\nCreate a new database or set a new one in "
-                             "configuration menu"));
+        restore_lost_database(path);
     }
     // A journal left by a file that is gone would be rolled into the new one
     // the driver makes.
@@ -195,11 +190,8 @@ void sql_functions::open_database_file(const QString &path)
     connection().open(); // a failed open is reported by the first request
     if (!QFile::exists(path)) {
         if (!restore_said)
-            warn(QWidget::tr("Kinoshelf - Warning"),
-                 QWidget::tr("Database cannot be opened.\nBackup will be load if exists"));
-        warn(QWidget::tr("Kinoshelf - Warning"),
-             QWidget::tr(
-                 "Backup Database cannot be opened.\nCreate a new database or set a new one in configuration menu"));
+            warn_database_lost();
+        warn_backup_unusable();
         return;
     }
     // Said once here rather than by every change the user then tries.
@@ -437,15 +429,32 @@ bool sql_functions::restore_vanished_file()
                  + QWidget::tr("The database file %1 does not exist.").arg(native(path)));
         return false;
     }
-    warn(QWidget::tr("Kinoshelf - Warning"), QWidget::tr("Database cannot be opened.\nBackup will be load if exists"));
+    if (restore_lost_database(path))
+        return true;
+    m_vanished_said = true;
+    return false;
+}
+
+bool sql_functions::restore_lost_database(const QString &path)
+{
+    warn_database_lost();
     const QString backup = path + QStringLiteral(".backup");
     if (QFileInfo(backup).isFile() && restore_database(backup, path).ok())
         return true;
-    m_vanished_said = true;
+    warn_backup_unusable();
+    return false;
+}
+
+void sql_functions::warn_database_lost()
+{
+    warn(QWidget::tr("Kinoshelf - Warning"), QWidget::tr("Database cannot be opened.\nBackup will be load if exists"));
+}
+
+void sql_functions::warn_backup_unusable()
+{
     warn(
         QWidget::tr("Kinoshelf - Warning"),
         QWidget::tr("Backup Database cannot be opened.\nCreate a new database or set a new one in configuration menu"));
-    return false;
 }
 
 void sql_functions::begin_batch()

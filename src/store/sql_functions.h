@@ -146,6 +146,11 @@ private:
     void open_database_file(const QString &path);
     bool reopen_connection(bool report = true);
     bool restore_vanished_file();
+    // The start's answer to a database file that is gone: said, then
+    // brought back from its backup when there is one; false when it is not.
+    bool restore_lost_database(const QString &path);
+    void warn_database_lost();
+    void warn_backup_unusable();
     void begin_batch();
     void end_batch(bool commit);
     static bool is_change(request code);
