@@ -3,7 +3,8 @@
 // indexed copy of the file:
 //  - lending a gathered list of titles (and how long the progress window
 //    went without being painted),
-//  - removing titles selected in the list.
+//  - removing titles selected in the list,
+// each in all and up to the redisplay of the whole list that ends it.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench_batches [catalogue] [lent] [removed]
 //
@@ -265,12 +266,29 @@ private:
     int m_paintings = 0;
 };
 
-double elapsed_ms(const std::function<void()> &work)
+// How long an action on the list took in all, and until the list began to
+// be filled again (the action's own work, without its redisplay).
+struct action_times
+{
+    double whole = 0;
+    double before_redisplay = 0;
+};
+
+action_times time_action(MainWindow &window, const std::function<void()> &work)
 {
     QElapsedTimer timer;
+    action_times times;
+    times.before_redisplay = -1;
+    const QMetaObject::Connection redisplay
+        = QObject::connect(window.list_model(), &QAbstractItemModel::modelAboutToBeReset, [&] {
+              if (times.before_redisplay < 0)
+                  times.before_redisplay = timer.nsecsElapsed() / 1e6;
+          });
     timer.start();
     work();
-    return timer.nsecsElapsed() / 1e6;
+    times.whole = timer.nsecsElapsed() / 1e6;
+    QObject::disconnect(redisplay);
+    return times;
 }
 
 void report(const char *what, double ms, const char *floor, double floor_ms)
@@ -309,27 +327,30 @@ int main(int argc, char *argv[])
     auto window = std::make_unique<MainWindow>(kino::lang_en, kino::app_version);
     window->show();
     QCoreApplication::processEvents();
-    const double redisplay = elapsed_ms([&] { window->refresh_after_change(0); });
+    const double redisplay = time_action(*window, [&] { window->refresh_after_change(0); }).whole;
 
     select_titles(*window, to_lend);
     choose_in_context_menu(*window, QStringLiteral("Add to lent list"));
     paint_watch watch;
-    double lending = 0;
+    action_times lending;
     {
         name_answer answer;
         auto *lend_list = window->findChild<QAction *>(QStringLiteral("action_lent_list"));
-        lending = elapsed_ms([&] { lend_list->trigger(); });
+        lending = time_action(*window, [&] { lend_list->trigger(); });
     }
-    report("lending the gathered list (with redisplay)", lending, "per-title UPDATEs, one transaction", lend_floor);
-    report("  the same without its redisplay", lending - redisplay, "per-title UPDATEs, one transaction", lend_floor);
+    report("lending the gathered list (with redisplay)", lending.whole, "per-title UPDATEs, one transaction",
+           lend_floor);
+    report("  the same up to its redisplay", lending.before_redisplay, "per-title UPDATEs, one transaction",
+           lend_floor);
     std::printf("%-44s %9.1f ms   (%d paintings; the gap %s)\n", "longest time the progress window went unpainted",
                 watch.longest_gap_ms(), watch.paintings(), qPrintable(watch.longest_gap_place()));
 
     select_titles(*window, to_remove);
-    const double removing = elapsed_ms([&] { choose_in_context_menu(*window, QStringLiteral("Remove")); });
-    report("removing the selected titles (with redisplay)", removing, "per-title DELETEs, one transaction",
+    const action_times removing
+        = time_action(*window, [&] { choose_in_context_menu(*window, QStringLiteral("Remove")); });
+    report("removing the selected titles (with redisplay)", removing.whole, "per-title DELETEs, one transaction",
            remove_floor);
-    report("  the same without its redisplay", removing - redisplay, "per-title DELETEs, one transaction",
+    report("  the same up to its redisplay", removing.before_redisplay, "per-title DELETEs, one transaction",
            remove_floor);
     std::printf("%-44s %9.1f ms\n", "one redisplay of the whole list", redisplay);
 

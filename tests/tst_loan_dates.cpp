@@ -219,6 +219,8 @@ private slots:
     void loan_line_data();
     void loan_line();
     void new_file_has_no_loans_until_the_first();
+    void lent_list_records_every_loan_data();
+    void lent_list_records_every_loan();
     void refused_change_records_nothing_data();
     void refused_change_records_nothing();
 };
@@ -453,6 +455,71 @@ void tst_loan_dates::new_file_has_no_loans_until_the_first()
         QCOMPARE(answers.answered(), 2);
         QCOMPARE(loan_rows(scene.folder().database_path()), QStringList {"Alien DVD Paul today -> today"});
     }
+}
+
+void tst_loan_dates::lent_list_records_every_loan_data()
+{
+    QTest::addColumn<QList<title_row>>("catalogue");
+    // The answers after the borrower's name: "Yes" to "already lent", a
+    // disc type where a combo asks which disc.
+    QTest::addColumn<QStringList>("questions");
+    QTest::addColumn<QStringList>("rows");
+
+    QTest::newRow("a file without loans yet")
+        << QList<title_row> {{kino::type_dvd, "Alien"}, {kino::type_bluray, "Brazil"}, {kino::type_dvd, "Heat"}}
+        << QStringList()
+        << QStringList {"Alien DVD Paul today -> ", "Brazil BLURAY Paul today -> ", "Heat DVD Paul today -> "};
+    QTest::newRow("two of them lent to another")
+        << QList<title_row> {{kino::type_dvd, "Alien", "Anne"}, {kino::type_bluray, "Brazil"},
+                             {kino::type_dvd, "Heat", "Anne"}}
+        << QStringList {"Yes", "Yes"}
+        << QStringList {"Alien DVD Anne earlier -> today", "Heat DVD Anne earlier -> today", "Alien DVD Paul today -> ",
+                        "Brazil BLURAY Paul today -> ", "Heat DVD Paul today -> "};
+    // A title with two open loans: each disc is looked at once.
+    QTest::newRow("a combo lent to two")
+        << QList<title_row> {{kino::type_combo, "Heat", "Anne", "Paul"}, {kino::type_dvd, "Alien"}}
+        << QStringList {kino::type_combo, "Yes"}
+        << QStringList {"Heat DVD Anne earlier -> today", "Heat BLURAY Paul earlier -> ", "Heat DVD Paul today -> ",
+                        "Alien DVD Paul today -> "};
+}
+
+// The lent list writes its loans in one batch: each title's loans are read
+// as the batch left them, on a file that had a loans table or not.
+void tst_loan_dates::lent_list_records_every_loan()
+{
+    QFETCH(QList<title_row>, catalogue);
+    QFETCH(QStringList, questions);
+    QFETCH(QStringList, rows);
+
+    lending_scene scene(catalogue, keeping_off);
+    const QString path = scene.folder().database_path();
+    if (questions.isEmpty())
+        QVERIFY(!has_loans_table(path));
+    read_database(path, QStringLiteral("UPDATE loans SET lent_on=?;"), {loan_log::stored_time(earlier_loan())});
+    QStringList titles;
+    for (const title_row &t : catalogue)
+        titles << t.title;
+    scene.select_titles(titles);
+    scene.choose_in_context_menu(QStringLiteral("Add to lent list"));
+
+    modal_answers answers;
+    answers.type_and_accept("Paul");
+    for (const QString &answer : questions) {
+        if (answer == QStringLiteral("Yes"))
+            answers.press(QMessageBox::Yes);
+        else
+            answers.choose_and_accept(answer);
+    }
+    catch_unexpected_boxes(answers);
+    scene.trigger("action_lent_list");
+    QCOMPARE(answers.answered(), questions.size() + 1);
+    QVERIFY2(answers.texts().filter(QStringLiteral("cannot")).isEmpty(), qPrintable(answers.texts().join('\n')));
+
+    QCOMPARE(loan_rows(path), rows);
+    for (const title_row &t : catalogue)
+        QCOMPARE(scene.loan(t.title).dvd_borrower, t.type == kino::type_bluray ? QString() : QStringLiteral("Paul"));
+    QCOMPARE(read_database(path, QStringLiteral("PRAGMA integrity_check;")).value(0).value(0).toString(),
+             QStringLiteral("ok"));
 }
 
 void tst_loan_dates::refused_change_records_nothing_data()

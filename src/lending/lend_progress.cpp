@@ -38,6 +38,14 @@ void lend_progress::set_value(int value)
     keep_painted();
 }
 
+void lend_progress::set_written(int value)
+{
+    if (!m_shown || m_since_paint.elapsed() < paint_interval_ms)
+        return;
+    m_bar->setValue(value);
+    paint_now();
+}
+
 void lend_progress::keep_painted()
 {
     if (m_shown && m_since_paint.elapsed() >= paint_interval_ms)

@@ -20,13 +20,18 @@ public:
 
     // The position of the title being handled.
     void set_value(int value);
-    // Lets the window paint itself when it has waited long enough.
-    void keep_painted();
+    // The position of the title whose change is being written. Writing is
+    // quick: the bar moves only as often as the window is painted, since
+    // every move of its own repaints it at once.
+    void set_written(int value);
     // Paints the window before a wait that cannot paint it (writing to disk).
     void paint_now();
     void close();
 
 private:
+    // Lets the window paint itself when it has waited long enough.
+    void keep_painted();
+
     QWidget m_window;
     QProgressBar *m_bar;
     bool m_shown;

@@ -114,12 +114,6 @@ bool lending_questions::ask_borrower_name(QString &name)
     }
 }
 
-QString lending_questions::stored_type(const QString &title)
-{
-    m_query_result->found_type.clear();
-    m_database->run_query(request::find_title_type, title);
-    return m_query_result->found_type;
-}
 
 bool lending_questions::pick_combo_disc(const QString &label, QString &disc)
 {
@@ -128,11 +122,23 @@ bool lending_questions::pick_combo_disc(const QString &label, QString &disc)
     return ask_item(&carrier, tr("Kinoshelf - Lent title"), label, disc_items(), 0, false, disc);
 }
 
-bool lending_questions::choose_lend_disc(const QString &title, QString &disc)
+stored_title lending_questions::read_title(const QString &title)
 {
-    const QString type = stored_type(title);
-    if (!kino::is_combo_type(type)) {
-        disc = type;
+    m_database->run_query(request::select_title, title);
+    stored_title stored;
+    QSqlQuery &query = m_query_result->query;
+    while (query.next()) {
+        stored.type = query.value(0).toString();
+        stored.rows.append(
+            {query.value(2).toInt(), query.value(3).toInt(), query.value(4).toString(), query.value(5).toString()});
+    }
+    return stored;
+}
+
+bool lending_questions::choose_lend_disc(const QString &title, const stored_title &stored, QString &disc)
+{
+    if (!kino::is_combo_type(stored.type)) {
+        disc = stored.type;
         return true;
     }
     return pick_combo_disc(tr("Title ") + title.toUpper() + tr(" is available in Bluray and DVD\n")
@@ -140,20 +146,11 @@ bool lending_questions::choose_lend_disc(const QString &title, QString &disc)
                            disc);
 }
 
-QVector<disc_loans> lending_questions::stored_loans(const QString &title)
-{
-    m_database->run_query(request::select_title, title);
-    QVector<disc_loans> rows;
-    QSqlQuery &query = m_query_result->query;
-    while (query.next())
-        rows.append(
-            {query.value(2).toInt(), query.value(3).toInt(), query.value(4).toString(), query.value(5).toString()});
-    return rows;
-}
 
-bool lending_questions::skip_already_lent(const QString &title, const QString &disc, const disc_loans &planned)
+bool lending_questions::skip_already_lent(const QString &title, const stored_title &stored, const QString &disc,
+                                          const disc_loans &planned)
 {
-    const QVector<disc_loans> rows = stored_loans(title);
+    const QVector<disc_loans> &rows = stored.rows;
     const bool lent = is_out(planned, disc)
         || std::any_of(rows.cbegin(), rows.cend(), [&disc](const disc_loans &loans) { return is_out(loans, disc); });
     if (!lent)
@@ -188,12 +185,12 @@ bool lending_questions::combo_comes_back(const disc_loans &loans, const QString 
 
 bool lending_questions::decide_return_disc(const QString &title, bool known_lent, QString &disc)
 {
-    const QString type = stored_type(title);
-    if (!kino::is_combo_type(type)) {
-        disc = type;
+    const stored_title stored = read_title(title);
+    const QVector<disc_loans> &rows = stored.rows;
+    if (!kino::is_combo_type(stored.type)) {
+        disc = stored.type;
         if (known_lent)
             return true;
-        const QVector<disc_loans> rows = stored_loans(title);
         return std::any_of(rows.cbegin(), rows.cend(),
                            [&disc](const disc_loans &loans) { return is_out(loans, disc); });
     }
@@ -204,7 +201,6 @@ bool lending_questions::decide_return_disc(const QString &title, bool known_lent
                          disc))
         return false;
     bool comes_back = false;
-    const QVector<disc_loans> rows = stored_loans(title);
     for (const disc_loans &loans : rows)
         comes_back = combo_comes_back(loans, disc); // the last row decides
     return comes_back;

@@ -18,6 +18,15 @@ struct disc_loans
     QString bluray_borrower;
 };
 
+// What is stored under one title, read once for every question about it:
+// the type of its last row (where a lookup by title ends) and the lending
+// columns of every row.
+struct stored_title
+{
+    QString type;
+    QVector<disc_loans> rows;
+};
+
 // The boxes asked for each loan or return and the checks behind them: the
 // borrower's name, which disc of a combo, whether a disc is already lent or
 // not lent at all. The texts belong to the lending menu's translations.
@@ -33,15 +42,20 @@ public:
     // again and, on success, replaced by the new normalised name.
     bool ask_borrower_name(QString &name);
 
+    // Every stored row of the title, read at once so that boxes can be
+    // shown while the rows are looked at.
+    stored_title read_title(const QString &title);
+
     // The disc to lend: the stored type, or the user's pick for a combo.
     // False when the user cancelled the pick.
-    bool choose_lend_disc(const QString &title, QString &disc);
+    bool choose_lend_disc(const QString &title, const stored_title &stored, QString &disc);
 
     // True when the disc is lent already and the user does not want to give
     // it to someone else. For both discs of a combo the question comes when
     // either disc is out. `planned` holds the loans of the title that the
     // running action will write.
-    bool skip_already_lent(const QString &title, const QString &disc, const disc_loans &planned = {});
+    bool skip_already_lent(const QString &title, const stored_title &stored, const QString &disc,
+                           const disc_loans &planned);
 
     // Whether the disc can be taken back. `known_lent` tells that the title
     // came from the list of lent titles. For a combo the user picks the disc;
@@ -49,10 +63,6 @@ public:
     bool decide_return_disc(const QString &title, bool known_lent, QString &disc);
 
 private:
-    // Every stored row of the title, read at once so that boxes can be
-    // shown while the rows are looked at.
-    QVector<disc_loans> stored_loans(const QString &title);
-    QString stored_type(const QString &title);
     bool pick_combo_disc(const QString &label, QString &disc);
     bool combo_comes_back(const disc_loans &loans, const QString &disc);
 

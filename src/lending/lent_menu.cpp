@@ -10,6 +10,7 @@
 #include "ui/main_window.h"
 
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -27,6 +28,17 @@ const QString entry_separator = QStringLiteral(" -> ");
 
 // From six titles on, lending the gathered list shows its progress.
 constexpr int titles_without_progress = 5;
+
+// Notes the discs that lending `disc` puts out.
+void mark_lent(disc_loans &loans, const QString &disc)
+{
+    const bool both = kino::is_combo_type(disc);
+    if (both || disc == kino::type_dvd)
+        loans.dvd_lent = 1;
+    if (both || disc == kino::type_bluray)
+        loans.bluray_lent = 1;
+}
+
 } // namespace
 
 lent_menu::lent_menu(MainWindow *main_window, sql_functions *database)
@@ -163,23 +175,12 @@ void lent_menu::slot_lent_displaytitles()
     open_result_form(new_form(tr("Kinoshelf - Lent title"), 2), titles, titles, &lent_menu::slot_lent_sql, 2);
 }
 
-bool lent_menu::lend_current_title(const std::vector<planned_change> &plan)
+bool lent_menu::lend_current_title(const disc_loans &planned)
 {
-    if (!m_questions->choose_lend_disc(m_current_title, m_disc_choice))
+    const stored_title stored = m_questions->read_title(m_current_title);
+    if (!m_questions->choose_lend_disc(m_current_title, stored, m_disc_choice))
         return false;
-    // A title met again in the same action counts as lent already, as if
-    // its first loan were written.
-    disc_loans planned;
-    for (const planned_change &loan : plan) {
-        if (loan.title != m_current_title)
-            continue;
-        const bool both = kino::is_combo_type(loan.disc);
-        if (both || loan.disc == kino::type_dvd)
-            planned.dvd_lent = 1;
-        if (both || loan.disc == kino::type_bluray)
-            planned.bluray_lent = 1;
-    }
-    return !m_questions->skip_already_lent(m_current_title, m_disc_choice, planned);
+    return !m_questions->skip_already_lent(m_current_title, stored, m_disc_choice, planned);
 }
 
 bool lent_menu::lend_titles(const QStringList &titles, lend_progress &progress)
@@ -192,15 +193,21 @@ bool lent_menu::lend_titles(const QStringList &titles, lend_progress &progress)
     // Every question first, so that no answer is awaited halfway through
     // the writing.
     std::vector<planned_change> plan;
+    // A title met again in the same action counts as lent already, as if
+    // its first loan were written.
+    QHash<QString, disc_loans> planned;
     for (int i = 0; i < titles.size(); ++i) {
         progress.set_value(i);
         m_current_title = titles.at(i);
-        if (lend_current_title(plan))
-            plan.push_back({m_current_title, m_disc_choice});
+        if (!lend_current_title(planned.value(m_current_title)))
+            continue;
+        plan.push_back({m_current_title, m_disc_choice, i});
+        mark_lent(planned[m_current_title], m_disc_choice);
     }
+    // The bar goes through the titles again as their loans are written.
     for (const planned_change &loan : plan) {
+        progress.set_written(loan.position);
         m_database->run_query(request::lend_title, loan.title, loan.disc, m_borrower_name);
-        progress.keep_painted();
     }
     progress.paint_now();
     return batch.commit() && !plan.empty();

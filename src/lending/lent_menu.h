@@ -14,6 +14,7 @@ class QListView;
 class QStringListModel;
 class borrower_functions;
 class lend_progress;
+struct disc_loans;
 class lending_questions;
 class sql_functions;
 struct query_result;
@@ -51,6 +52,7 @@ private:
     {
         QString title;
         QString disc;
+        int position = 0; // in the titles of the action
     };
 
     // One entry of the list of lent titles: the title and who has its discs;
@@ -70,8 +72,9 @@ private:
     int last_selected_row() const;
     void forget_result_form();
     // Asks the questions for the current title; true when its disc choice is
-    // to be lent. `plan` holds the loans already agreed in this action.
-    bool lend_current_title(const std::vector<planned_change> &plan);
+    // to be lent. `planned` holds the discs of the title already agreed to
+    // be lent in this action.
+    bool lend_current_title(const disc_loans &planned);
     // Lends the titles to the current borrower in one batch; true when
     // something was written.
     bool lend_titles(const QStringList &titles, lend_progress &progress);

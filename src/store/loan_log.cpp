@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -17,10 +18,12 @@ const QString create_statement
 // Every lookup of a title's loans goes by its Id.
 const QString index_statement = QStringLiteral("CREATE INDEX IF NOT EXISTS loans_film_id ON loans(film_id);");
 
-const QString film_columns
-    = QStringLiteral("SELECT Id,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to FROM films WHERE ");
-const QString open_loan_columns
-    = QStringLiteral("SELECT rowid,film_id,disc,borrower,lent_on FROM loans WHERE returned_on='' AND ");
+// The columns 6 to 9 hold one open loan of the title, or NULL.
+const QString films_with_loans = QStringLiteral(
+    "SELECT f.Id,f.title,f.dvd_lent,f.bluray_lent,f.dvd_lent_to,f.bluray_lent_to,l.rowid,l.disc,l.borrower,l.lent_on "
+    "FROM films f LEFT JOIN loans l ON l.film_id=f.Id AND l.returned_on='' WHERE ");
+const QString films_alone = QStringLiteral("SELECT f.Id,f.title,f.dvd_lent,f.bluray_lent,f.dvd_lent_to,"
+                                           "f.bluray_lent_to,NULL,NULL,NULL,NULL FROM films f WHERE ");
 
 // The discs a disc choice (or a title type) stands for.
 QStringList discs_of(const QString &choice)
@@ -56,12 +59,24 @@ QString loan_log::stored_time(const QDateTime &time)
     return time.toString(Qt::ISODate);
 }
 
+void loan_log::set_in_batch(bool in_batch)
+{
+    m_in_batch = in_batch;
+    m_table_known.reset();
+}
+
 bool loan_log::table_exists(bool &ok)
 {
+    if (m_table_known) {
+        ok = true;
+        return *m_table_known;
+    }
     ok = m_run(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='loans';"), {}, true);
     bool exists = false;
     while (ok && m_query.next())
         exists = m_query.value(0).toInt() == 1;
+    if (ok && m_in_batch)
+        m_table_known = exists;
     return exists;
 }
 
@@ -70,34 +85,36 @@ bool loan_log::need_table(bool &exists)
     if (exists)
         return true;
     exists = m_run(create_statement, {}, true) && m_run(index_statement, {}, true);
+    if (exists && m_in_batch)
+        m_table_known = true;
     return exists;
 }
 
-bool loan_log::read_films(const QString &where, const QVariant &key, QVector<film_discs> &films)
+bool loan_log::read_films(const QString &where, const QVariant &key, bool with_loans, QVector<film_discs> &films,
+                          QVector<open_loan> &loans)
 {
-    if (!m_run(film_columns + where, {key}, true))
+    if (!m_run((with_loans ? films_with_loans : films_alone) + where, {key}, true))
         return false;
     while (m_query.next()) {
-        film_discs film;
-        film.id = m_query.value(0).toLongLong();
-        film.title = m_query.value(1).toString();
-        // A flag counts only when it is 1; empty texts and NULL read as 0.
-        film.dvd_lent = m_query.value(2).toInt() == 1;
-        film.bluray_lent = m_query.value(3).toInt() == 1;
-        film.dvd_borrower = m_query.value(4).toString();
-        film.bluray_borrower = m_query.value(5).toString();
-        films.append(film);
+        const qlonglong id = m_query.value(0).toLongLong();
+        // A title with several open loans comes on as many rows.
+        const bool known
+            = std::any_of(films.cbegin(), films.cend(), [id](const film_discs &film) { return film.id == id; });
+        if (!known) {
+            film_discs film;
+            film.id = id;
+            film.title = m_query.value(1).toString();
+            // A flag counts only when it is 1; empty texts and NULL read as 0.
+            film.dvd_lent = m_query.value(2).toInt() == 1;
+            film.bluray_lent = m_query.value(3).toInt() == 1;
+            film.dvd_borrower = m_query.value(4).toString();
+            film.bluray_borrower = m_query.value(5).toString();
+            films.append(film);
+        }
+        if (!m_query.isNull(6))
+            loans.append({m_query.value(6).toLongLong(), id, m_query.value(7).toString(), m_query.value(8).toString(),
+                          m_query.value(9).toString()});
     }
-    return true;
-}
-
-bool loan_log::read_open_loans(const QString &where, const QVariant &key, QVector<open_loan> &loans)
-{
-    if (!m_run(open_loan_columns + where, {key}, true))
-        return false;
-    while (m_query.next())
-        loans.append({m_query.value(0).toLongLong(), m_query.value(1).toLongLong(), m_query.value(2).toString(),
-                      m_query.value(3).toString(), m_query.value(4).toString()});
     return true;
 }
 
@@ -128,9 +145,7 @@ bool loan_log::record_lend(const QString &title, const QString &disc_choice, con
     bool exists = table_exists(ok);
     QVector<film_discs> films;
     QVector<open_loan> loans;
-    if (!ok || !read_films(QStringLiteral("title IS ?;"), title, films))
-        return false;
-    if (exists && !read_open_loans(QStringLiteral("film_id IN (SELECT Id FROM films WHERE title IS ?);"), title, loans))
+    if (!ok || !read_films(QStringLiteral("f.title IS ?;"), title, exists, films, loans))
         return false;
 
     const QString time = stored_time(now);
@@ -176,12 +191,10 @@ bool loan_log::record_update(qlonglong id, const QString &new_type, const QStrin
     bool exists = table_exists(ok);
     QVector<film_discs> films;
     QVector<open_loan> loans;
-    if (!ok || !read_films(QStringLiteral("Id=?;"), id, films))
+    if (!ok || !read_films(QStringLiteral("f.Id=?;"), id, exists, films, loans))
         return false;
     if (films.isEmpty())
         return true;
-    if (exists && !read_open_loans(QStringLiteral("film_id=?;"), id, loans))
-        return false;
 
     const film_discs &before = films.first();
     const QString time = stored_time(now);

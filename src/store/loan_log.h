@@ -5,6 +5,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <optional>
 
 class QSqlQuery;
 
@@ -61,6 +62,12 @@ public:
     // The text a date is stored as.
     static QString stored_time(const QDateTime &time);
 
+    // Inside a batch the table's presence is read once: the batch's
+    // transaction sees the file as it was when it first read it, changed by
+    // nothing but its own statements. True when a batch begins, false when
+    // it ends, committed or not.
+    void set_in_batch(bool in_batch);
+
 private:
     struct open_loan
     {
@@ -87,12 +94,16 @@ private:
     bool table_exists(bool &ok);
     // Makes the table at its first use by this change.
     bool need_table(bool &exists);
-    bool read_films(const QString &where, const QVariant &key, QVector<film_discs> &films);
-    bool read_open_loans(const QString &where, const QVariant &key, QVector<open_loan> &loans);
+    // The titles that `where` picks (a condition on the table `films`,
+    // named f), each with its open loans when the table is there.
+    bool read_films(const QString &where, const QVariant &key, bool with_loans, QVector<film_discs> &films,
+                    QVector<open_loan> &loans);
     bool open(const film_discs &film, const QString &disc, const QString &borrower, const QString &lent_on);
     bool close(const open_loan &loan, const QString &returned_on);
     bool move(const open_loan &loan, const QString &disc);
 
     statement_runner m_run;
     QSqlQuery &m_query;
+    bool m_in_batch = false;
+    std::optional<bool> m_table_known; // inside a batch, once read or made
 };

@@ -468,6 +468,7 @@ void sql_functions::begin_batch()
         return;
     }
     m_batch.active = true;
+    m_loans->set_in_batch(true);
     m_result->succeeded = true;
 }
 
@@ -492,6 +493,7 @@ void sql_functions::end_batch(bool commit)
         database.rollback();
     const bool changed = committed && m_batch.changed;
     m_batch = batch_state();
+    m_loans->set_in_batch(false);
     m_result->succeeded = commit ? committed : true;
     if (changed && m_main_window)
         m_main_window->set_database_modified(true);
