@@ -114,7 +114,6 @@ bool lending_questions::ask_borrower_name(QString &name)
     }
 }
 
-
 bool lending_questions::pick_combo_disc(const QString &label, QString &disc)
 {
     QWidget carrier;
@@ -145,7 +144,6 @@ bool lending_questions::choose_lend_disc(const QString &title, const stored_titl
                                + tr("Which disc(s) do you lent?"),
                            disc);
 }
-
 
 bool lending_questions::skip_already_lent(const QString &title, const stored_title &stored, const QString &disc,
                                           const disc_loans &planned)
