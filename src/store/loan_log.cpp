@@ -18,12 +18,17 @@ const QString create_statement
 // Every lookup of a title's loans goes by its Id.
 const QString index_statement = QStringLiteral("CREATE INDEX IF NOT EXISTS loans_film_id ON loans(film_id);");
 
-// The columns 6 to 9 hold one open loan of the title, or NULL.
-const QString films_with_loans = QStringLiteral(
-    "SELECT f.Id,f.title,f.dvd_lent,f.bluray_lent,f.dvd_lent_to,f.bluray_lent_to,l.rowid,l.disc,l.borrower,l.lent_on "
-    "FROM films f LEFT JOIN loans l ON l.film_id=f.Id AND l.returned_on='' WHERE ");
-const QString films_alone = QStringLiteral("SELECT f.Id,f.title,f.dvd_lent,f.bluray_lent,f.dvd_lent_to,"
-                                           "f.bluray_lent_to,NULL,NULL,NULL,NULL FROM films f WHERE ");
+// Titles with their open loans, one row per loan: 0 Id, 1 type,
+// 2 dvd_lent, 3 bluray_lent, 4 dvd_lent_to, 5 bluray_lent_to, then the loan's
+// 6 disc, 7 borrower, 8 lent_on and 10 rowid (NULL where no loan is open),
+// 9 the title. The condition on the table `films` (named f) follows.
+const QString films_with_loans
+    = QStringLiteral("SELECT f.Id,f.type,f.dvd_lent,f.bluray_lent,f.dvd_lent_to,f.bluray_lent_to,"
+                     "l.disc,l.borrower,l.lent_on,f.title,l.rowid FROM films f "
+                     "LEFT JOIN loans l ON l.film_id=f.Id AND l.returned_on='' WHERE ");
+// The same columns from a file without loans yet.
+const QString films_alone = QStringLiteral("SELECT f.Id,f.type,f.dvd_lent,f.bluray_lent,f.dvd_lent_to,"
+                                           "f.bluray_lent_to,NULL,NULL,NULL,f.title,NULL FROM films f WHERE ");
 
 // The discs a disc choice (or a title type) stands for.
 QStringList discs_of(const QString &choice)
@@ -103,7 +108,7 @@ bool loan_log::read_films(const QString &where, const QVariant &key, bool with_l
         if (!known) {
             film_discs film;
             film.id = id;
-            film.title = m_query.value(1).toString();
+            film.title = m_query.value(9).toString();
             // A flag counts only when it is 1; empty texts and NULL read as 0.
             film.dvd_lent = m_query.value(2).toInt() == 1;
             film.bluray_lent = m_query.value(3).toInt() == 1;
@@ -111,9 +116,9 @@ bool loan_log::read_films(const QString &where, const QVariant &key, bool with_l
             film.bluray_borrower = m_query.value(5).toString();
             films.append(film);
         }
-        if (!m_query.isNull(6))
-            loans.append({m_query.value(6).toLongLong(), id, m_query.value(7).toString(), m_query.value(8).toString(),
-                          m_query.value(9).toString()});
+        if (!m_query.isNull(10))
+            loans.append({m_query.value(10).toLongLong(), id, m_query.value(6).toString(), m_query.value(7).toString(),
+                          m_query.value(8).toString()});
     }
     return true;
 }
@@ -270,13 +275,7 @@ bool loan_log::reinitialise(const QDateTime &now)
 
 bool loan_log::select_title_loans(const QString &title)
 {
-    if (m_run(QStringLiteral("SELECT f.Id,f.type,f.dvd_lent,f.bluray_lent,f.dvd_lent_to,f.bluray_lent_to,"
-                             "l.disc,l.borrower,l.lent_on FROM films f "
-                             "LEFT JOIN loans l ON l.film_id=f.Id AND l.returned_on='' WHERE f.title IS ?;"),
-              {title}, false))
-        return true;
-    // A file without loans yet.
-    return m_run(QStringLiteral("SELECT Id,type,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to,NULL,NULL,NULL "
-                                "FROM films WHERE title IS ?;"),
-                 {title}, false);
+    const QString where = QStringLiteral("f.title IS ?;");
+    // Tried first without looking for the table: a tooltip is asked for often.
+    return m_run(films_with_loans + where, {title}, false) || m_run(films_alone + where, {title}, false);
 }

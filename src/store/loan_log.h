@@ -54,9 +54,10 @@ public:
 
     // For the tooltips: the rows stored as `title`, each with its open
     // loans, in the columns 0 Id, 1 type, 2 dvd_lent, 3 bluray_lent,
-    // 4 dvd_lent_to, 5 bluray_lent_to, 6 disc, 7 borrower, 8 lent_on (the
-    // last three NULL where no loan is open). Without a loans table the
-    // rows come without loans. The rows are left in the query.
+    // 4 dvd_lent_to, 5 bluray_lent_to, 6 disc, 7 borrower, 8 lent_on (these
+    // three NULL where no loan is open), then further columns of the
+    // program's own. Without a loans table the rows come without loans. The
+    // rows are left in the query.
     bool select_title_loans(const QString &title);
 
     // The text a date is stored as.
