@@ -377,10 +377,6 @@ The previous backup copy is kept as it was. Check the database file, then change
 La copie de sauvegarde précédente est conservée telle quelle. Vérifiez le fichier de base de données, puis modifiez un titre et quittez de nouveau pour écrire une nouvelle copie de sauvegarde.</translation>
     </message>
     <message>
-        <source>A folder is in its place.</source>
-        <translation>Un dossier se trouve à sa place.</translation>
-    </message>
-    <message>
         <source>The file is empty.</source>
         <translation>Le fichier est vide.</translation>
     </message>
@@ -417,6 +413,46 @@ Les titres peuvent être consultés, mais aucune modification ne peut être enre
     <message>
         <source>The database holds no titles table.</source>
         <translation>La base de données ne contient pas de table des titres.</translation>
+    </message>
+    <message>
+        <source>The database path %1 cannot be used:
+%2
+It is left as it is, and no database is in use until you choose a database file in the configuration menu.</source>
+        <translation>Le chemin de base de données %1 ne peut pas être utilisé :
+%2
+Il est laissé tel quel, et aucune base de données n'est utilisée tant que vous n'avez pas choisi un fichier de base de données dans le menu de configuration.</translation>
+    </message>
+    <message>
+        <source>It is a folder, not a file.</source>
+        <translation>C'est un dossier, pas un fichier.</translation>
+    </message>
+    <message>
+        <source>It is the program's settings file.</source>
+        <translation>C'est le fichier de paramètres du programme.</translation>
+    </message>
+    <message>
+        <source>It is not a Kinoshelf database.</source>
+        <translation>Ce n'est pas une base de données Kinoshelf.</translation>
+    </message>
+    <message>
+        <source>No database is in use.</source>
+        <translation>Aucune base de données n'est utilisée.</translation>
+    </message>
+    <message>
+        <source>The backup copy %1 is damaged:
+%2
+Nothing has been copied from it; it is kept as %3.</source>
+        <translation>La copie de sauvegarde %1 est endommagée :
+%2
+Rien n'en a été copié ; elle est conservée sous le nom %3.</translation>
+    </message>
+    <message>
+        <source>The backup copy %1 is damaged:
+%2
+Nothing has been copied from it.</source>
+        <translation>La copie de sauvegarde %1 est endommagée :
+%2
+Rien n'en a été copié.</translation>
     </message>
 </context>
 <context>

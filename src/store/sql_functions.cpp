@@ -1,6 +1,7 @@
 #include "sql_functions.h"
 
 #include "app/constants.h"
+#include "app/settings_file.h"
 #include "store/database_aside.h"
 #include "store/loan_log.h"
 #include "store/title_keys.h"
@@ -112,6 +113,23 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+bool is_settings_file(const QFileInfo &info)
+{
+    const QFileInfo settings(settings_file::path());
+    return settings.exists() && info.canonicalFilePath() == settings.canonicalFilePath();
+}
+
+// Every SQLite database file begins with these 16 bytes. A file that cannot
+// be read now is left to SQLite's own check.
+bool has_foreign_header(const QString &path)
+{
+    static const QByteArray header("SQLite format 3", 16); // with its closing zero byte
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return file.read(header.size()) != header;
+}
+
 } // namespace
 
 sql_functions::sql_functions(MainWindow *main_window, const QString &database_path)
@@ -150,15 +168,18 @@ void sql_functions::open_database_file(const QString &path)
     const QString backup = path + QStringLiteral(".backup");
     const bool has_backup = QFileInfo(backup).isFile();
     const database_file_check check = check_database_file(path);
+    // A folder or a file of something else is no damaged catalogue: it stays
+    // exactly as it is, and no database is made in its place.
+    if (check.found == state::folder || check.found == state::foreign) {
+        refuse_database(path, check.reason);
+        return;
+    }
     // An empty file is a new database, unless a backup says there was a
     // catalogue in it.
-    const bool damaged
-        = check.found == state::damaged || check.found == state::folder || (check.found == state::empty && has_backup);
+    const bool damaged = check.found == state::damaged || (check.found == state::empty && has_backup);
     bool lost = check.found == state::missing && has_backup;
     if (damaged) {
-        const QString why = check.found == state::folder ? QWidget::tr("A folder is in its place.")
-            : check.found == state::empty                ? QWidget::tr("The file is empty.")
-                                                         : check.reason;
+        const QString why = check.found == state::empty ? QWidget::tr("The file is empty.") : check.reason;
         // The damaged file stays beside the database under a name of its
         // own, so that nothing of it is lost to the restore.
         const set_aside aside = set_database_aside(path);
@@ -203,6 +224,15 @@ void sql_functions::open_database_file(const QString &path)
                  .arg(native(path), check.reason));
 }
 
+void sql_functions::refuse_database(const QString &path, const QString &why)
+{
+    m_refused = true;
+    warn(QWidget::tr("Kinoshelf - Warning"),
+         QWidget::tr("The database path %1 cannot be used:\n%2\nIt is left as it is, and no database is in use "
+                     "until you choose a database file in the configuration menu.")
+             .arg(native(path), why));
+}
+
 database_file_check sql_functions::check_database_file(const QString &path)
 {
     using state = database_file_check::state;
@@ -212,10 +242,24 @@ database_file_check sql_functions::check_database_file(const QString &path)
         return check;
     if (info.isDir()) {
         check.found = state::folder;
+        check.reason = QWidget::tr("It is a folder, not a file.");
+        return check;
+    }
+    // Written as a database, the settings would lose every key at the next start.
+    if (is_settings_file(info)) {
+        check.found = state::foreign;
+        check.reason = QWidget::tr("It is the program's settings file.");
         return check;
     }
     if (info.size() == 0) {
         check.found = state::empty;
+        return check;
+    }
+    // Only a file that SQLite wrote can be a damaged catalogue; anything
+    // else is the user's own file.
+    if (has_foreign_header(path)) {
+        check.found = state::foreign;
+        check.reason = QWidget::tr("It is not a Kinoshelf database.");
         return check;
     }
     // No waiting for a lock: a file another program holds is not damaged,
@@ -309,6 +353,11 @@ void sql_functions::run_query(request code, const QString &title, const QString 
     else
         m_result->query.clear();
     m_result->succeeded = false;
+    if (m_refused) {
+        // Said once at start: the query carries no error of its own either.
+        m_result->query = QSqlQuery(connection());
+        return;
+    }
 
     switch (code) {
     case request::begin_batch:
@@ -367,6 +416,8 @@ bool sql_functions::is_change(request code)
 QSqlError sql_functions::begin_transaction()
 {
     m_result->query.clear();
+    if (m_refused)
+        return QSqlError(QWidget::tr("No database is in use."), QString(), QSqlError::ConnectionError);
     QSqlDatabase database = connection();
     database.close();
     if (!database.open() || !database.transaction())
@@ -439,9 +490,33 @@ bool sql_functions::restore_lost_database(const QString &path)
 {
     warn_database_lost();
     const QString backup = path + QStringLiteral(".backup");
-    if (QFileInfo(backup).isFile() && restore_database(backup, path).ok())
+    bool said = false;
+    if (QFileInfo(backup).isFile() && restore_from_backup(backup, path, said))
         return true;
-    warn_backup_unusable();
+    if (!said)
+        warn_backup_unusable();
+    return false;
+}
+
+bool sql_functions::restore_from_backup(const QString &backup, const QString &path, bool &said)
+{
+    using state = database_file_check::state;
+    const database_file_check check = check_database_file(backup);
+    if (check.found == state::readable)
+        return restore_database(backup, path).ok();
+    if (check.found == state::unknown)
+        return false; // it may be sound: it stays where it is for the next try
+    // A damaged backup goes aside like a damaged database: nothing of it is
+    // copied, and the end of this run cannot write over it.
+    const QString why = check.found == state::empty ? QWidget::tr("The file is empty.") : check.reason;
+    const set_aside aside = set_database_aside(backup);
+    said = true;
+    warn(QWidget::tr("Kinoshelf - Warning"),
+         aside.ok
+             ? QWidget::tr("The backup copy %1 is damaged:\n%2\nNothing has been copied from it; it is kept as %3.")
+                   .arg(native(backup), why, native(aside.name))
+             : QWidget::tr("The backup copy %1 is damaged:\n%2\nNothing has been copied from it.")
+                   .arg(native(backup), why));
     return false;
 }
 
@@ -607,6 +682,7 @@ void sql_functions::run_statements(request code, const QString &title, const QSt
         break;
     case request::ensure_title_index:
         exec(title_index_statement); // an old file without films stays as it is
+        m_loans->carry_old_table();
         break;
     case request::check_films_table:
         read_count(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE NAME IS 'films';"), {},

@@ -35,11 +35,12 @@ struct database_file_check
         readable, // an SQLite database that reads whole
         damaged, // not an SQLite database, or one whose pages are broken
         folder, // a folder in the place of the file
+        foreign, // a file that is no database of the program's: not an SQLite file, or the settings file
         unknown, // it cannot be read now: another program holds it, or the system failed
     };
     state found = state::missing;
     bool writable = true; // false when SQLite cannot write it (a readable file only)
-    QString reason; // the driver's words for what failed
+    QString reason; // the driver's words for what failed, or what the file is
 };
 
 // The five count texts of the statistics line, as the counting requests
@@ -80,6 +81,8 @@ enum class request : int {
     check_borrowers_table = 24,
     recreate_borrowers_table = 25,
     insert_borrower_name = 26,
+    // At start: the index of the titles, and the loans of an earlier version
+    // under the table name of this one.
     ensure_title_index = 27,
     // A batch of changes: one opening of the connection and one transaction
     // for every request up to its commit or rollback (see change_batch).
@@ -144,6 +147,9 @@ private:
     };
 
     void open_database_file(const QString &path);
+    // No database is used for the run: the path names something that is no
+    // catalogue. Said once; every request is refused from then on.
+    void refuse_database(const QString &path, const QString &why);
     bool reopen_connection(bool report = true);
     bool restore_vanished_file();
     // The start's answer to a database file that is gone: said, then
@@ -151,6 +157,9 @@ private:
     bool restore_lost_database(const QString &path);
     void warn_database_lost();
     void warn_backup_unusable();
+    // The backup in place of a lost database, when it reads whole; `said`
+    // when a damaged backup was set aside and said.
+    bool restore_from_backup(const QString &backup, const QString &path, bool &said);
     void begin_batch();
     void end_batch(bool commit);
     static bool is_change(request code);
@@ -182,5 +191,6 @@ private:
     MainWindow *m_main_window;
     bool m_in_transaction = false;
     bool m_vanished_said = false; // the loss of the file was said; its restore failed
+    bool m_refused = false; // the path is no catalogue: no request runs
     batch_state m_batch;
 };
