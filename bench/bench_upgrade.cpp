@@ -14,6 +14,7 @@
 #include "store/dump_lines.h"
 #include "store/sql_functions.h"
 #include "store/upd_base.h"
+#include "ui/upgrade_progress.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -210,9 +212,10 @@ void measure(const layout &old, int rows)
     {
         sql_functions database(nullptr, path);
         upd_base upgrade;
+        upgrade_progress progress(QGuiApplication::primaryScreen()->availableGeometry());
         const double cpu_before = cpu_ms(RUSAGE_SELF);
         painted.clock.start();
-        result = upgrade.upgrade_database(&database, QString::fromLatin1(old.version), nullptr);
+        result = upgrade.upgrade_database(&database, QString::fromLatin1(old.version), &progress);
         conversion = {painted.clock.nsecsElapsed() / 1e6, cpu_ms(RUSAGE_SELF) - cpu_before};
     }
     qApp->removeEventFilter(&painted);

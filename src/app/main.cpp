@@ -1,9 +1,12 @@
 #include "app/relaunch.h"
 #include "app/start_stop.h"
+#include "store/sql_functions.h"
+#include "ui/dialog_helpers.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QScreen>
 #include <QTranslator>
 
 #include <memory>
@@ -18,6 +21,16 @@ int main(int argc, char *argv[])
 
     const QString version = starter.start(translator);
     application.installTranslator(&translator);
+
+    // Nothing works without SQLite: said over the place of the main window,
+    // then the program ends before anything is opened or copied.
+    if (!sql_functions::driver_available()) {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const window_geometry place = compute_geometry(screen.width(), screen.height());
+        show_warning_on_carrier(QRect(place.x, place.y, place.width, place.height),
+                                sql_functions::driver_missing_title(), sql_functions::driver_missing_text());
+        return 8;
+    }
 
     int code = 0;
     {

@@ -3,7 +3,7 @@
 #include "app_paths.h"
 #include "constants.h"
 #include "settings_file.h"
-#include "store/sql_functions.h"
+#include "store/database_file_guard.h"
 #include "ui/dialog_helpers.h"
 #include "ui/main_window.h"
 
@@ -18,7 +18,7 @@ bool backup_database_file(const QString &source, const QString &target, QString 
     const QString dest = target.isEmpty() ? source + QStringLiteral(".backup") : target;
     if (source.isEmpty())
         return false;
-    const file_write written = sql_functions::write_database_copy(source, dest);
+    const file_write written = database_file_guard::write_database_copy(source, dest);
     if (reason)
         *reason = written.reason;
     return written.ok();

@@ -13,6 +13,7 @@
 #include "ui/dialog_helpers.h"
 #include "ui/display_menu.h"
 #include "ui/title_model.h"
+#include "ui/upgrade_progress.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,7 +62,8 @@ MainWindow::MainWindow(const QString &language, const QString &version_text)
 
     m_options = own(std::make_unique<options_menu>(this)); // completes the settings file
     const QString database_path = m_options->read_database_path();
-    m_database = own(std::make_unique<sql_functions>(this, database_path));
+    m_database_owner = std::make_unique<sql_functions>(this, database_path);
+    m_database = m_database_owner.get();
     m_query_result = m_database->get_query_result();
     m_statistics = m_database->get_statistics();
     m_ftp = own(std::make_unique<ftp_functions>(this));
@@ -91,7 +93,8 @@ MainWindow::MainWindow(const QString &language, const QString &version_text)
     // Nothing is converted or indexed in a file that could not be read.
     if (readable) {
         upd_base upgrade;
-        if (upgrade.upgrade_database(m_database, version_text, this) == 1)
+        upgrade_progress progress(geometry());
+        if (upgrade.upgrade_database(m_database, version_text, &progress) == 1)
             show_warning_on_carrier(geometry(), tr("Kinoshelf - Warning"), upgrade.failure_message());
         else
             // Files written before titles were indexed, converted or not, get
@@ -367,6 +370,16 @@ void MainWindow::set_database_modified(bool modified)
 bool MainWindow::is_database_modified() const
 {
     return m_database_modified;
+}
+
+void MainWindow::database_changed()
+{
+    set_database_modified(true);
+}
+
+void MainWindow::request_failed(const QString &title, const QString &text)
+{
+    show_warning_on_carrier(geometry(), title, text);
 }
 
 void MainWindow::refresh_after_change(int row)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/store_reports.h"
+
 #include <QMainWindow>
 #include <QModelIndexList>
 #include <QString>
@@ -40,8 +42,10 @@ window_geometry compute_geometry(int screen_width, int screen_height);
 
 // The program's one long-lived window: menus, tool bar with the display
 // modes and the filter, the title list and the statistics line. It owns the
-// database object and every feature object.
-class MainWindow : public QMainWindow
+// database object and every feature object, and hears the database's
+// reports: a change marks the database modified, a failure is shown over
+// the window.
+class MainWindow : public QMainWindow, public store_reports
 {
     Q_OBJECT
 
@@ -61,6 +65,8 @@ public:
     void set_status_text(const QString &text);
     void set_database_modified(bool modified);
     bool is_database_modified() const;
+    void database_changed() override;
+    void request_failed(const QString &title, const QString &text) override;
     void refresh_after_change(int row);
     void show_search_result();
     void highlight_mode(int mode);
@@ -103,6 +109,8 @@ private:
     QAction *m_clear_filter_action = nullptr;
     QLineEdit *m_filter_line = nullptr;
     QLabel *m_filter_label = nullptr;
+    // The database goes after every feature that uses it.
+    std::unique_ptr<sql_functions> m_database_owner;
     sql_functions *m_database = nullptr;
     query_result *m_query_result = nullptr;
     statistics *m_statistics = nullptr;
