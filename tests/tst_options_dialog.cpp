@@ -552,8 +552,7 @@ void tst_options_dialog::refused_write_stores_nothing_data()
     QTest::addColumn<QString>("warning"); // %1: the settings file
 
     QTest::newRow("read-only program folder")
-        << true << false
-        << "The settings cannot be saved in %1:\nPermission denied\nNone of these settings is saved.";
+        << true << false << "The settings cannot be saved in %1:\nPermission denied\nNone of these settings is saved.";
     QTest::newRow("read-only settings file") << false << true
                                              << "The settings file %1 is read-only, so it is left as it is: none of "
                                                 "these settings is saved.\nMake the file writable, then change the "

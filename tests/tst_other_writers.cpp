@@ -5,6 +5,7 @@
 #include "modal_answers.h"
 
 #include <QComboBox>
+#include <QInputDialog>
 #include <QPushButton>
 #include <QSqlError>
 
@@ -218,12 +219,12 @@ void tst_other_writers::question_box_holds_no_lock_data()
     QTest::addColumn<title_row>("title");
     QTest::addColumn<QStringList>("answers_before"); // typed into the boxes before the one that waits
 
-    QTest::newRow("deleting a lent title") << action::remove << title_row {kino::type_dvd, "Alien", "Anna"}
-                                           << QStringList();
-    QTest::newRow("updating a lent title") << action::update << title_row {kino::type_dvd, "Alien", "Anna"}
-                                           << QStringList();
-    QTest::newRow("lending a lent title") << action::lend << title_row {kino::type_dvd, "Alien", "Anna"}
-                                          << QStringList {"Paul"};
+    QTest::newRow("deleting a lent title")
+        << action::remove << title_row {kino::type_dvd, "Alien", "Anna"} << QStringList();
+    QTest::newRow("updating a lent title")
+        << action::update << title_row {kino::type_dvd, "Alien", "Anna"} << QStringList();
+    QTest::newRow("lending a lent title")
+        << action::lend << title_row {kino::type_dvd, "Alien", "Anna"} << QStringList {"Paul"};
     QTest::newRow("giving back a combo") << action::give_back << title_row {kino::type_combo, "Alien", "Anna", "Anna"}
                                          << QStringList();
 }
@@ -243,8 +244,9 @@ void tst_other_writers::question_box_holds_no_lock()
         answers.type_and_accept(typed);
     bool written_meanwhile = false;
     answers.then([&](QDialog *box) {
-        written_meanwhile = write_elsewhere(path, QStringLiteral("UPDATE films SET title = 'Brazil (1985)' WHERE "
-                                                                 "title = 'Brazil';"));
+        written_meanwhile = write_elsewhere(path,
+                                            QStringLiteral("UPDATE films SET title = 'Brazil (1985)' WHERE "
+                                                           "title = 'Brazil';"));
         if (auto *question = qobject_cast<QMessageBox *>(box)) {
             question->button(QMessageBox::Yes)->click();
         } else {

@@ -10,8 +10,8 @@
 #include "ui/main_window.h"
 
 #include <QGridLayout>
-#include <QHash>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -193,8 +193,7 @@ bool lent_menu::lend_titles(const QStringList &titles, lend_progress &progress, 
             continue;
         }
         if (!m_questions->choose_lend_disc(m_current_title, stored, m_disc_choice)
-            || m_questions->skip_already_lent(m_current_title, stored, m_disc_choice,
-                                              planned.value(m_current_title)))
+            || m_questions->skip_already_lent(m_current_title, stored, m_disc_choice, planned.value(m_current_title)))
             continue;
         plan.push_back({m_current_title, m_disc_choice, i});
         mark_lent(planned[m_current_title], m_disc_choice);

@@ -407,8 +407,7 @@ void title_menu::slot_update_sql()
         if (batch.started()) {
             for (const auto &[loaded, update] : agreed) {
                 if (still_stored(loaded.title, loaded.id, vanished))
-                    m_database->run_query(request::update_title, update.title, update.type, update.borrower,
-                                          update.id);
+                    m_database->run_query(request::update_title, update.title, update.type, update.borrower, update.id);
             }
             batch.commit();
         }
