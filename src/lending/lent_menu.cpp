@@ -189,7 +189,7 @@ bool lent_menu::lend_titles(const QStringList &titles, lend_progress &progress, 
         m_current_title = titles.at(i);
         const stored_title stored = m_questions->read_title(m_current_title);
         if (stored.rows.isEmpty()) {
-            vanished.append(m_current_title);
+            note_if_vanished(m_current_title, vanished);
             continue;
         }
         if (!m_questions->choose_lend_disc(m_current_title, stored, m_disc_choice)
@@ -230,10 +230,16 @@ bool lent_menu::still_stored(const QString &title, QStringList &vanished)
         return true;
     // A read that failed is no news of the title: the write goes on and
     // speaks for itself.
+    return !note_if_vanished(title, vanished);
+}
+
+bool lent_menu::note_if_vanished(const QString &title, QStringList &vanished) const
+{
+    // Only a read that succeeded and found no row says the title is gone.
     if (!m_query_result->succeeded)
-        return true;
+        return false;
     vanished.append(title);
-    return false;
+    return true;
 }
 
 void lent_menu::say_vanished(const QStringList &titles)
@@ -344,7 +350,7 @@ bool lent_menu::return_titles(const QStringList &titles, bool known_lent)
         m_current_title = title;
         const stored_title stored = m_questions->read_title(m_current_title);
         if (stored.rows.isEmpty()) {
-            vanished.append(m_current_title);
+            note_if_vanished(m_current_title, vanished);
             continue;
         }
         if (m_questions->decide_return_disc(m_current_title, stored, known_lent, m_disc_choice)) {

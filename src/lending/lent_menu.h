@@ -80,6 +80,9 @@ private:
     // Whether the title is still in the catalogue, looked up inside the
     // batch right before it is written; a title gone is added to `vanished`.
     bool still_stored(const QString &title, QStringList &vanished);
+    // After a read of the title that found no row: true, and the title noted
+    // in `vanished`, when the read itself succeeded.
+    bool note_if_vanished(const QString &title, QStringList &vanished) const;
     // Says which titles the action left out because they are gone.
     void say_vanished(const QStringList &titles);
 

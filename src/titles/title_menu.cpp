@@ -262,10 +262,13 @@ bool title_menu::delete_titles(const QStringList &titles)
         asked.insert(title);
         m_database->run_query(request::select_title, title);
         const std::vector<stored_loan> loans = read_stored_loans(m_query_result->query);
-        if (loans.empty())
-            vanished.append(title);
-        else if (agreed_to_delete(title, loans))
+        if (loans.empty()) {
+            // A read that failed is no news of the title.
+            if (m_query_result->succeeded)
+                vanished.append(title);
+        } else if (agreed_to_delete(title, loans)) {
             agreed.append(title);
+        }
     }
 
     bool deleted = false;
@@ -349,7 +352,7 @@ void title_menu::slot_update()
     QStringList vanished;
     std::vector<update_record> found;
     for (size_t i = 0; i < m_update_records.size(); ++i) {
-        if (m_update_records[i].id.isEmpty())
+        if (m_update_records[i].vanished)
             vanished.append(titles.at(static_cast<int>(i)));
         else
             found.push_back(m_update_records[i]);
@@ -384,6 +387,8 @@ void title_menu::load_update_records(const QStringList &titles)
             record.type = query.value(1).toString();
             record.title = query.value(2).toString();
         }
+        // Only a read that succeeded and found no row says the title is gone.
+        record.vanished = m_query_result->succeeded && record.id.isEmpty();
         m_update_records.push_back(record);
     }
 }

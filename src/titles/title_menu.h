@@ -78,6 +78,7 @@ private:
         QString title;
         QString type;
         QString borrower;
+        bool vanished = false; // the catalogue no longer holds the title
     };
 
     // Texts of the boxes that ask for a shorter title.
