@@ -52,7 +52,7 @@ public:
     settings_write save();
 
 private:
-    QSettings m_settings; // reads only: the toolkit keeps what it would write for later readers
+    QSettings m_settings; // for reading only: save() writes through a private copy
     std::map<QString, QVariant> m_changes;
 };
 
