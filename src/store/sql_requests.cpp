@@ -174,7 +174,9 @@ const sql_functions::request_entry *sql_functions::find_request(request code)
          }},
         {request::insert_borrower_name, false,
          [](db &d, const args &a) {
-             d.exec(QStringLiteral("INSERT INTO borrowers (names) VALUES (?);"), {a.borrower}, true);
+             // Stored with the loans of a batch, a name that cannot be kept (a
+             // borrowers table of another shape) is let go: the loans still count.
+             d.exec(QStringLiteral("INSERT INTO borrowers (names) VALUES (?);"), {a.borrower}, !d.m_batch.active());
          }},
         {request::ensure_title_index, false,
          [](db &d, const args &) {
