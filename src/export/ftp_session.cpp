@@ -86,6 +86,11 @@ bool no_tls_heard(CURLcode code)
 // not taken, and they would still reach it after a cancel.
 constexpr int send_buffer_bytes = 32 * 1024;
 
+// The slowest a server is thought to read. Once the whole file is handed
+// over, the network may still hold all of it for the server to read; the
+// wait for its final answer allows it that long on top of the limit.
+constexpr qint64 slowest_bytes_per_second = 8 * 1024;
+
 // How long removing a cancelled upload's file may take.
 constexpr int tidy_seconds = 10;
 
@@ -122,6 +127,13 @@ struct ftp_callbacks
         auto *session = static_cast<ftp_session *>(user);
         if (session->stop_requested())
             return 1; // ends the transfer with an error
+        if (session->m_device && total > 0 && done >= total && !session->m_final_wait_set) {
+            // The answer libcurl waits for next is the one the server gives
+            // once it has read everything, at its own pace.
+            session->m_final_wait_set = true;
+            const long seconds = session->m_limits.stall_seconds + static_cast<long>(total / slowest_bytes_per_second);
+            curl_easy_setopt(session->m_curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, seconds);
+        }
         if (session->m_device && session->m_events.progress && total > 0
             && (done != session->m_last_done || total != session->m_last_total)) {
             session->m_last_done = done;
@@ -460,6 +472,7 @@ int ftp_session::attempt(const QByteArray &path, const ftp_session_state &state,
 
     m_encrypted = implicit_tls;
     m_heard = false;
+    m_final_wait_set = false;
     m_waiting_for_tls_answer = false;
     const CURLcode code = static_cast<CURLcode>(run_until_done());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);

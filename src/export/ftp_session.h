@@ -190,6 +190,7 @@ private:
     bool m_encrypted = false;
     bool m_heard = false; // the server said anything at all
     bool m_store_sent = false; // the server may hold part of a file
+    bool m_final_wait_set = false;
 
     friend struct ftp_callbacks;
 };
