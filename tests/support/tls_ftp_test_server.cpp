@@ -33,9 +33,9 @@ QByteArray run(const QString &program, const QStringList &arguments, bool &ok, c
 // refuses TLS, and prints each line it gets.
 const char *const wrapper = R"(
 import os, socket, subprocess, sys, threading
-config, refuse = sys.argv[1], sys.argv[2]
+config, refuse, port = sys.argv[1], sys.argv[2], int(sys.argv[3])
 listener = socket.socket()
-listener.bind(('127.0.0.1', 0))
+listener.bind(('127.0.0.1', port))
 listener.listen(16)
 print('port', listener.getsockname()[1], flush=True)
 
@@ -68,7 +68,7 @@ while True:
 
 } // namespace
 
-tls_ftp_test_server::tls_ftp_test_server(tls mode)
+tls_ftp_test_server::tls_ftp_test_server(tls mode, quint16 port)
 {
     const QString root = m_folder.path() + QStringLiteral("/root");
     // The anonymous root must not be writable; its www folder must be.
@@ -82,7 +82,7 @@ tls_ftp_test_server::tls_ftp_test_server(tls mode)
                               | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
                               | QFileDevice::ExeOther);
     if (make_certificate() && write_configuration(mode))
-        start();
+        start(port);
 }
 
 tls_ftp_test_server::~tls_ftp_test_server()
@@ -171,12 +171,13 @@ bool tls_ftp_test_server::write_configuration(tls mode)
     return config.write(text.toUtf8()) == text.toUtf8().size();
 }
 
-bool tls_ftp_test_server::start()
+bool tls_ftp_test_server::start(quint16 port)
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.start(QStringLiteral("/usr/bin/python3"),
                     {QStringLiteral("-u"), QStringLiteral("-c"), QString::fromUtf8(wrapper),
-                     m_folder.filePath(QStringLiteral("vsftpd.conf")), m_folder.filePath(QStringLiteral("refuse"))});
+                     m_folder.filePath(QStringLiteral("vsftpd.conf")), m_folder.filePath(QStringLiteral("refuse")),
+                     QString::number(port)});
     static const QRegularExpression listening(QStringLiteral("^port (\\d+)\\n"));
     const QDeadlineTimer deadline(step_limit_ms);
     while (!deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {

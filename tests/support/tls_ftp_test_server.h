@@ -23,7 +23,8 @@ class tls_ftp_test_server
 {
 public:
     enum class tls { explicit_tls, implicit_tls };
-    explicit tls_ftp_test_server(tls mode = tls::explicit_tls);
+    // Port 0: one the system picks.
+    explicit tls_ftp_test_server(tls mode = tls::explicit_tls, quint16 port = 0);
     ~tls_ftp_test_server();
 
     bool started() const { return m_process.state() == QProcess::Running && m_port != 0; }
@@ -49,7 +50,7 @@ public:
 private:
     bool make_certificate();
     bool write_configuration(tls mode);
-    bool start();
+    bool start(quint16 port);
 
     QTemporaryDir m_folder;
     QProcess m_process;
