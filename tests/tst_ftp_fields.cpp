@@ -72,19 +72,26 @@ void tst_ftp_fields::host_is_stored_data()
     QTest::addColumn<QString>("typed"); // null: the field is left as filled
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("IPv6 typed") << "" << "::1"
+    QTest::newRow("IPv6 typed") << ""
+                                << "::1"
                                 << "::1";
-    QTest::newRow("IPv6 typed in brackets") << "" << "[::1]"
+    QTest::newRow("IPv6 typed in brackets") << ""
+                                            << "[::1]"
                                             << "::1";
-    QTest::newRow("IPv6 in brackets with a port") << "" << "[::1]:2121"
+    QTest::newRow("IPv6 in brackets with a port") << ""
+                                                  << "[::1]:2121"
                                                   << "::1";
-    QTest::newRow("IPv6 in a full address") << "" << "ftp://me@[fe80::1]:21/www/"
+    QTest::newRow("IPv6 in a full address") << ""
+                                            << "ftp://me@[fe80::1]:21/www/"
                                             << "fe80::1";
-    QTest::newRow("name with a port") << "" << "nas.home:21/www"
+    QTest::newRow("name with a port") << ""
+                                      << "nas.home:21/www"
                                       << "nas.home";
-    QTest::newRow("name with a user and a port") << "" << "me@nas:2121"
+    QTest::newRow("name with a user and a port") << ""
+                                                 << "me@nas:2121"
                                                  << "nas";
-    QTest::newRow("not an address: cut at the colon") << "" << "a:b"
+    QTest::newRow("not an address: cut at the colon") << ""
+                                                      << "a:b"
                                                       << "a";
     QTest::newRow("stored IPv6 left alone") << "::1" << QString() << "::1";
     QTest::newRow("stored IPv6 in brackets shortened") << "[::1]" << QString() << "::1";
@@ -144,8 +151,8 @@ void tst_ftp_fields::known_servers_data()
     QTest::newRow("the earlier pair joins the list")
         << "127.0.0.1:21" << 1 << QStringList {"host0:21=sha256//pin0", "127.0.0.1:21=sha256//old"};
     QTest::newRow("verified servers have no pin") << "" << 2 << QStringList {"host1:21=", "host0:21=sha256//pin0"};
-    QTest::newRow("the list is bounded, the oldest goes") << "127.0.0.1:21" << ftp_known_servers::most + 1
-                                                          << QStringList();
+    QTest::newRow("the list is bounded, the oldest goes")
+        << "127.0.0.1:21" << ftp_known_servers::most + 1 << QStringList();
 }
 
 void tst_ftp_fields::known_servers()
@@ -155,8 +162,8 @@ void tst_ftp_fields::known_servers()
     QFETCH(QStringList, expected);
 
     if (!earlier_server.isEmpty())
-        m_folder->write_settings(
-            {{kino::key_ftp_trusted_server, earlier_server}, {kino::key_ftp_trusted_key, QStringLiteral("sha256//old")}});
+        m_folder->write_settings({{kino::key_ftp_trusted_server, earlier_server},
+                                  {kino::key_ftp_trusted_key, QStringLiteral("sha256//old")}});
     for (int i = 0; i < remembered; ++i) {
         // Every other one verified normally, the others trusted by the user.
         const QByteArray pin = i % 2 ? QByteArray() : "sha256//pin" + QByteArray::number(i);

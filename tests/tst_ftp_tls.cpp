@@ -246,8 +246,8 @@ void tst_ftp_tls::implicit_tls_data()
 void tst_ftp_tls::implicit_tls()
 {
     QFETCH(bool, usual_port);
-    m_server = std::make_unique<tls_ftp_test_server>(tls_ftp_test_server::tls::implicit_tls,
-                                                     usual_port ? implicit_port : 0);
+    m_server
+        = std::make_unique<tls_ftp_test_server>(tls_ftp_test_server::tls::implicit_tls, usual_port ? implicit_port : 0);
     if (usual_port && !m_server->started())
         QSKIP("port 990 cannot be had here");
     QVERIFY2(m_server->started(), qPrintable(m_server->error()));

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -91,6 +92,12 @@ constexpr int send_buffer_bytes = 32 * 1024;
 // wait for its final answer allows it that long on top of the limit.
 constexpr qint64 slowest_bytes_per_second = 8 * 1024;
 
+qint64 now_ms()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 // How long removing a cancelled upload's file may take.
 constexpr int tidy_seconds = 10;
 
@@ -127,12 +134,13 @@ struct ftp_callbacks
         auto *session = static_cast<ftp_session *>(user);
         if (session->stop_requested())
             return 1; // ends the transfer with an error
-        if (session->m_device && total > 0 && done >= total && !session->m_final_wait_set) {
-            // The answer libcurl waits for next is the one the server gives
-            // once it has read everything, at its own pace.
-            session->m_final_wait_set = true;
-            const long seconds = session->m_limits.stall_seconds + static_cast<long>(total / slowest_bytes_per_second);
-            curl_easy_setopt(session->m_curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, seconds);
+        // A command left without an answer for too long. libcurl's own
+        // limit on answers is set long enough for the final answer of an
+        // upload (attempt()); the other answers are held to the limit here.
+        const qint64 asked = session->m_asked_at;
+        if (asked != 0 && now_ms() - asked > qint64(session->m_limits.stall_seconds) * 1000) {
+            session->m_silent = true;
+            return 1;
         }
         if (session->m_device && session->m_events.progress && total > 0
             && (done != session->m_last_done || total != session->m_last_total)) {
@@ -156,9 +164,11 @@ struct ftp_callbacks
                 session->m_events.plain_login();
             if (line.startsWith("STOR "))
                 session->m_store_sent = true;
+            session->m_asked_at = now_ms();
             session->m_waiting_for_tls_answer = asks_for_tls;
         } else if (type == CURLINFO_HEADER_IN) {
             session->m_heard = true;
+            session->m_asked_at = 0;
             if (session->m_waiting_for_tls_answer && line.startsWith("234"))
                 session->m_encrypted = true;
             session->m_waiting_for_tls_answer = false;
@@ -416,7 +426,12 @@ int ftp_session::attempt(const QByteArray &path, const ftp_session_state &state,
     // One CWD to the whole directory, then the file name alone.
     curl_easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_limits.connect_seconds));
-    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(m_limits.stall_seconds));
+    // The answer to the end of an upload comes once the server has read all
+    // of it, at its own pace; the others are held to the limit by the
+    // progress function.
+    const qint64 file_size = m_device && !m_device->isSequential() ? m_device->size() - m_device_start : 0;
+    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                     static_cast<long>(m_limits.stall_seconds + file_size / slowest_bytes_per_second));
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_limits.stall_seconds));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -472,9 +487,12 @@ int ftp_session::attempt(const QByteArray &path, const ftp_session_state &state,
 
     m_encrypted = implicit_tls;
     m_heard = false;
-    m_final_wait_set = false;
+    m_asked_at = 0;
+    m_silent = false;
     m_waiting_for_tls_answer = false;
-    const CURLcode code = static_cast<CURLcode>(run_until_done());
+    CURLcode code = static_cast<CURLcode>(run_until_done());
+    if (code == CURLE_ABORTED_BY_CALLBACK && m_silent)
+        code = CURLE_OPERATION_TIMEDOUT;
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
     curl_easy_setopt(curl, CURLOPT_QUOTE, nullptr);
     curl_easy_setopt(curl, CURLOPT_POSTQUOTE, nullptr);

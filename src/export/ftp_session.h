@@ -190,7 +190,10 @@ private:
     bool m_encrypted = false;
     bool m_heard = false; // the server said anything at all
     bool m_store_sent = false; // the server may hold part of a file
-    bool m_final_wait_set = false;
+    // When the command awaiting an answer went out (steady milliseconds),
+    // 0 when none waits; and whether the wait ended the attempt.
+    qint64 m_asked_at = 0;
+    bool m_silent = false;
 
     friend struct ftp_callbacks;
 };

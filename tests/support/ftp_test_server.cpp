@@ -45,8 +45,9 @@ ftp_test_server::ftp_test_server(const QString &user, const QString &password, c
     environment.insert(QStringLiteral("PYTHONUNBUFFERED"), QStringLiteral("1"));
     m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.start(python, {QStringLiteral("-c"), QString::fromUtf8(server_program), with.address, m_root.path(), user,
-                             password, QString::number(with.read_limit)});
+    m_process.start(python,
+                    {QStringLiteral("-c"), QString::fromUtf8(server_program), with.address, m_root.path(), user,
+                     password, QString::number(with.read_limit)});
     if (!m_process.waitForStarted(start_limit_ms)) {
         m_error = QStringLiteral("cannot start %1: %2").arg(python, m_process.errorString());
         return;

@@ -28,7 +28,6 @@ public:
     bool all_closed() const;
     QList<QByteArray> lines() const { return m_lines; } // received, line ends removed
 
-
 private:
     struct client;
     void accept_client();
