@@ -391,7 +391,9 @@ void tst_ftp_client::abort_stops_at_once()
     QBuffer buffer;
     buffer.setData("page");
     QVERIFY(buffer.open(QIODevice::ReadOnly));
-    ftp_client client; // the 30 s limits
+    ftp_client client;
+    // Longer than any wait below: only the abort can end it.
+    client.set_limits({600, 600});
     QSignalSpy done(&client, &ftp_client::done);
     QSignalSpy unencrypted(&client, &ftp_client::connection_unencrypted);
     client.connectToHost(QStringLiteral("127.0.0.1"), server.port());
@@ -401,7 +403,6 @@ void tst_ftp_client::abort_stops_at_once()
     QTRY_VERIFY_WITH_TIMEOUT(server.lines().contains("TYPE I") || server.lines().size() >= 5, end_limit_ms);
     QCOMPARE(unencrypted.count(), 1);
 
-    // Only the abort can end it before the 30 s limit, and it says so.
     client.abort();
     QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, end_limit_ms);
     QCOMPARE(done.first().first().toBool(), true);

@@ -37,6 +37,8 @@ const QString missing_parameters_text = QStringLiteral(
 const QString unencrypted_notice
     = QStringLiteral("The server refused encryption: the login, the password and the page travel unencrypted.");
 constexpr int end_limit_ms = 60000;
+// Limits no wait of a test reaches.
+constexpr ftp_limits beyond_the_test {600, 600};
 
 // A server that logs anyone in without TLS and then never answers the
 // directory change.
@@ -531,6 +533,8 @@ void tst_ftp_upload::giving_up_aborts_the_transfer()
     mute_server server(silent_after_login(), "220 ready\r\n");
     QVERIFY(server.listening());
     configure(QStringLiteral("/www/"), password, QStringLiteral("127.0.0.1"), user, server.port());
+    // Longer than any wait below: only the abort can end this upload.
+    uploader()->set_limits(beyond_the_test);
     trigger_upload();
     QPointer<QWidget> window = upload_window();
     QVERIFY(window);
@@ -569,10 +573,12 @@ void tst_ftp_upload::late_result_of_an_earlier_upload_is_dropped_data()
 void tst_ftp_upload::late_result_of_an_earlier_upload_is_dropped()
 {
     QFETCH(bool, close_first);
-    // The first server never greets: that upload could only end by timeout.
+    // The first server never greets, and its limits are longer than any
+    // wait below: only the abort can end that upload.
     mute_server silent;
     QVERIFY(silent.listening());
     configure(QStringLiteral("/"), password, QStringLiteral("127.0.0.1"), user, silent.port());
+    uploader()->set_limits(beyond_the_test);
     trigger_upload();
     QPointer<QWidget> first_window = upload_window();
     QVERIFY(first_window);
