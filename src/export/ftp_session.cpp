@@ -371,9 +371,9 @@ ftp_failure ftp_session::perform(const QByteArray &path, const ftp_session_state
     const bool pinned = !m_security.trusted_key.isEmpty();
     const tls_check check = pinned ? tls_check::pinned : tls_check::verified;
     auto code = static_cast<CURLcode>(attempt(path, state, check, m_implicit_tls, commands, outcome.detail));
-    if (code == CURLE_OPERATION_TIMEDOUT && !m_heard && !m_implicit_tls && !stop_requested()) {
-        // Not a word, not even a greeting: a server of implicit TLS on
-        // another port than 990 waits for the handshake.
+    if (code == CURLE_OPERATION_TIMEDOUT && m_connected && !m_heard && !m_implicit_tls && !stop_requested()) {
+        // Connected, but not a word, not even a greeting: a server of
+        // implicit TLS on another port than 990 waits for the handshake.
         QString detail;
         const auto implicit_code = static_cast<CURLcode>(attempt(path, state, check, true, commands, detail));
         if (!no_tls_heard(implicit_code)) {
@@ -493,6 +493,8 @@ int ftp_session::attempt(const QByteArray &path, const ftp_session_state &state,
     CURLcode code = static_cast<CURLcode>(run_until_done());
     if (code == CURLE_ABORTED_BY_CALLBACK && m_silent)
         code = CURLE_OPERATION_TIMEDOUT;
+    curl_off_t connect_time = 0;
+    m_connected = curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connect_time) == CURLE_OK && connect_time > 0;
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
     curl_easy_setopt(curl, CURLOPT_QUOTE, nullptr);
     curl_easy_setopt(curl, CURLOPT_POSTQUOTE, nullptr);

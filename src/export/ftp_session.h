@@ -188,6 +188,7 @@ private:
     // What the server's replies said of the connection under way.
     bool m_waiting_for_tls_answer = false;
     bool m_encrypted = false;
+    bool m_connected = false; // the last attempt reached the server
     bool m_heard = false; // the server said anything at all
     bool m_store_sent = false; // the server may hold part of a file
     // When the command awaiting an answer went out (steady milliseconds),
