@@ -9,30 +9,24 @@ namespace ftp_known_servers {
 
 namespace {
 
-const QString group = QStringLiteral("Ftp");
-const QString list_name = QStringLiteral("TlsServers");
-const QString name_key = QStringLiteral("Server");
-const QString pin_key = QStringLiteral("Key");
+// One text per server, most recent first: the name, and after a space the
+// pin of the trusted key when there is one.
+const QString list_key = QStringLiteral("Ftp/TlsServers");
 
 bool same_server(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-QList<server> read_from(settings_file &file)
+QList<server> read_from(const settings_file &file)
 {
     QList<server> servers;
-    QSettings &ini = file.ini();
-    ini.beginGroup(group);
-    const int count = ini.beginReadArray(list_name);
-    for (int i = 0; i < count; ++i) {
-        ini.setArrayIndex(i);
-        const QString name = ini.value(name_key).toString();
+    const QStringList stored = file.value(list_key).toStringList();
+    for (const QString &entry : stored) {
+        const QString name = entry.section(QLatin1Char(' '), 0, 0);
         if (!name.isEmpty())
-            servers.append({name, ini.value(pin_key).toString().toLatin1()});
+            servers.append({name, entry.section(QLatin1Char(' '), 1, 1).toLatin1()});
     }
-    ini.endArray();
-    ini.endGroup();
 
     // The one server trusted by earlier versions.
     const QString earlier = file.text(kino::key_ftp_trusted_server);
@@ -57,7 +51,7 @@ QList<server> read()
 {
     if (!settings_file::exists())
         return {};
-    settings_file file;
+    const settings_file file;
     return read_from(file);
 }
 
@@ -92,21 +86,14 @@ void remember(const QString &name, const QByteArray &key_pin)
     if (servers.size() > most)
         servers.resize(most);
 
-    QSettings &ini = file.ini();
-    ini.beginGroup(group);
-    ini.remove(list_name);
-    ini.beginWriteArray(list_name, static_cast<int>(servers.size()));
-    for (int i = 0; i < servers.size(); ++i) {
-        ini.setArrayIndex(i);
-        ini.setValue(name_key, servers[i].name);
-        if (!servers[i].key_pin.isEmpty())
-            ini.setValue(pin_key, QString::fromLatin1(servers[i].key_pin));
-    }
-    ini.endArray();
-    ini.endGroup();
+    QStringList stored;
+    for (const server &known : std::as_const(servers))
+        stored << (known.key_pin.isEmpty() ? known.name
+                                           : known.name + QLatin1Char(' ') + QString::fromLatin1(known.key_pin));
+    file.set(list_key, stored);
     // The list holds it now.
-    ini.remove(kino::key_ftp_trusted_server);
-    ini.remove(kino::key_ftp_trusted_key);
+    file.set(kino::key_ftp_trusted_server, QString());
+    file.set(kino::key_ftp_trusted_key, QString());
 }
 
 } // namespace ftp_known_servers
