@@ -643,6 +643,10 @@ L'erreur renvoyée est :
         <translation>Le serveur a refusé d'enregistrer le fichier.</translation>
     </message>
     <message>
+        <source>The server took the new file but refused to put it in place of the old one.</source>
+        <translation>Le serveur a reçu le nouveau fichier mais a refusé de le mettre à la place de l'ancien.</translation>
+    </message>
+    <message>
         <source>The server has no room left for the file.</source>
         <translation>Le serveur n'a plus de place pour le fichier.</translation>
     </message>
