@@ -267,7 +267,7 @@ void tst_import_list::own_export_reads_back_to_the_same_bytes()
     QCOMPARE(seen.new_count, QStringLiteral("13"));
     QCOMPARE(seen.already_count, QStringLiteral("0"));
     QCOMPARE(seen.problems, QString());
-    QVERIFY2(seen.loans.startsWith("Take over the 7 lent titles of the list as loans, dated today"),
+    QVERIFY2(seen.loans.startsWith("&Take over the 7 lent titles of the list as loans, dated today"),
              qPrintable(seen.loans));
     QCOMPARE(m_window->list_model()->rowCount(), 13);
     QCOMPARE(snapshots_in(m_folder->path()), QStringList()); // nothing to keep of an empty catalogue

@@ -56,7 +56,7 @@ import_preview::import_preview(const QString &file_name, read_list list, catalog
     m_unreadable_count = count_label(counts, tr("Lines that are not imported:"));
     layout->addLayout(counts);
 
-    m_problems_label = new QLabel(tr("Lines that are not &imported, and why:"));
+    m_problems_label = new QLabel(tr("Lines that are not imported, and &why:"));
     m_problems = new QPlainTextEdit;
     m_problems->setReadOnly(true);
     m_problems->setTabChangesFocus(true);
@@ -114,10 +114,10 @@ void import_preview::update_plan()
     const int loans
         = m_loans->isChecked() ? m_plan.loans : import_plan::make(m_list, m_catalogue, m_type->currentText()).loans;
     const QString today = QLocale().toString(QDate::currentDate(), QLocale::LongFormat);
-    m_loans->setText(tr("Take over the %1 lent titles of the list as loans, dated today (%2), the day of the import")
+    m_loans->setText(tr("&Take over the %1 lent titles of the list as loans, dated today (%2), the day of the import")
                          .arg(loans)
                          .arg(today));
-    m_loans->setAccessibleName(m_loans->text());
+    m_loans->setAccessibleName(QString(m_loans->text()).remove(QLatin1Char('&')));
     m_loans->setVisible(loans > 0);
     m_import->setEnabled(!m_plan.new_titles.isEmpty());
 }
