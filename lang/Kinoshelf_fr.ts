@@ -1156,6 +1156,12 @@ Voulez-vous le supprimer ?</translation>
         <source>No column of titles was found in %1.</source>
         <translation>Aucune colonne de titres n'a été trouvée dans %1.</translation>
     </message>
+    <message>
+        <source>Nothing was imported: the catalogue cannot be read now.
+%1</source>
+        <translation>Rien n'a été importé : le catalogue ne peut pas être lu pour le moment.
+%1</translation>
+    </message>
 </context>
 <context>
     <name>import_plan</name>

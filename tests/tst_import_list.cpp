@@ -29,6 +29,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QThread>
+#include <QTranslator>
 
 #include <memory>
 
@@ -66,6 +67,7 @@ struct preview_seen
     QString loans; // the loans check box's text, empty when hidden
     bool type_chooser = false;
     bool stayed_open = false; // the key did not close it (then Escape did)
+    QStringList unnamed; // controls a screen reader could reach without a name
 };
 
 // Reads the preview, then answers it with one key: Return (the default
@@ -96,6 +98,11 @@ modal_answers::step answer_preview(preview_seen &seen, Qt::Key key, const QStrin
         auto *loans = preview->findChild<QCheckBox *>();
         seen.loans = loans->isVisibleTo(preview) ? loans->text() : QString();
         seen.type_chooser = preview->findChild<QComboBox *>()->isVisibleTo(preview);
+        for (QWidget *control : preview->findChildren<QWidget *>()) {
+            if (control->isVisibleTo(preview) && control->focusPolicy() != Qt::NoFocus
+                && control->accessibleName().isEmpty())
+                seen.unnamed << QString::fromLatin1(control->metaObject()->className());
+        }
         // The key goes where the dialog's keyboard focus is: Import at first.
         QTest::keyClick(preview->focusWidget() ? preview->focusWidget() : preview, key);
         seen.stayed_open = preview->isVisible();
@@ -179,6 +186,7 @@ private slots:
     void list_files_data();
     void list_files();
     void cancel_writes_nothing();
+    void preview_in_french();
     void refused_title_writes_nothing();
     void killed_import_leaves_all_or_nothing_data();
     void killed_import_leaves_all_or_nothing();
@@ -337,14 +345,18 @@ void tst_import_list::list_files()
     preview_seen seen;
     modal_answers answers;
     answers.then(answer_preview(seen, Qt::Key_Return, type));
+    int refreshes = 0;
+    connect(m_window->list_model(), &QAbstractItemModel::modelReset, this, [&refreshes] { ++refreshes; });
     const bool imported = import_list::offer(m_window.get(), list);
 
     QVERIFY(answers.finished());
     QCOMPARE((QStringList {seen.new_count, seen.already_count, seen.unreadable_count}), counts);
     QCOMPARE(seen.problems, problems);
     QCOMPARE(seen.type_chooser, type_chooser);
+    QCOMPARE(seen.unnamed, QStringList());
     QCOMPARE(imported, !added.isEmpty());
     QCOMPARE(seen.stayed_open, added.isEmpty());
+    QCOMPARE(refreshes, added.isEmpty() ? 0 : 1);
     QCOMPARE(stored_rows(m_folder->database_path()), before + added);
     const QStringList snapshots = snapshots_in(m_folder->path());
     QCOMPARE(snapshots.size(), added.isEmpty() ? 0 : 1);
@@ -369,6 +381,33 @@ void tst_import_list::cancel_writes_nothing()
     QCOMPARE(seen.new_count, QStringLiteral("2"));
     QCOMPARE(file_bytes(m_folder->database_path()), before);
     QCOMPARE(snapshots_in(m_folder->path()), QStringList());
+}
+
+// The preview and the reasons of unreadable lines speak the interface's
+// language.
+void tst_import_list::preview_in_french()
+{
+    QTranslator french;
+    QVERIFY(french.load(QStringLiteral(KINO_BINARY_DIR "/lang/Kinoshelf_fr.qm")));
+    QCoreApplication::installTranslator(&french);
+    open_window({});
+    const QString list = m_folder->file("/liste.csv");
+    QVERIFY(write_file_bytes(list, "Type;Titre;Prêté;Emprunteur\nVHS;Rocky;;\nDVD;Heat;OUI;Paul\n"));
+
+    QString caption;
+    preview_seen seen;
+    modal_answers answers;
+    answers.then([&](QDialog *dialog) {
+        caption = dialog->windowTitle();
+        answer_preview(seen, Qt::Key_Escape)(dialog);
+    });
+    import_list::offer(m_window.get(), list);
+    QCoreApplication::removeTranslator(&french);
+
+    QVERIFY(answers.finished());
+    QCOMPARE(caption, QStringLiteral("Kinoshelf - Importer une liste"));
+    QCOMPARE(seen.problems, QStringLiteral("Ligne 2 : « VHS » n'est pas un type de disque"));
+    QVERIFY2(seen.loans.startsWith("&Reprendre les 1 titres prêtés de la liste comme prêts"), qPrintable(seen.loans));
 }
 
 // The database refuses one title in the middle of the list: the user is

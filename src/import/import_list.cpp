@@ -16,6 +16,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
+
+#include <optional>
 
 namespace {
 
@@ -40,12 +43,15 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-// The titles the catalogue holds now, by title and disc type.
-catalogue_keys read_catalogue(sql_functions *database)
+// The titles the catalogue holds now, by title and disc type; none when it
+// cannot be read, for a preview would then call every title new.
+std::optional<catalogue_keys> read_catalogue(sql_functions *database)
 {
     catalogue_keys keys;
     database->run_query(request::select_all_titles);
     query_result *result = database->get_query_result();
+    if (!result->succeeded)
+        return std::nullopt;
     while (result->query.next())
         keys.add(result->query.value(1).toString(), result->query.value(0).toString());
     return keys;
@@ -105,9 +111,14 @@ bool import_list::offer(MainWindow *window, const QString &path)
     }
 
     sql_functions *database = window->database();
-    const catalogue_keys catalogue = read_catalogue(database);
-    const bool catalogue_empty = catalogue.empty();
-    import_preview preview(QFileInfo(path).fileName(), list, catalogue, window);
+    const std::optional<catalogue_keys> catalogue = read_catalogue(database);
+    if (!catalogue) {
+        const QString reason = database->get_query_result()->query.lastError().text();
+        warn(window, import_texts::tr("Nothing was imported: the catalogue cannot be read now.\n%1").arg(reason));
+        return false;
+    }
+    const bool catalogue_empty = catalogue->empty();
+    import_preview preview(QFileInfo(path).fileName(), list, *catalogue, window);
     if (preview.exec() != QDialog::Accepted || preview.plan().new_titles.isEmpty())
         return false;
 
