@@ -1171,4 +1171,130 @@ Another window of Kinoshelf or another program has removed or renamed it since t
 Une autre fenêtre de Kinoshelf ou un autre programme l'a supprimé ou renommé depuis l'affichage de la liste. La liste montre maintenant le catalogue tel qu'il est.</translation>
     </message>
 </context>
+<context>
+    <name>import_list</name>
+    <message>
+        <source>Kinoshelf - Import a list</source>
+        <translation>Kinoshelf - Importer une liste</translation>
+    </message>
+    <message>
+        <source>Nothing was imported: the folder %1 for a snapshot of the catalogue cannot be made.</source>
+        <translation>Rien n'a été importé : le dossier %1 des instantanés du catalogue ne peut pas être créé.</translation>
+    </message>
+    <message>
+        <source>Nothing was imported: no snapshot of the catalogue could be taken first.
+%1</source>
+        <translation>Rien n'a été importé : aucun instantané du catalogue n'a pu être pris d'abord.
+%1</translation>
+    </message>
+    <message>
+        <source>The file %1 is too large to be a list of titles.</source>
+        <translation>Le fichier %1 est trop grand pour être une liste de titres.</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot be read:
+%2</source>
+        <translation>Le fichier %1 ne peut pas être lu :
+%2</translation>
+    </message>
+    <message>
+        <source>No column of titles was found in %1.</source>
+        <translation>Aucune colonne de titres n'a été trouvée dans %1.</translation>
+    </message>
+    <message>
+        <source>Nothing was imported: the catalogue cannot be read now.
+%1</source>
+        <translation>Rien n'a été importé : le catalogue ne peut pas être lu pour le moment.
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>import_plan</name>
+    <message>
+        <source>the borrower name "%1" is longer than %2 characters</source>
+        <translation>le nom d'emprunteur « %1 » dépasse %2 caractères</translation>
+    </message>
+</context>
+<context>
+    <name>import_preview</name>
+    <message>
+        <source>Kinoshelf - Import a list</source>
+        <translation>Kinoshelf - Importer une liste</translation>
+    </message>
+    <message>
+        <source>Titles read from %1. Nothing is written before you press Import.</source>
+        <translation>Titres lus dans %1. Rien n'est écrit avant que vous appuyiez sur Importer.</translation>
+    </message>
+    <message>
+        <source>New titles to add:</source>
+        <translation>Nouveaux titres à ajouter :</translation>
+    </message>
+    <message>
+        <source>Already in the catalogue (same title and disc type), skipped:</source>
+        <translation>Déjà dans le catalogue (même titre et même type de disque), ignorés :</translation>
+    </message>
+    <message>
+        <source>Lines that are not imported:</source>
+        <translation>Lignes non importées :</translation>
+    </message>
+    <message>
+        <source>Lines that are not imported, and &amp;why:</source>
+        <translation>Lignes non importées, et &amp;pourquoi :</translation>
+    </message>
+    <message>
+        <source>Lines that are not imported, and why</source>
+        <translation>Lignes non importées, et pourquoi</translation>
+    </message>
+    <message>
+        <source>&amp;Disc type of the lines without one:</source>
+        <translation>Type de &amp;disque des lignes qui n'en ont pas :</translation>
+    </message>
+    <message>
+        <source>Disc type of the lines without one</source>
+        <translation>Type de disque des lignes qui n'en ont pas</translation>
+    </message>
+    <message>
+        <source>&amp;Import</source>
+        <translation>&amp;Importer</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Importer</translation>
+    </message>
+    <message>
+        <source>&amp;Take over the %1 lent titles of the list as loans, dated today (%2), the day of the import</source>
+        <translation>&amp;Reprendre les %1 titres prêtés de la liste comme prêts, datés d'aujourd'hui (%2), le jour de l'import</translation>
+    </message>
+    <message>
+        <source>the title is longer than %1 characters: %2</source>
+        <translation>le titre dépasse %1 caractères : %2</translation>
+    </message>
+    <message>
+        <source>Line %1: %2</source>
+        <translation>Ligne %1 : %2</translation>
+    </message>
+</context>
+<context>
+    <name>list_reader</name>
+    <message>
+        <source>no title</source>
+        <translation>pas de titre</translation>
+    </message>
+    <message>
+        <source>"%1" is not a disc type</source>
+        <translation>« %1 » n'est pas un type de disque</translation>
+    </message>
+    <message>
+        <source>"%1" in the lent column is neither yes nor no</source>
+        <translation>« %1 » dans la colonne des prêts n'est ni oui ni non</translation>
+    </message>
+    <message>
+        <source>a double quote opened here is never closed</source>
+        <translation>un guillemet ouvert ici n'est jamais fermé</translation>
+    </message>
+</context>
 </TS>

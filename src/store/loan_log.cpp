@@ -143,6 +143,17 @@ bool loan_log::move(const open_loan &loan, const QString &disc)
 bool loan_log::record_lend(const QString &title, const QString &disc_choice, const QString &borrower,
                            const QDateTime &now)
 {
+    return record_lend_where(QStringLiteral("f.title IS ?;"), title, disc_choice, borrower, now);
+}
+
+bool loan_log::record_lend_row(qlonglong id, const QString &disc_choice, const QString &borrower, const QDateTime &now)
+{
+    return record_lend_where(QStringLiteral("f.Id=?;"), id, disc_choice, borrower, now);
+}
+
+bool loan_log::record_lend_where(const QString &where, const QVariant &key, const QString &disc_choice,
+                                 const QString &borrower, const QDateTime &now)
+{
     const QStringList discs = discs_of(disc_choice);
     if (discs.isEmpty())
         return true; // the change writes nothing either
@@ -150,7 +161,7 @@ bool loan_log::record_lend(const QString &title, const QString &disc_choice, con
     bool exists = table_exists(ok);
     QVector<film_discs> films;
     QVector<open_loan> loans;
-    if (!ok || !read_films(QStringLiteral("f.title IS ?;"), title, exists, films, loans))
+    if (!ok || !read_films(where, key, exists, films, loans))
         return false;
 
     const QString time = stored_time(now);

@@ -40,6 +40,8 @@ public:
     // has this borrower keeps its loan; one lent to someone else comes back
     // and goes out again.
     bool record_lend(const QString &title, const QString &disc_choice, const QString &borrower, const QDateTime &now);
+    // The same for the one title of this Id.
+    bool record_lend_row(qlonglong id, const QString &disc_choice, const QString &borrower, const QDateTime &now);
     // The discs of `disc_choice` of every title stored as `title` come back.
     bool record_return(const QString &title, const QString &disc_choice, const QDateTime &now);
     // The title of this Id becomes a title of `new_type` lent to `borrower`
@@ -97,6 +99,8 @@ private:
     bool need_table(bool &exists);
     // The titles that `where` picks (a condition on the table `films`,
     // named f), each with its open loans when the table is there.
+    bool record_lend_where(const QString &where, const QVariant &key, const QString &disc_choice,
+                           const QString &borrower, const QDateTime &now);
     bool read_films(const QString &where, const QVariant &key, bool with_loans, QVector<film_discs> &films,
                     QVector<open_loan> &loans);
     bool open(const film_discs &film, const QString &disc, const QString &borrower, const QString &lent_on);

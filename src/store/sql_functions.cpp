@@ -356,6 +356,7 @@ bool sql_functions::is_change(request code)
     case request::delete_title:
     case request::update_title:
     case request::lend_title:
+    case request::lend_title_with_id:
     case request::return_title:
     case request::recreate_films_table:
         return true;
@@ -579,6 +580,18 @@ void sql_functions::run_statements(request code, const QString &title, const QSt
                     QStringLiteral("UPDATE films SET dvd_lent=1,bluray_lent=1,dvd_lent_to=?,bluray_lent_to=? "
                                    "WHERE title IS ?;"),
                     type, {borrower, title}, {borrower, borrower, title});
+            });
+        break;
+    case request::lend_title_with_id:
+        write_with_loans(
+            [&] { return m_loans->record_lend_row(id.toLongLong(), type, borrower, QDateTime::currentDateTime()); },
+            [&] {
+                return write_lending(
+                    QStringLiteral("UPDATE films SET dvd_lent=1,dvd_lent_to=? WHERE Id=?;"),
+                    QStringLiteral("UPDATE films SET bluray_lent=1,bluray_lent_to=? WHERE Id=?;"),
+                    QStringLiteral("UPDATE films SET dvd_lent=1,bluray_lent=1,dvd_lent_to=?,bluray_lent_to=? "
+                                   "WHERE Id=?;"),
+                    type, {borrower, id.toLongLong()}, {borrower, borrower, id.toLongLong()});
             });
         break;
     case request::return_title:

@@ -89,6 +89,9 @@ enum class request : int {
     // The rows of a title with the loans still open on them (see loan_log),
     // read for a tooltip: a failed opening is not reported.
     select_title_loans = 31,
+    // As lend_title, for the one row whose Id is `id` (an imported title
+    // that shares its name with other titles).
+    lend_title_with_id = 32,
 };
 
 // Owner of the program's one database connection and the only way to run

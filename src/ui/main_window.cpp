@@ -5,6 +5,7 @@
 #include "config/options_menu.h"
 #include "export/database_menu.h"
 #include "export/ftp_functions.h"
+#include "import/list_drop.h"
 #include "lending/lent_menu.h"
 #include "lending/loan_tooltip.h"
 #include "store/sql_functions.h"
@@ -71,6 +72,7 @@ MainWindow::MainWindow(const QString &language, const QString &version_text)
     create_menus(language);
     create_toolbar();
     create_status_bar();
+    accept_list_drops(this);
     m_ftp->set_sources(m_options, m_export);
 
     // Only a check that read the file and found no titles table makes one:
