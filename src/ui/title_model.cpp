@@ -60,18 +60,6 @@ void title_model::clear_rows(int count)
     end_update();
 }
 
-bool title_model::is_row_hidden(int row_index) const
-{
-    return row_index >= 0 && row_index < stored_rows() && m_rows[static_cast<size_t>(row_index)].hidden;
-}
-
-QString title_model::stored_text(int row_index, int column) const
-{
-    if (row_index < 0 || row_index >= stored_rows() || column < 0 || column >= column_count)
-        return QString();
-    return m_rows[static_cast<size_t>(row_index)].cells[static_cast<size_t>(column)];
-}
-
 int title_model::view_row(int stored_row) const
 {
     if (stored_row < 0 || stored_row >= static_cast<int>(m_view_of.size()))

@@ -40,8 +40,6 @@ public:
     void clear_rows(int count);
 
     int stored_rows() const { return static_cast<int>(m_rows.size()); }
-    bool is_row_hidden(int row) const;
-    QString stored_text(int row, int column) const;
     // Model row of the view for a stored row, or -1 when it is hidden.
     int view_row(int stored_row) const;
 
