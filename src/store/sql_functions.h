@@ -89,6 +89,10 @@ enum class request : int {
     // The rows of a title with the loans still open on them (see loan_log),
     // read for a tooltip: a failed opening is not reported.
     select_title_loans = 31,
+    // For the other tooltips, read the same way: every loan ever recorded on
+    // a title, and the titles its borrowers have now (see loan_log).
+    select_title_history = 32,
+    select_borrower_loans = 33,
 };
 
 // Owner of the program's one database connection and the only way to run

@@ -85,11 +85,14 @@ QVariant title_model::data(const QModelIndex &index, int role) const
     const row &r = m_rows[static_cast<size_t>(m_visible[static_cast<size_t>(index.row())])];
     if (role == Qt::DisplayRole)
         return r.cells[static_cast<size_t>(index.column())];
-    // Only the lending cells of a lent row say more.
-    if ((index.column() != lent_column && index.column() != borrower_column) || r.cells[lent_column].isEmpty()
-        || !m_describe_loans)
+    // The TITLE cell of a title and the lending cells of a lent one say more.
+    const bool lending_cell = index.column() == lent_column || index.column() == borrower_column;
+    const bool asks = index.column() == title_column ? !r.cells[title_column].isEmpty()
+                                                     : lending_cell && !r.cells[lent_column].isEmpty();
+    if (!asks || !m_describe_loans)
         return QVariant();
-    return m_describe_loans(r.cells[title_column], r.cells[type_column]);
+    const QString text = m_describe_loans(index.column(), r.cells[title_column], r.cells[type_column]);
+    return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
 QVariant title_model::headerData(int section, Qt::Orientation orientation, int role) const
