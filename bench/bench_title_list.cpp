@@ -10,11 +10,15 @@
 
 #include "app/app_paths.h"
 #include "app/constants.h"
+#include "store/loan_log.h"
+#include "store/sql_functions.h"
 #include "ui/main_window.h"
 #include "ui/title_model.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -22,6 +26,15 @@
 #include <memory>
 
 namespace {
+
+int row_of_title(const title_model &model, const QString &title)
+{
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (model.index(row, title_model::title_column).data().toString() == title)
+            return row;
+    }
+    return -1;
+}
 
 void report(int titles, const char *what, double ms, double bare_ms)
 {
@@ -65,6 +78,48 @@ void measure(int titles)
     report(titles, "filter keystroke", keystroke, bare_filter);
     std::printf("%7d titles  rows shown after filter: %d of %d stored\n", titles, window->list_model()->rowCount(),
                 window->list_model()->stored_rows());
+
+    // The tooltips of a lent title, each read from the file when asked
+    // for, next to reading the title's row alone by its index. Its
+    // borrower has a few more titles, and the file keeps a long history.
+    window->refresh_after_change(0);
+    const title_model *model = window->list_model();
+    QStringList lent_to_paul;
+    for (int row = 0; lent_to_paul.size() < 12 && row < model->rowCount(); row += 97) {
+        const QModelIndex cell = model->index(row, title_model::title_column);
+        if (model->index(row, title_model::lent_column).data().toString().isEmpty()
+            && model->index(row, title_model::type_column).data().toString() == kino::type_dvd)
+            lent_to_paul << cell.data().toString();
+    }
+    for (const QString &t : std::as_const(lent_to_paul))
+        window->database()->run_query(request::lend_title, t, kino::type_dvd, QStringLiteral("Paul"));
+    bench::with_connection(path, [titles](QSqlDatabase &db) {
+        db.transaction();
+        QSqlQuery insert(db);
+        insert.prepare(QStringLiteral("INSERT INTO %1 (film_id,title,disc,borrower,lent_on,returned_on) "
+                                      "VALUES (?,'',?,?,'2025-01-01T10:00:00','2025-01-09T10:00:00');")
+                           .arg(loan_log::table));
+        for (int i = 0; i < titles / 5; ++i) {
+            insert.addBindValue(i % titles + 1);
+            insert.addBindValue(kino::type_dvd);
+            insert.addBindValue(QString::fromUtf8(bench::borrower_names[i % 6]));
+            insert.exec();
+        }
+        db.commit();
+    });
+    window->refresh_after_change(0);
+    const QString title = lent_to_paul.value(0);
+    const int lent_row = row_of_title(*model, title);
+    const double bare_title = bench::best_of(20, [&] {
+        bench::bare_reading_ms(path, QStringLiteral("SELECT * FROM films WHERE title IS '%1';").arg(title));
+    });
+    const char *const cells[] = {"tooltip of TITLE (history)", "tooltip of LENT", "tooltip of BORROWER"};
+    for (int column = title_model::title_column; column <= title_model::borrower_column; ++column) {
+        QString text;
+        const double ms
+            = bench::best_of(20, [&] { text = model->index(lent_row, column).data(Qt::ToolTipRole).toString(); });
+        report(titles, cells[column - title_model::title_column], ms, bare_title);
+    }
     window.reset();
     app_paths::set_application_dir(QString());
 }

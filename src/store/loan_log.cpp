@@ -30,16 +30,17 @@ const QString films_with_loans
 const QString films_alone = QStringLiteral("SELECT f.Id,f.type,f.dvd_lent,f.bluray_lent,f.dvd_lent_to,"
                                            "f.bluray_lent_to,NULL,NULL,NULL,f.title,NULL FROM films f WHERE ");
 
-// The rows of a title and, with a borrower's condition, the titles lent now
-// to one of the borrowers of its rows (`n`, the names the title is lent
-// to): the columns of films_with_loans, 10 marks the rows of the title. The
-// title is bound three times.
-const QString borrower_names = QStringLiteral(
+// The rows of a title (`t`) and the titles lent now to one of the
+// borrowers its rows name (`n`), found by their open loans (`o`): a look at
+// the loans, never at every title. The title is bound at each placeholder.
+const QString borrower_loans = QStringLiteral(
     "WITH t AS (SELECT dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to FROM films WHERE title IS ?), "
     "n AS (SELECT dvd_lent_to AS name FROM t WHERE dvd_lent=1 UNION SELECT bluray_lent_to FROM t WHERE "
-    "bluray_lent=1) ");
-const QString borrower_rows = QStringLiteral(
-    "WHERE f.title IS ? OR (f.dvd_lent=1 AND f.dvd_lent_to IN n) OR (f.bluray_lent=1 AND f.bluray_lent_to IN n);");
+    "bluray_lent=1), "
+    "o AS (SELECT film_id FROM %1 WHERE returned_on='' AND borrower IN n) "
+    "SELECT f.Id,f.type,f.dvd_lent,f.bluray_lent,f.dvd_lent_to,f.bluray_lent_to,l.disc,l.borrower,l.lent_on,"
+    "f.title,f.title IS ? FROM films f LEFT JOIN %1 l ON l.film_id=f.Id AND l.returned_on='' "
+    "WHERE f.title IS ? OR f.Id IN o;");
 
 // The discs a disc choice (or a title type) stands for.
 QStringList discs_of(const QString &choice)
@@ -297,20 +298,12 @@ bool loan_log::select_title_history(const QString &title)
 
 bool loan_log::select_borrower_loans(const QString &title)
 {
-    const QVariantList values {title, title, title};
     // Tried first without looking for the table, as select_title_loans().
-    return m_run(borrower_names
-                     + QStringLiteral("SELECT f.Id,f.type,f.dvd_lent,f.bluray_lent,f.dvd_lent_to,f.bluray_lent_to,"
-                                      "l.disc,l.borrower,l.lent_on,f.title,f.title IS ? FROM films f LEFT JOIN %1 l "
-                                      "ON l.film_id=f.Id AND l.returned_on='' ")
-                           .arg(table)
-                     + borrower_rows,
-                 values, false)
-        || m_run(borrower_names
-                     + QStringLiteral("SELECT f.Id,f.type,f.dvd_lent,f.bluray_lent,f.dvd_lent_to,f.bluray_lent_to,"
-                                      "NULL,NULL,NULL,f.title,f.title IS ? FROM films f ")
-                     + borrower_rows,
-                 values, false);
+    // Without it no loan is known by its borrower: the title's rows alone.
+    return m_run(borrower_loans.arg(table), {title, title, title}, false)
+        || m_run(QStringLiteral("SELECT f.Id,f.type,f.dvd_lent,f.bluray_lent,f.dvd_lent_to,f.bluray_lent_to,"
+                                "NULL,NULL,NULL,f.title,1 FROM films f WHERE f.title IS ?;"),
+                 {title}, false);
 }
 
 bool loan_log::select_title_loans(const QString &title)

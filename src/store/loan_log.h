@@ -67,8 +67,11 @@ public:
     // The rows stored as `title` and the titles lent now to one of their
     // borrowers, each with its open loans: the columns of
     // select_title_loans(), then 9 the title and 10 whether the row is
-    // stored as `title` (1) or is another title of a borrower (0). Without a
-    // loans table the rows come without loans.
+    // stored as `title` (1) or is another title of a borrower (0). The
+    // other titles are found by their open loans, so a disc lent before
+    // loans were kept is not among them; the caller checks each against the
+    // title's own lending columns. Without a loans table the rows of
+    // `title` come alone, without loans.
     bool select_borrower_loans(const QString &title);
 
     // The text a date is stored as.
