@@ -589,11 +589,13 @@ void tst_loan_dates::history_after_lend_return_lend_again()
     QCOMPARE(lend("Alien", "Paul", "2026-10-03T10:00:00"), 1);
     QCOMPARE(read_cells(title_model::title_column), after_lend);
 
-    modal_answers answers;
-    catch_unexpected_boxes(answers);
-    scene.select_titles({"Alien"});
-    scene.choose_in_context_menu(QStringLiteral("Back"));
-    QCOMPARE(answers.answered(), 0);
+    {
+        modal_answers answers;
+        catch_unexpected_boxes(answers);
+        scene.select_titles({"Alien"});
+        scene.choose_in_context_menu(QStringLiteral("Back"));
+        QCOMPARE(answers.answered(), 0);
+    } // its answers, unused, must not catch the next box
     read_database(path, QStringLiteral("UPDATE %1 SET returned_on=? WHERE title='Alien';").arg(loan_log::table),
                   {"2026-10-17T18:30:00"});
     QCOMPARE(read_cells(title_model::title_column), after_return);
