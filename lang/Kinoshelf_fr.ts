@@ -919,6 +919,50 @@ Une autre fenêtre de Kinoshelf ou un autre programme l'a supprimé ou renommé 
         <source>%1: %2</source>
         <translation>%1 : %2</translation>
     </message>
+    <message>
+        <source>since %1</source>
+        <translation>depuis le %1</translation>
+    </message>
+    <message>
+        <source>on %1</source>
+        <translation>le %1</translation>
+    </message>
+    <message>
+        <source>from %1 to %2</source>
+        <translation>du %1 au %2</translation>
+    </message>
+    <message>
+        <source>to %1 %2</source>
+        <translation>à %1 %2</translation>
+    </message>
+    <message>
+        <source>to %1</source>
+        <translation>à %1</translation>
+    </message>
+    <message>
+        <source>and 1 more</source>
+        <translation>et 1 autre</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>et %1 autres</translation>
+    </message>
+    <message>
+        <source>Lent 1 time: %1</source>
+        <translation>Prêté 1 fois : %1</translation>
+    </message>
+    <message>
+        <source>Lent %1 times: %2</source>
+        <translation>Prêté %1 fois : %2</translation>
+    </message>
+    <message>
+        <source>%1 (%2, since %3)</source>
+        <translation>%1 (%2, depuis le %3)</translation>
+    </message>
+    <message>
+        <source>%1 also has: %2</source>
+        <translation>%1 a aussi : %2</translation>
+    </message>
 </context>
 <context>
     <name>options_menu</name>

@@ -327,7 +327,9 @@ void sql_functions::run_query(request code, const QString &title, const QString 
     if (m_batch.active && m_batch.failed && is_change(code))
         return;
     // A transaction of the upgrade keeps the connection it began on too.
-    if (!m_batch.active && !m_in_transaction && !reopen_connection(code != request::select_title_loans))
+    const bool tooltip_read = code == request::select_title_loans || code == request::select_title_history
+        || code == request::select_borrower_loans;
+    if (!m_batch.active && !m_in_transaction && !reopen_connection(!tooltip_read))
         return;
     // In a batch each statement brings its own prepared query.
     if (!m_batch.active) {
@@ -617,6 +619,12 @@ void sql_functions::run_statements(request code, const QString &title, const QSt
         break;
     case request::select_title_loans:
         m_result->succeeded = m_loans->select_title_loans(title);
+        break;
+    case request::select_title_history:
+        m_result->succeeded = m_loans->select_title_history(title);
+        break;
+    case request::select_borrower_loans:
+        m_result->succeeded = m_loans->select_borrower_loans(title);
         break;
     case request::ensure_title_index:
         exec(title_index_statement); // an old file without films stays as it is

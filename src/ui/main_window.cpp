@@ -13,6 +13,7 @@
 #include "titles/title_menu.h"
 #include "ui/dialog_helpers.h"
 #include "ui/display_menu.h"
+#include "ui/progress_window.h"
 #include "ui/title_model.h"
 
 #include <QAction>
@@ -93,7 +94,7 @@ MainWindow::MainWindow(const QString &language, const QString &version_text)
     // Nothing is converted or indexed in a file that could not be read.
     if (readable) {
         upd_base upgrade;
-        if (upgrade.upgrade_database(m_database, version_text, this) == 1)
+        if (upgrade.upgrade_database(m_database, version_text, upgrade_progress_opener(geometry())) == 1)
             show_warning_on_carrier(geometry(), tr("Kinoshelf - Warning"), upgrade.failure_message());
         else
             // Files written before titles were indexed, converted or not, get

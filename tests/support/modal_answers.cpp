@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QTest>
 
 namespace {
@@ -114,6 +115,9 @@ void modal_answers::poll()
     }
     auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
     if (!dialog || !dialog->isVisible() || dialog->property(answered_property).toBool())
+        return;
+    // A progress window asks nothing: the boxes of the work open over it.
+    if (qobject_cast<QProgressDialog *>(dialog))
         return;
     dialog->setProperty(answered_property, true);
     m_texts.append(text_of(dialog));
