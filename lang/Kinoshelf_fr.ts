@@ -269,6 +269,10 @@ Nothing has been changed in it. Another program may be using it: close that prog
 %2
 Rien n'y a été modifié. Un autre programme l'utilise peut-être : fermez ce programme, puis relancez Kinoshelf.</translation>
     </message>
+    <message>
+        <source>Titles</source>
+        <translation>Titres</translation>
+    </message>
 </context>
 <context>
     <name>QWidget</name>
@@ -880,6 +884,18 @@ Quel disque voulez-vous choisir ?</translation>
         <source>Title (or disc) is not lent.</source>
         <translation>Le titre (ou le disque) n'est pas prêté.</translation>
     </message>
+    <message>
+        <source>Titles lent so far</source>
+        <translation>Titres prêtés jusqu'ici</translation>
+    </message>
+    <message>
+        <source>Matching titles</source>
+        <translation>Titres trouvés</translation>
+    </message>
+    <message>
+        <source>Matching lent titles</source>
+        <translation>Titres prêtés trouvés</translation>
+    </message>
 </context>
 <context>
     <name>loan_tooltip</name>
@@ -1034,6 +1050,20 @@ Quel disque voulez-vous choisir ?</translation>
         <source>Settings file cannot be opened</source>
         <translation>Le fichier de configuration ne peut pas être ouvert</translation>
     </message>
+    <message>
+        <source>Ctrl+PgDown</source>
+        <comment>Shortcut to the next tab of the configuration</comment>
+        <translation>Ctrl+PgDown</translation>
+    </message>
+    <message>
+        <source>Ctrl+PgUp</source>
+        <comment>Shortcut to the previous tab of the configuration</comment>
+        <translation>Ctrl+PgUp</translation>
+    </message>
+    <message>
+        <source>Choose the database file</source>
+        <translation>Choisir le fichier de base de données</translation>
+    </message>
 </context>
 <context>
     <name>title_menu</name>
@@ -1124,6 +1154,14 @@ Voulez-vous le supprimer ?</translation>
 (Borrower name will be keep)</source>
         <translation>Le titre est prêté. Voulez-vous quand même le modifier ?
 (Le nom de l'emprunteur sera conservé)</translation>
+    </message>
+    <message>
+        <source>%1, row %2</source>
+        <translation>%1, ligne %2</translation>
+    </message>
+    <message>
+        <source>Matching titles</source>
+        <translation>Titres trouvés</translation>
     </message>
 </context>
 </TS>

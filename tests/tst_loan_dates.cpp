@@ -395,6 +395,13 @@ void tst_loan_dates::loan_line_data()
                                              << QStringLiteral("Lent to Paul on 14 December 2026 (1 day ago)");
     QTest::newRow("French, the day before") << kino::lang_fr << QDateTime(QDate(2026, 12, 14), QTime(23, 59))
                                             << QStringLiteral("Prêté à Paul le 14 décembre 2026 (il y a 1 jour)");
+    // French writes the first of the month as an ordinal.
+    QTest::newRow("French, the first") << kino::lang_fr << QDateTime(QDate(2026, 10, 1), QTime(9, 0))
+                                       << QStringLiteral("Prêté à Paul le 1er octobre 2026 (il y a 75 jours)");
+    QTest::newRow("English, the first") << kino::lang_en << QDateTime(QDate(2026, 10, 1), QTime(9, 0))
+                                        << QStringLiteral("Lent to Paul on 1 October 2026 (75 days ago)");
+    QTest::newRow("French, the eleventh") << kino::lang_fr << QDateTime(QDate(2026, 12, 11), QTime(9, 0))
+                                          << QStringLiteral("Prêté à Paul le 11 décembre 2026 (il y a 4 jours)");
     QTest::newRow("clock put back") << kino::lang_en << QDateTime(QDate(2026, 12, 20), QTime(8, 0))
                                     << QStringLiteral("Lent to Paul on 20 December 2026 (today)");
 }
@@ -470,17 +477,19 @@ void tst_loan_dates::lent_list_records_every_loan_data()
         << QStringList()
         << QStringList {"Alien DVD Paul today -> ", "Brazil BLURAY Paul today -> ", "Heat DVD Paul today -> "};
     QTest::newRow("two of them lent to another")
-        << QList<title_row> {{kino::type_dvd, "Alien", "Anne"}, {kino::type_bluray, "Brazil"},
+        << QList<title_row> {{kino::type_dvd, "Alien", "Anne"},
+                             {kino::type_bluray, "Brazil"},
                              {kino::type_dvd, "Heat", "Anne"}}
         << QStringList {"Yes", "Yes"}
         << QStringList {"Alien DVD Anne earlier -> today", "Heat DVD Anne earlier -> today", "Alien DVD Paul today -> ",
                         "Brazil BLURAY Paul today -> ", "Heat DVD Paul today -> "};
     // A title with two open loans: each disc is looked at once.
-    QTest::newRow("a combo lent to two")
-        << QList<title_row> {{kino::type_combo, "Heat", "Anne", "Paul"}, {kino::type_dvd, "Alien"}}
-        << QStringList {kino::type_combo, "Yes"}
-        << QStringList {"Heat DVD Anne earlier -> today", "Heat BLURAY Paul earlier -> ", "Heat DVD Paul today -> ",
-                        "Alien DVD Paul today -> "};
+    QTest::newRow("a combo lent to two") << QList<title_row> {{kino::type_combo, "Heat", "Anne", "Paul"},
+                                                              {kino::type_dvd, "Alien"}}
+                                         << QStringList {kino::type_combo, "Yes"}
+                                         << QStringList {"Heat DVD Anne earlier -> today",
+                                                         "Heat BLURAY Paul earlier -> ", "Heat DVD Paul today -> ",
+                                                         "Alien DVD Paul today -> "};
 }
 
 // The lent list writes its loans in one batch: each title's loans are read

@@ -20,6 +20,7 @@ lend_progress::lend_progress(bool shown, const QRect &anchor, const QString &cap
     , m_shown(shown)
 {
     m_bar->setOrientation(Qt::Horizontal);
+    m_bar->setAccessibleName(QCoreApplication::translate("lent_menu", "Titles lent so far"));
     if (!m_shown)
         return;
     frame_dialog(&m_window, anchor, caption, QIcon(kino::dialog_icon), 1, 1);

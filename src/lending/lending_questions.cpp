@@ -12,7 +12,6 @@
 #include <QCoreApplication>
 #include <QIcon>
 #include <QInputDialog>
-#include <QMessageBox>
 #include <QWidget>
 
 #include <algorithm>
@@ -106,12 +105,15 @@ bool lending_questions::ask_borrower_name(QString &name)
             continue;
         }
 
-        const QString normalised = normalise_entry(typed, borrower_name_limit, true);
-        if (keep && !contains_ignoring_case(choices, normalised))
-            m_borrowers->add_borrower_name(normalised);
-        name = normalised;
+        name = normalise_entry(typed, borrower_name_limit, true);
         return true;
     }
+}
+
+void lending_questions::remember_borrower_name(const QString &name)
+{
+    if (m_borrowers->keep_names() && !contains_ignoring_case(m_borrowers->borrower_names(), name))
+        m_borrowers->add_borrower_name(name);
 }
 
 bool lending_questions::pick_combo_disc(const QString &label, QString &disc)
@@ -160,8 +162,7 @@ bool lending_questions::skip_already_lent(const QString &title, const stored_tit
     // never read as markup.
     const QString question = QStringLiteral("<strong>") + title.toHtmlEscaped() + QStringLiteral("</strong>")
         + tr(" is already lent. Do you want to change the name of the borrower");
-    const auto answer = QMessageBox::question(&carrier, QString(), question, QMessageBox::Yes | QMessageBox::No);
-    return answer != QMessageBox::Yes;
+    return !ask_yes_no_box(&carrier, question);
 }
 
 bool lending_questions::combo_comes_back(const disc_loans &loans, const QString &disc)

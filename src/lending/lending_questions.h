@@ -41,6 +41,9 @@ public:
     // (false). `name` is the name given last in this run: it is offered
     // again and, on success, replaced by the new normalised name.
     bool ask_borrower_name(QString &name);
+    // Keeps a name given for a loan among the remembered names, when names
+    // are kept and it is not there yet in any letter case.
+    void remember_borrower_name(const QString &name);
 
     // Every stored row of the title, read at once so that boxes can be
     // shown while the rows are looked at.

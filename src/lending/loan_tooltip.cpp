@@ -46,8 +46,10 @@ QString loan_tooltip::loan_line(const QString &borrower, const QDateTime &lent_o
     const qint64 days = lent_on.date().daysTo(today);
     // A date ahead of the clock (the clock was put back) reads as today.
     const QString age = days <= 0 ? tr("today") : days == 1 ? tr("1 day ago") : tr("%1 days ago").arg(days);
-    return tr("Lent to %1 on %2 (%3)")
-        .arg(borrower, locale.toString(lent_on.date(), QStringLiteral("d MMMM yyyy")), age);
+    // French writes the first of the month "1er".
+    const bool ordinal_first = locale.language() == QLocale::French && lent_on.date().day() == 1;
+    const QString date_format = ordinal_first ? QStringLiteral("d'er' MMMM yyyy") : QStringLiteral("d MMMM yyyy");
+    return tr("Lent to %1 on %2 (%3)").arg(borrower, locale.toString(lent_on.date(), date_format), age);
 }
 
 QString loan_tooltip::describe(const QString &title, const QString &type) const
