@@ -4,8 +4,8 @@
 # size and place, a title added with Ctrl+A must be stored, Ctrl+Q must end
 # the program with code 0, and the folder must then hold settings.ini, bdd.db
 # and, since the run changed the catalogue, its backup. Return in a form is
-# OK and Escape is Cancel. The keyboard alone lends a title: Down, Down from
-# the filter line, the Menu key, "Lent to", a name, Return.
+# OK and Escape is Cancel. The keyboard alone lends a title: Down, the Menu
+# key, "Lent to", a name, Return.
 set -euo pipefail
 build_dir=$1
 source "$(dirname "$0")/support/x_session.sh"
@@ -41,12 +41,12 @@ xdotool type --delay 20 'zzz'
 xdotool key Escape
 wait_closed '^Kinoshelf - Search title$' "Escape left the search form open"
 
-# The window opens with the focus in the filter line: Down reaches the first
-# title (Grand bleu), Down again the second (Heat); the Menu key opens the
-# list's menu, whose second entry is "Lent to".
+# The window opens with the focus on the first title of the list (Grand
+# bleu); Down reaches the second (Heat); the Menu key opens the list's menu,
+# whose second entry is "Lent to".
 xdotool windowfocus --sync "$window"
 before=$(program_windows)
-xdotool key Down Down Menu
+xdotool key Down Menu
 menu=$(wait_new_window "$before" "the Menu key opened no menu")
 xdotool key Down Down Return
 wait_gone "$menu" "the menu stayed open"

@@ -11,6 +11,7 @@
 
 #include <QAccessible>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
@@ -125,7 +126,9 @@ private slots:
     void rich_question_is_named_in_plain_words();
     void mode_shown_is_exposed_data();
     void mode_shown_is_exposed();
-    void keyboard_lends_the_second_title();
+    void focused_mode_button_shows_it();
+    void keyboard_lends_a_title_data();
+    void keyboard_lends_a_title();
     void lending_nothing_remembers_no_name();
     void current_cell_stays_on_titles_data();
     void current_cell_stays_on_titles();
@@ -279,16 +282,46 @@ void tst_accessibility::mode_shown_is_exposed()
     }
 }
 
-// With the keyboard alone: the filter line has the focus when the window
-// opens; Down, Down reach the second title, the Menu key opens the list's
-// menu, "Lent to", a name and Enter lend it.
-void tst_accessibility::keyboard_lends_the_second_title()
+void tst_accessibility::keyboard_lends_a_title_data()
+{
+    QTest::addColumn<int>("downs");
+    QTest::addColumn<QString>("lent");
+    QTest::newRow("first") << 0 << "Alien";
+    QTest::newRow("second") << 1 << "Brazil";
+    QTest::newRow("third") << 2 << "Heat";
+}
+
+// The grey button of the mode shown still shows when it has the keyboard.
+void tst_accessibility::focused_mode_button_shows_it()
 {
     title_fixture program;
-    program.seed({unlent(kino::type_dvd, "Alien"), unlent(kino::type_dvd, "Brazil"), unlent(kino::type_dvd, "Heat")});
     MainWindow &window = program.window();
     QApplication::setActiveWindow(&window);
     QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto *button = window.findChild<QPushButton *>(QStringLiteral("mode_button_0"));
+    QVERIFY(button->isChecked());
+    const QImage without_focus = button->grab().toImage();
+    button->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(button->hasFocus());
+    QVERIFY(button->grab().toImage() != without_focus);
+}
+
+// With the keyboard alone: the list has the focus when the window opens,
+// on the first title; Down moves down the titles, the Menu key opens the
+// list's menu, "Lent to", a name and Enter lend the title reached.
+void tst_accessibility::keyboard_lends_a_title()
+{
+    QFETCH(int, downs);
+    QFETCH(QString, lent);
+
+    title_fixture program;
+    const QStringList titles {"Alien", "Brazil", "Heat"};
+    program.seed(
+        {unlent(kino::type_dvd, titles[0]), unlent(kino::type_dvd, titles[1]), unlent(kino::type_dvd, titles[2])});
+    MainWindow &window = program.window();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(QApplication::focusWidget(), window.title_table());
 
     modal_answers answers;
     answers.then([](QDialog *box) {
@@ -297,15 +330,16 @@ void tst_accessibility::keyboard_lends_the_second_title()
         type_text(field, QStringLiteral("Anne"));
         QTest::keyClick(field, Qt::Key_Return);
     });
-    press_keys(&window, {Qt::Key_Down, Qt::Key_Down});
-    QCOMPARE(QApplication::focusWidget(), window.title_table());
+    for (int i = 0; i < downs; ++i)
+        press_keys(&window, {Qt::Key_Down});
     pick_in_next_menu(QStringLiteral("Lent to"));
     press_menu_key();
     QTRY_VERIFY(answers.finished());
     QCOMPARE(answers.texts(), QStringList {"What is the borrower name ?"});
-    QCOMPARE(program.stored(),
-             (QStringList {unlent(kino::type_dvd, "Alien").text(), dvd_lent_to("Brazil", "Anne").text(),
-                           unlent(kino::type_dvd, "Heat").text()}));
+    QStringList expected;
+    for (const QString &title : titles)
+        expected << (title == lent ? dvd_lent_to(title, "Anne") : unlent(kino::type_dvd, title)).text();
+    QCOMPARE(program.stored(), expected);
 }
 
 // "Lent to" with no title chosen lends nothing and keeps no name.

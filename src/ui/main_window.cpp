@@ -252,6 +252,9 @@ void MainWindow::create_toolbar()
     // The mode shown is the one checked button: screen readers say which
     // it is, as the grey background shows it.
     m_mode_group = new QButtonGroup(this);
+    // The grey of the mode shown hides the style's own focus frame: a ring
+    // of the highlight colour shows which button has the keyboard.
+    toolbar->setStyleSheet(QStringLiteral("QPushButton:focus { outline: 2px solid palette(highlight); }"));
     m_mode_group->setExclusive(true);
     for (size_t m = 0; m < m_mode_buttons.size(); ++m) {
         m_mode_buttons[m] = new QPushButton(toolbar);
@@ -342,18 +345,8 @@ void MainWindow::select_row(int row)
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_filter_line)
+    if (watched != m_filter_line || event->type() != QEvent::KeyPress)
         return QMainWindow::eventFilter(watched, event);
-    if (event->type() == QEvent::Show && !m_filter_shown) {
-        // The window opens ready to filter: typing finds titles, and Down or
-        // Return goes on to the first one. The line takes the focus once the
-        // tool bar has laid it out, before the window is first activated.
-        m_filter_shown = true;
-        m_filter_line->setFocus(Qt::OtherFocusReason);
-        return false;
-    }
-    if (event->type() != QEvent::KeyPress)
-        return false;
     const auto *key = static_cast<const QKeyEvent *>(event);
     if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return false;

@@ -122,7 +122,6 @@ private:
     bool m_database_modified = false;
     std::array<QPushButton *, 5> m_mode_buttons {};
     QButtonGroup *m_mode_group = nullptr;
-    bool m_filter_shown = false;
     QString m_language;
     // The database object and the feature objects, in the order they were
     // made; they go in the opposite order. They have no parent: none is shown.
