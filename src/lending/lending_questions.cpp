@@ -77,7 +77,7 @@ lending_questions::lending_questions(MainWindow *main_window, sql_functions *dat
     , m_borrowers(borrowers)
 { }
 
-bool lending_questions::ask_borrower_name(QString &name)
+bool lending_questions::ask_borrower_name(QString &name, bool &remember)
 {
     const QRect anchor = m_main_window->geometry();
     QWidget carrier;
@@ -105,15 +105,11 @@ bool lending_questions::ask_borrower_name(QString &name)
             continue;
         }
 
-        name = normalise_entry(typed, borrower_name_limit, true);
+        const QString normalised = normalise_entry(typed, borrower_name_limit, true);
+        remember = keep && !contains_ignoring_case(choices, normalised);
+        name = normalised;
         return true;
     }
-}
-
-void lending_questions::remember_borrower_name(const QString &name)
-{
-    if (m_borrowers->keep_names() && !contains_ignoring_case(m_borrowers->borrower_names(), name))
-        m_borrowers->add_borrower_name(name);
 }
 
 bool lending_questions::pick_combo_disc(const QString &label, QString &disc)
@@ -182,9 +178,9 @@ bool lending_questions::combo_comes_back(const disc_loans &loans, const QString 
     return false;
 }
 
-bool lending_questions::decide_return_disc(const QString &title, bool known_lent, QString &disc)
+bool lending_questions::decide_return_disc(const QString &title, const stored_title &stored, bool known_lent,
+                                           QString &disc)
 {
-    const stored_title stored = read_title(title);
     const QVector<disc_loans> &rows = stored.rows;
     if (!kino::is_combo_type(stored.type)) {
         disc = stored.type;
