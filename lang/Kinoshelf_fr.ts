@@ -269,6 +269,10 @@ Nothing has been changed in it. Another program may be using it: close that prog
 %2
 Rien n'y a été modifié. Un autre programme l'utilise peut-être : fermez ce programme, puis relancez Kinoshelf.</translation>
     </message>
+    <message>
+        <source>Titles</source>
+        <translation>Titres</translation>
+    </message>
 </context>
 <context>
     <name>QWidget</name>
@@ -885,6 +889,16 @@ Quel disque voulez-vous choisir ?</translation>
         <translation>Le titre (ou le disque) n'est pas prêté.</translation>
     </message>
     <message>
+        <source>Titles lent so far</source>
+        <translation>Titres prêtés jusqu'ici</translation>
+    </message>
+    <message>
+        <source>Matching titles</source>
+        <translation>Titres trouvés</translation>
+    </message>
+    <message>
+        <source>Matching lent titles</source>
+        <translation>Titres prêtés trouvés</translation>
         <source>No longer in the catalogue, so left out:
 %1
 Another window of Kinoshelf or another program has removed or renamed it since the list was shown. The list now shows the catalogue as it is.</source>
@@ -1091,6 +1105,18 @@ Une autre fenêtre de Kinoshelf ou un autre programme l'a supprimé ou renommé 
         <translation>Le fichier de configuration ne peut pas être ouvert</translation>
     </message>
     <message>
+        <source>Ctrl+PgDown</source>
+        <comment>Shortcut to the next tab of the configuration</comment>
+        <translation>Ctrl+PgDown</translation>
+    </message>
+    <message>
+        <source>Ctrl+PgUp</source>
+        <comment>Shortcut to the previous tab of the configuration</comment>
+        <translation>Ctrl+PgUp</translation>
+    </message>
+    <message>
+        <source>Choose the database file</source>
+        <translation>Choisir le fichier de base de données</translation>
         <source>The settings file %1 is read-only, so it is left as it is: none of these settings is saved.
 Make the file writable, then change the settings again.</source>
         <translation>Le fichier de paramètres %1 est en lecture seule, il est donc laissé tel quel : aucun de ces paramètres n'est enregistré.
@@ -1207,6 +1233,12 @@ Voulez-vous le supprimer ?</translation>
 (Le nom de l'emprunteur sera conservé)</translation>
     </message>
     <message>
+        <source>%1, row %2</source>
+        <translation>%1, ligne %2</translation>
+    </message>
+    <message>
+        <source>Matching titles</source>
+        <translation>Titres trouvés</translation>
         <source>No longer in the catalogue, so left out:
 %1
 Another window of Kinoshelf or another program has removed or renamed it since the list was shown. The list now shows the catalogue as it is.</source>

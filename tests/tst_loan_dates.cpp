@@ -437,6 +437,13 @@ void tst_loan_dates::loan_line_data()
                                              << QStringLiteral("Lent to Paul on 14 December 2026 (1 day ago)");
     QTest::newRow("French, the day before") << kino::lang_fr << QDateTime(QDate(2026, 12, 14), QTime(23, 59))
                                             << QStringLiteral("Prêté à Paul le 14 décembre 2026 (il y a 1 jour)");
+    // French writes the first of the month as an ordinal.
+    QTest::newRow("French, the first") << kino::lang_fr << QDateTime(QDate(2026, 10, 1), QTime(9, 0))
+                                       << QStringLiteral("Prêté à Paul le 1er octobre 2026 (il y a 75 jours)");
+    QTest::newRow("English, the first") << kino::lang_en << QDateTime(QDate(2026, 10, 1), QTime(9, 0))
+                                        << QStringLiteral("Lent to Paul on 1 October 2026 (75 days ago)");
+    QTest::newRow("French, the eleventh") << kino::lang_fr << QDateTime(QDate(2026, 12, 11), QTime(9, 0))
+                                          << QStringLiteral("Prêté à Paul le 11 décembre 2026 (il y a 4 jours)");
     QTest::newRow("clock put back") << kino::lang_en << QDateTime(QDate(2026, 12, 20), QTime(8, 0))
                                     << QStringLiteral("Lent to Paul on 20 December 2026 (today)");
 }

@@ -2,11 +2,14 @@
 
 #include "ui/progress_window.h"
 
+#include <QCoreApplication>
+
 lend_progress::lend_progress(bool shown, const QRect &anchor, const QString &caption, int count)
 {
     if (!shown)
         return;
     m_window = std::make_unique<progress_window>(anchor, caption, false, count);
+    m_window->set_bar_name(QCoreApplication::translate("lent_menu", "Titles lent so far"));
 }
 
 lend_progress::~lend_progress() = default;

@@ -62,6 +62,11 @@ void progress_window::set_maximum(int maximum)
     paint_now();
 }
 
+void progress_window::set_bar_name(const QString &name)
+{
+    m_bar->setAccessibleName(name);
+}
+
 void progress_window::move_to(int value)
 {
     m_bar->setValue(value);

@@ -30,6 +30,8 @@ public:
 
     void set_label(const QString &text);
     void set_maximum(int maximum);
+    // What a screen reader calls the bar.
+    void set_bar_name(const QString &name);
     // Moves the bar, and paints the window when it is due.
     void move_to(int value);
     // Moves the bar only when the window is due for painting, and always to
