@@ -60,6 +60,8 @@ void options_menu::check_host()
 {
     QLineEdit *edit = ftp_edits[ftp_host];
     const QString host = ftp_field_rules::bare_host_name(edit->text());
+    if (host.isEmpty() && !edit->isModified())
+        return; // a stored host the dialog cannot read is left as it is
     if (host != edit->text())
         replace_text(edit, host);
 }

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -85,6 +86,14 @@ void options_menu::slot_display_options()
     tabs->addTab(build_database_tab(), tr("Database"));
     tabs->addTab(build_ftp_tab(), tr("FTP connection"));
     fill_from_settings();
+    // Ctrl+PageDown and Ctrl+PageUp go through the tabs as in other programs.
+    const auto add_tab_key = [window, tabs](const QString &keys, int step) {
+        auto *shortcut = new QShortcut(QKeySequence(keys), window);
+        connect(shortcut, &QShortcut::activated, tabs,
+                [tabs, step] { tabs->setCurrentIndex((tabs->currentIndex() + step + tabs->count()) % tabs->count()); });
+    };
+    add_tab_key(tr("Ctrl+PgDown", "Shortcut to the next tab of the configuration"), 1);
+    add_tab_key(tr("Ctrl+PgUp", "Shortcut to the previous tab of the configuration"), -1);
 
     auto *ok_button = new QPushButton(tr("OK"));
     ok_button->setObjectName(QStringLiteral("ok_button"));
@@ -92,6 +101,8 @@ void options_menu::slot_display_options()
     cancel_button->setObjectName(QStringLiteral("cancel_button"));
     connect(ok_button, &QPushButton::clicked, this, &options_menu::slot_processoptions);
     auto *row = new QHBoxLayout;
+    // The buttons keep their own size, at the right as in other dialogs.
+    row->addStretch(1);
     add_close_buttons(window, row, ok_button, cancel_button);
 
     auto *layout = new QVBoxLayout(window);
@@ -128,14 +139,21 @@ QWidget *options_menu::build_database_tab()
     browse_button->setObjectName(QStringLiteral("database_browse_button"));
     connect(browse_button, &QPushButton::clicked, this, &options_menu::slot_newbdd);
 
+    auto *label = new QLabel(tr("Path to database file : "));
+    name_after_label(label, database_path_edit);
+    browse_button->setToolTip(tr("Choose the database file"));
+    browse_button->setAccessibleName(tr("Choose the database file"));
     auto *grid = new QGridLayout(group);
-    grid->addWidget(new QLabel(tr("Path to database file : ")), 0, 0);
+    grid->addWidget(label, 0, 0);
     grid->addWidget(database_path_edit, 1, 0);
     grid->addWidget(browse_button, 1, 1);
 
+    // The group keeps its own height at the top of the page, so the label
+    // stays just above its field.
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(group);
+    layout->addStretch(1);
     return page;
 }
 
@@ -149,16 +167,17 @@ QWidget *options_menu::build_ftp_tab()
 
     auto *page = new QWidget;
     auto *grid = new QGridLayout(page);
-    grid->addWidget(new QLabel(tr("Host  : ")), 0, 0);
-    grid->addWidget(ftp_edits[ftp_host], 0, 1);
-    grid->addWidget(new QLabel(tr("Port  : ")), 0, 2);
-    grid->addWidget(ftp_edits[ftp_port], 0, 3);
-    grid->addWidget(new QLabel(tr("Path  : ")), 1, 0);
-    grid->addWidget(ftp_edits[ftp_path], 1, 1);
-    grid->addWidget(new QLabel(tr("Login : ")), 2, 0);
-    grid->addWidget(ftp_edits[ftp_login], 2, 1);
-    grid->addWidget(new QLabel(tr("Password : ")), 2, 2);
-    grid->addWidget(ftp_edits[ftp_password], 2, 3);
+    const auto add = [grid](const QString &label_text, QLineEdit *field, int row, int column) {
+        auto *label = new QLabel(label_text);
+        name_after_label(label, field);
+        grid->addWidget(label, row, column);
+        grid->addWidget(field, row, column + 1);
+    };
+    add(tr("Host  : "), ftp_edits[ftp_host], 0, 0);
+    add(tr("Port  : "), ftp_edits[ftp_port], 0, 2);
+    add(tr("Path  : "), ftp_edits[ftp_path], 1, 0);
+    add(tr("Login : "), ftp_edits[ftp_login], 2, 0);
+    add(tr("Password : "), ftp_edits[ftp_password], 2, 2);
     return page;
 }
 

@@ -12,7 +12,6 @@
 #include <QCoreApplication>
 #include <QIcon>
 #include <QInputDialog>
-#include <QMessageBox>
 #include <QWidget>
 
 #include <algorithm>
@@ -159,8 +158,7 @@ bool lending_questions::skip_already_lent(const QString &title, const stored_tit
     // never read as markup.
     const QString question = QStringLiteral("<strong>") + title.toHtmlEscaped() + QStringLiteral("</strong>")
         + tr(" is already lent. Do you want to change the name of the borrower");
-    const auto answer = QMessageBox::question(&carrier, QString(), question, QMessageBox::Yes | QMessageBox::No);
-    return answer != QMessageBox::Yes;
+    return !ask_yes_no_box(&carrier, question);
 }
 
 bool lending_questions::combo_comes_back(const disc_loans &loans, const QString &disc)

@@ -80,6 +80,7 @@ void lent_menu::open_search_form(QWidget *form, void (lent_menu::*on_ok)())
     auto *grid = new QGridLayout;
     auto *label = new QLabel(tr("Movie title : "), form);
     m_search_field = new QLineEdit(form);
+    name_after_label(label, m_search_field);
     auto *row = new QHBoxLayout;
     auto *ok = new QPushButton(tr("OK"), form);
     auto *cancel = new QPushButton(tr("Cancel"), form);
@@ -91,11 +92,12 @@ void lent_menu::open_search_form(QWidget *form, void (lent_menu::*on_ok)())
 }
 
 void lent_menu::open_result_form(QWidget *form, const QStringList &entries, const QStringList &titles,
-                                 void (lent_menu::*on_ok)(), int button_row)
+                                 const QString &name, void (lent_menu::*on_ok)(), int button_row)
 {
     m_result_titles = titles;
     m_result_model = new QStringListModel(entries, form);
     m_result_view = new QListView(form);
+    m_result_view->setAccessibleName(name);
     m_result_view->setModel(m_result_model);
     m_result_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     // The entries name stored titles; they are chosen, not edited.
@@ -110,6 +112,8 @@ void lent_menu::open_result_form(QWidget *form, const QStringList &entries, cons
     grid->addWidget(m_result_view, 0, 0, 1, 4);
     grid->addLayout(row, button_row, 3);
     form->setLayout(grid);
+    // Arrows and Space choose at once; nothing is chosen yet.
+    m_result_view->setFocus(Qt::OtherFocusReason);
     form->show();
 }
 
@@ -172,7 +176,8 @@ void lent_menu::slot_lent_displaytitles()
     while (m_query_result->query.next())
         titles.append(m_query_result->query.value(1).toString());
 
-    open_result_form(new_form(tr("Kinoshelf - Lent title"), 2), titles, titles, &lent_menu::slot_lent_sql, 2);
+    open_result_form(new_form(tr("Kinoshelf - Lent title"), 2), titles, titles, tr("Matching titles"),
+                     &lent_menu::slot_lent_sql, 2);
 }
 
 bool lent_menu::lend_titles(const QStringList &titles, lend_progress &progress, bool remember_name)
@@ -326,7 +331,7 @@ void lent_menu::slot_back_displaytitles()
             titles.append(title);
         }
     }
-    open_result_form(form, entries, titles, &lent_menu::slot_back_sql, 1);
+    open_result_form(form, entries, titles, tr("Matching lent titles"), &lent_menu::slot_back_sql, 1);
 }
 
 void lent_menu::slot_back_sql()

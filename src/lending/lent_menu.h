@@ -61,8 +61,9 @@ private:
                               const QString &bluray_borrower);
     QWidget *new_form(const QString &title, int height_factor);
     void open_search_form(QWidget *form, void (lent_menu::*on_ok)());
-    // `titles` holds the stored title behind each entry.
-    void open_result_form(QWidget *form, const QStringList &entries, const QStringList &titles,
+    // `titles` holds the stored title behind each entry; `name` says what
+    // the list lists.
+    void open_result_form(QWidget *form, const QStringList &entries, const QStringList &titles, const QString &name,
                           void (lent_menu::*on_ok)(), int button_row);
     // Whether the running slot was started by the OK of the open result
     // form, rather than by the main list's context menu.

@@ -100,7 +100,9 @@ void sql_functions::run_query(request code, const QString &title, const QString 
     if (m_batch.active() && m_batch.failed() && entry->is_change)
         return;
     // A transaction of the upgrade keeps the connection it began on too.
-    if (!m_batch.active() && !m_in_transaction && !reopen_connection(code != request::select_title_loans))
+    const bool tooltip_read = code == request::select_title_loans || code == request::select_title_history
+        || code == request::select_borrower_loans;
+    if (!m_batch.active() && !m_in_transaction && !reopen_connection(!tooltip_read))
         return;
     // In a batch each statement brings its own prepared query.
     if (!m_batch.active()) {

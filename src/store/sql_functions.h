@@ -75,6 +75,13 @@ enum class request : int {
     // The rows of a title with the loans still open on them (see loan_log),
     // read for a tooltip: a failed opening is not reported.
     select_title_loans = 31,
+    // As lend_title, for the one row whose Id is `id` (an imported title
+    // that shares its name with other titles).
+    lend_title_with_id = 32,
+    // For the other tooltips, read the same way: every loan ever recorded on
+    // a title, and the titles its borrowers have now (see loan_log).
+    select_title_history = 33,
+    select_borrower_loans = 34,
 };
 
 // Owner of the program's one database connection and the only way to run

@@ -123,6 +123,21 @@ const sql_functions::request_entry *sql_functions::find_request(request code)
                          a.type, {a.borrower, a.title}, {a.borrower, a.borrower, a.title});
                  });
          }},
+        // The one row of this Id: an imported title that shares its name with others.
+        {request::lend_title_with_id, true,
+         [](db &d, const args &a) {
+             const qlonglong id = a.id.toLongLong();
+             d.write_with_loans(
+                 [&] { return d.m_loans->record_lend_row(id, a.type, a.borrower, QDateTime::currentDateTime()); },
+                 [&] {
+                     return d.write_lending(
+                         QStringLiteral("UPDATE films SET dvd_lent=1,dvd_lent_to=? WHERE Id=?;"),
+                         QStringLiteral("UPDATE films SET bluray_lent=1,bluray_lent_to=? WHERE Id=?;"),
+                         QStringLiteral("UPDATE films SET dvd_lent=1,bluray_lent=1,dvd_lent_to=?,bluray_lent_to=? "
+                                        "WHERE Id=?;"),
+                         a.type, {a.borrower, id}, {a.borrower, a.borrower, id});
+                 });
+         }},
         {request::return_title, true,
          [](db &d, const args &a) {
              d.write_with_loans(
@@ -185,6 +200,10 @@ const sql_functions::request_entry *sql_functions::find_request(request code)
          }},
         {request::select_title_loans, false,
          [](db &d, const args &a) { d.m_result->succeeded = d.m_loans->select_title_loans(a.title); }},
+        {request::select_title_history, false,
+         [](db &d, const args &a) { d.m_result->succeeded = d.m_loans->select_title_history(a.title); }},
+        {request::select_borrower_loans, false,
+         [](db &d, const args &a) { d.m_result->succeeded = d.m_loans->select_borrower_loans(a.title); }},
     };
     for (const request_entry &entry : table) {
         if (entry.code == code)

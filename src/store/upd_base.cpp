@@ -373,8 +373,8 @@ int upd_base::convert(sql_functions *database, upgrade_observer *observer, bool 
 
     // The bar moves once while the dumps are written and once more while
     // they are replayed.
-    progress.set_maximum(count_rows(database, QStringLiteral("films"))
-                         + (with_names ? count_rows(database, QStringLiteral("emprunteurs")) : 0));
+    work.progress.set_maximum(count_rows(database, QStringLiteral("films"))
+                              + (with_names ? count_rows(database, QStringLiteral("emprunteurs")) : 0));
     m_failure = write_films_dump(work, films_dump);
     if (m_failure.isEmpty() && with_names)
         m_failure = write_names_dump(work, names_dump);
@@ -382,7 +382,7 @@ int upd_base::convert(sql_functions *database, upgrade_observer *observer, bool 
         remove_dumps();
         return 1;
     }
-    progress.set_maximum(work.lines);
+    work.progress.set_maximum(work.lines);
 
     QSqlError error = database->begin_transaction();
     if (!error.isValid())

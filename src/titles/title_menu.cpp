@@ -164,7 +164,7 @@ void title_menu::open_result_form(const QString &title, const QString &no_match_
         titles.append(m_query_result->query.value(1).toString());
 
     connect(form.ok_button(), &QPushButton::clicked, this, action);
-    m_result_view = form.show_with_list(titles);
+    m_result_view = form.show_with_list(titles, tr("Matching titles"));
     m_result_ok = form.ok_button();
     remember_form(form.widget());
 }
@@ -222,7 +222,7 @@ bool title_menu::ask_yes_no(const QString &carrier_title, const QString &questio
 {
     QWidget carrier;
     frame_dialog(&carrier, m_main_window->geometry(), carrier_title, dialog_icon(), 1, 1);
-    return QMessageBox::question(&carrier, QString(), question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return ask_yes_no_box(&carrier, question);
 }
 
 // ---- Deleting --------------------------------------------------------------
