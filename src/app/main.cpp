@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
 #include <QTranslator>
 
 #include <memory>
@@ -19,15 +20,21 @@ int main(int argc, char *argv[])
     const QString version = starter.start(translator);
     application.installTranslator(&translator);
 
+    // Qt has taken its own options out of the arguments by now.
+    const QStringList arguments = QCoreApplication::arguments();
+    const QString opened_file = file_argument(arguments);
     int code = 0;
     {
         auto window = std::make_unique<MainWindow>(starter.language(), version);
         window->show();
+        // Offered once the window shows, over it.
+        if (!opened_file.isEmpty())
+            QTimer::singleShot(0, window.get(), [&window, &opened_file] { window->open_file(opened_file); });
         code = application.exec();
         starter.stop(*window);
     }
     // Only now is the database closed and its backup complete, so the new
     // instance never meets a file that this one is still using.
-    relaunch_if_requested(code, QCoreApplication::arguments());
+    relaunch_if_requested(code, arguments, {}, opened_file);
     return code;
 }

@@ -4,6 +4,7 @@
 #include "store/database_aside.h"
 #include "store/loan_log.h"
 #include "store/title_keys.h"
+#include "ui/catalogue_restore.h"
 #include "ui/dialog_helpers.h"
 #include "ui/main_window.h"
 
@@ -440,6 +441,8 @@ bool sql_functions::restore_lost_database(const QString &path)
     warn_database_lost();
     const QString backup = path + QStringLiteral(".backup");
     if (QFileInfo(backup).isFile() && restore_database(backup, path).ok())
+        return true;
+    if (m_main_window && catalogue_restore(m_main_window).offer_newest_snapshot())
         return true;
     warn_backup_unusable();
     return false;

@@ -7,9 +7,12 @@
 #include "export/ftp_functions.h"
 #include "lending/lent_menu.h"
 #include "lending/loan_tooltip.h"
+#include "store/database_copy.h"
+#include "store/snapshots.h"
 #include "store/sql_functions.h"
 #include "store/upd_base.h"
 #include "titles/title_menu.h"
+#include "ui/catalogue_restore.h"
 #include "ui/dialog_helpers.h"
 #include "ui/display_menu.h"
 #include "ui/title_model.h"
@@ -18,6 +21,9 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
@@ -55,12 +61,20 @@ MainWindow::MainWindow(const QString &language, const QString &version_text)
 
     setWindowTitle(tr("Kinoshelf"));
     setWindowIcon(QIcon(QStringLiteral(":/main_logo")));
+    // A snapshot dropped on the list may replace the catalogue.
+    setAcceptDrops(true);
 
     m_central_widget = new QWidget(this);
     setCentralWidget(m_central_widget);
 
     m_options = own(std::make_unique<options_menu>(this)); // completes the settings file
     const QString database_path = m_options->read_database_path();
+    m_database_path = database_path;
+    // Left by a run killed while it wrote a backup or a snapshot.
+    snapshots::remove_stale_temporaries(database_path);
+    // Looked at before the file is opened: a restore or a new table made
+    // now is no change since the backup.
+    m_backup_due = backup_is_behind(database_path);
     m_database = own(std::make_unique<sql_functions>(this, database_path));
     m_query_result = m_database->get_query_result();
     m_statistics = m_database->get_statistics();
@@ -306,6 +320,43 @@ void MainWindow::contextMenuEvent(QContextMenuEvent *event)
     connect(menu.addAction(tr("Back")), &QAction::triggered, m_lending, &lent_menu::slot_back_sql);
     connect(menu.addAction(tr("Modify")), &QAction::triggered, m_titles, &title_menu::slot_update);
     menu.exec(event->globalPos());
+}
+
+namespace {
+
+// The one local file a drag carries; empty for anything else.
+QString dragged_file(const QMimeData *data)
+{
+    if (!data || !data->hasUrls() || data->urls().size() != 1)
+        return QString();
+    const QUrl url = data->urls().first();
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+} // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!dragged_file(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    const QString file = dragged_file(event->mimeData());
+    if (file.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // Answered after the drop has ended, so the dragging program is not
+    // kept waiting by the question.
+    QMetaObject::invokeMethod(this, [this, file] { open_file(file); }, Qt::QueuedConnection);
+}
+
+void MainWindow::open_file(const QString &path)
+{
+    // A file manager may hand over a URL instead of a path.
+    const QUrl url(path);
+    catalogue_restore(this).offer_file(url.isLocalFile() ? url.toLocalFile() : path);
 }
 
 void MainWindow::select_row(int row)
