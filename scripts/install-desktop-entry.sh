@@ -2,7 +2,9 @@
 # Puts Kinoshelf in the desktop's application menu of one user:
 #   bash scripts/install-desktop-entry.sh [PROGRAM_DIR [USER]]
 # PROGRAM_DIR defaults to ./program, USER to the one running the script.
-# The entry starts PROGRAM_DIR/kinoshelf with the icon installed beside it.
+# The entry starts PROGRAM_DIR/kinoshelf with the icon installed beside it,
+# and offers it for SQLite files: a snapshot or another catalogue opened with
+# Kinoshelf may replace the catalogue once the user agrees.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program_dir=$(realpath -m "${1:-program}")
@@ -25,7 +27,8 @@ GenericName=Film collection
 GenericName[fr]=Collection de films
 Comment=Catalogue of your DVD and BLURAY discs, and who borrowed them
 Comment[fr]=Catalogue de vos disques DVD et BLURAY, et de leurs emprunteurs
-Exec="$quoted/kinoshelf"
+Exec="$quoted/kinoshelf" %f
+MimeType=application/vnd.sqlite3;application/x-sqlite3;
 Path=$program_dir
 Icon=$program_dir/kinoshelf.png
 Terminal=false

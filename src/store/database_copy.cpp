@@ -17,11 +17,6 @@ namespace {
 // How long a copy waits for another program's write to end.
 constexpr int busy_wait_ms = 5000;
 
-QString tr_copy(const char *text)
-{
-    return QCoreApplication::translate("database_copy", text);
-}
-
 // A connection of its own through SQLite's C interface; the program's
 // connection is left alone.
 class sqlite_connection
@@ -112,7 +107,7 @@ catalogue_file inspect(const sqlite_connection &db, bool thorough)
     for (const QString &column : catalogue_columns) {
         if (!columns.contains(column)) {
             file.found = catalogue_file::kind::not_catalogue;
-            file.reason = tr_copy("It holds no titles table of Kinoshelf.");
+            file.reason = QCoreApplication::translate("database_copy", "It holds no titles table of Kinoshelf.");
             return file;
         }
     }
@@ -165,7 +160,8 @@ catalogue_file inspect_catalogue(const QString &path, bool thorough)
 QString copy_database(const QString &source, const QString &target)
 {
     if (!QFileInfo(source).isFile())
-        return tr_copy("The database file %1 does not exist.").arg(QDir::toNativeSeparators(source));
+        return QCoreApplication::translate("database_copy", "The database file %1 does not exist.")
+            .arg(QDir::toNativeSeparators(source));
     // Read-only: a source that vanishes now is not made again.
     const sqlite_connection from(source, SQLITE_OPEN_READONLY);
     if (!from.is_open())
@@ -187,7 +183,7 @@ QString copy_database(const QString &source, const QString &target)
     if (copy.found == catalogue_file::kind::catalogue)
         return QString();
     if (copy.found == catalogue_file::kind::not_catalogue)
-        return tr_copy("The database holds no titles table.");
+        return QCoreApplication::translate("database_copy", "The database holds no titles table.");
     return copy.reason;
 }
 
@@ -205,7 +201,8 @@ bool rename_over(const QString &from, const QString &to, QString *reason)
 QString write_checked_copy(const QString &source, const QString &target, const std::function<void()> &before_rename)
 {
     if (QFileInfo(target).isDir())
-        return tr_copy("A folder is in the place of %1.").arg(QDir::toNativeSeparators(target));
+        return QCoreApplication::translate("database_copy", "A folder is in the place of %1.")
+            .arg(QDir::toNativeSeparators(target));
     QTemporaryFile temporary(target + QStringLiteral(".XXXXXX"));
     if (!temporary.open())
         return temporary.errorString();
