@@ -23,7 +23,6 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
@@ -31,6 +30,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -349,7 +349,8 @@ void MainWindow::dropEvent(QDropEvent *event)
     event->acceptProposedAction();
     // Answered after the drop has ended, so the dragging program is not
     // kept waiting by the question.
-    QMetaObject::invokeMethod(this, [this, file] { open_file(file); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, file] { open_file(file); }, Qt::QueuedConnection);
 }
 
 void MainWindow::open_file(const QString &path)
