@@ -138,8 +138,8 @@ double remove_first_title(MainWindow &window)
         poll.stop();
         menu->setActiveAction(menu->actions().first()); // "Remove"
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        timer.start(); // the deletion runs inside the key press
         QApplication::sendEvent(menu, &enter);
-        timer.start();
     });
     poll.start();
     const QPoint inside = window.title_table()->viewport()->mapTo(&window, QPoint(5, 5));

@@ -157,7 +157,7 @@ catalogue_file inspect_catalogue(const QString &path, bool thorough)
     return inspect(db, thorough);
 }
 
-QString copy_database(const QString &source, const QString &target)
+QString copy_database(const QString &source, const QString &target, bool scratch)
 {
     if (!QFileInfo(source).isFile())
         return QCoreApplication::translate("database_copy", "The database file %1 does not exist.")
@@ -169,6 +169,12 @@ QString copy_database(const QString &source, const QString &target)
     const sqlite_connection to(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (!to.is_open())
         return to.error();
+    // A new file that is thrown away when the copy fails needs no journal:
+    // one write of the pages and one sync instead of two of each.
+    QStringList mode;
+    QString mode_reason;
+    if (scratch && !to.rows("PRAGMA journal_mode=OFF;", mode, mode_reason))
+        return mode_reason;
     sqlite3_backup *pass = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
     if (!pass)
         return to.error_text();
@@ -207,7 +213,7 @@ QString write_checked_copy(const QString &source, const QString &target, const s
     if (!temporary.open())
         return temporary.errorString();
     temporary.close(); // SQLite fills the empty file itself
-    const QString reason = copy_database(source, temporary.fileName());
+    const QString reason = copy_database(source, temporary.fileName(), true);
     if (!reason.isEmpty())
         return reason;
     if (before_rename)

@@ -35,8 +35,10 @@ catalogue_file inspect_catalogue(const QString &path, bool thorough = false);
 // Copies the database at `source` over the database at `target` (made when
 // missing) in one pass of the online backup, then checks the target with
 // quick_check and that it holds the titles table. Empty when done, else
-// why not; a failed pass leaves the target as it was.
-QString copy_database(const QString &source, const QString &target);
+// why not; a failed pass leaves the target as it was. A `scratch` target is
+// a new file that is deleted when the copy fails: it is written without a
+// journal.
+QString copy_database(const QString &source, const QString &target, bool scratch = false);
 
 // Writes a checked copy of `source` at `target` without ever leaving a
 // half-written `target`: the copy is made under `target` + ".XXXXXX" beside
