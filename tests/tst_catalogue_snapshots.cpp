@@ -146,6 +146,8 @@ private slots:
     void enter_and_escape_answer_no();
     void reinitialised_catalogue_comes_back();
     void deletions_take_snapshots();
+    void no_snapshot_asks_first_data();
+    void no_snapshot_asks_first();
     void other_files_change_nothing_data();
     void other_files_change_nothing();
     void dropped_catalogue_replaces_after_yes_data();
@@ -269,6 +271,45 @@ void tst_catalogue_snapshots::deletions_take_snapshots()
     QCOMPARE(titles_in(taken.first()), (QStringList {"Casino", "Dune"}));
     QCOMPARE(integrity_of(taken.first()), QStringLiteral("ok"));
     QCOMPARE(titles_in(folder.database_path()), QStringList());
+}
+
+void tst_catalogue_snapshots::no_snapshot_asks_first_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("emptied");
+    QTest::newRow("No keeps the catalogue") << int(QMessageBox::No) << false;
+    QTest::newRow("Enter keeps the catalogue") << int(Qt::Key_Return) << false;
+    QTest::newRow("Yes goes on without a snapshot") << int(QMessageBox::Yes) << true;
+}
+
+// A file where the snapshots folder should be: no snapshot can be taken,
+// and the reinitialisation asks before it goes on without one.
+void tst_catalogue_snapshots::no_snapshot_asks_first()
+{
+    QFETCH(int, button);
+    QFETCH(bool, emptied);
+
+    test_folder folder;
+    fill_catalogue(folder.database_path(), shelf());
+    QVERIFY(write_file_bytes(folder.file("/snapshots"), "not a folder"));
+    {
+        MainWindow window(kino::lang_en, kino::app_version);
+        modal_answers answers;
+        answers.press(QMessageBox::Yes).press(QMessageBox::Yes);
+        if (button == Qt::Key_Return)
+            answers.then(key(Qt::Key_Return));
+        else
+            answers.press(static_cast<QMessageBox::StandardButton>(button));
+        answers.press(QMessageBox::No); // any further box
+        trigger_action(window, "action_reinitialise");
+        QCOMPARE(answers.answered(), 3);
+        QVERIFY2(answers.texts()[2].startsWith("No snapshot of the catalogue could be taken before this change:\n"),
+                 qPrintable(answers.texts()[2]));
+        QVERIFY(answers.texts()[2].endsWith("\nDo you want to go on without it?"));
+        QCOMPARE(listed_titles(window), emptied ? QStringList() : shelf_titles);
+    }
+    QCOMPARE(titles_in(folder.database_path()), emptied ? QStringList() : shelf_titles);
+    QCOMPARE(file_bytes(folder.file("/snapshots")), QByteArray("not a folder"));
 }
 
 void tst_catalogue_snapshots::other_files_change_nothing_data()
