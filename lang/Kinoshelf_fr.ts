@@ -974,6 +974,14 @@ Quel disque voulez-vous choisir ?</translation>
         <source>Title (or disc) is not lent.</source>
         <translation>Le titre (ou le disque) n'est pas prêté.</translation>
     </message>
+    <message>
+        <source>No longer in the catalogue, so left out:
+%1
+Another window of Kinoshelf or another program has removed or renamed it since the list was shown. The list now shows the catalogue as it is.</source>
+        <translation>N'est plus dans le catalogue, donc laissé de côté :
+%1
+Une autre fenêtre de Kinoshelf ou un autre programme l'a supprimé ou renommé depuis l'affichage de la liste. La liste montre maintenant le catalogue tel qu'il est.</translation>
+    </message>
 </context>
 <context>
     <name>loan_tooltip</name>
@@ -1128,6 +1136,31 @@ Quel disque voulez-vous choisir ?</translation>
         <source>Settings file cannot be opened</source>
         <translation>Le fichier de configuration ne peut pas être ouvert</translation>
     </message>
+    <message>
+        <source>The settings file %1 is read-only, so it is left as it is: none of these settings is saved.
+Make the file writable, then change the settings again.</source>
+        <translation>Le fichier de paramètres %1 est en lecture seule, il est donc laissé tel quel : aucun de ces paramètres n'est enregistré.
+Rendez le fichier modifiable, puis changez de nouveau les paramètres.</translation>
+    </message>
+    <message>
+        <source>The settings cannot be saved in %1:
+%2
+None of these settings is saved.</source>
+        <translation>Les paramètres ne peuvent pas être enregistrés dans %1 :
+%2
+Aucun de ces paramètres n'est enregistré.</translation>
+    </message>
+</context>
+<context>
+    <name>settings_file</name>
+    <message>
+        <source>No room for the new settings in %1.</source>
+        <translation>Pas de place pour les nouveaux paramètres dans %1.</translation>
+    </message>
+    <message>
+        <source>The file is read-only.</source>
+        <translation>Le fichier est en lecture seule.</translation>
+    </message>
 </context>
 <context>
     <name>title_menu</name>
@@ -1218,6 +1251,14 @@ Voulez-vous le supprimer ?</translation>
 (Borrower name will be keep)</source>
         <translation>Le titre est prêté. Voulez-vous quand même le modifier ?
 (Le nom de l'emprunteur sera conservé)</translation>
+    </message>
+    <message>
+        <source>No longer in the catalogue, so left out:
+%1
+Another window of Kinoshelf or another program has removed or renamed it since the list was shown. The list now shows the catalogue as it is.</source>
+        <translation>N'est plus dans le catalogue, donc laissé de côté :
+%1
+Une autre fenêtre de Kinoshelf ou un autre programme l'a supprimé ou renommé depuis l'affichage de la liste. La liste montre maintenant le catalogue tel qu'il est.</translation>
     </message>
 </context>
 </TS>

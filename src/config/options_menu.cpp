@@ -2,12 +2,14 @@
 
 #include "app/constants.h"
 #include "app/settings_file.h"
+#include "app/start_stop.h"
 #include "config/password_scrambling.h"
 #include "ui/dialog_helpers.h"
 #include "ui/file_questions.h"
 #include "ui/main_window.h"
 
 #include <QButtonGroup>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -169,7 +171,7 @@ void options_menu::fill_from_settings()
     if (settings_file::exists()) {
         settings_file file;
         french = file.text(kino::key_lang) == kino::lang_fr;
-        keep = file.ini().value(kino::key_keep_name).toBool();
+        keep = file.value(kino::key_keep_name).toBool();
         for (int field = 0; field < ftp_field_count; ++field)
             ftp_edits[field]->setText(file.text(ftp_keys[field]));
         ftp_edits[ftp_password]->setText(unscramble_password(file.text(kino::key_ftp_password)));
@@ -201,19 +203,39 @@ void options_menu::slot_processoptions()
     }
 
     check_ftp_fields();
-    {
-        settings_file file;
-        file.set(kino::key_keep_name, keep_button->isChecked() ? 1 : 0);
-        for (int field = 0; field < ftp_field_count; ++field) {
-            const QLineEdit *edit = ftp_edits[field];
-            if (!edit->isModified())
-                continue;
-            file.set(ftp_keys[field], field == ftp_password ? scramble_password(edit->text()) : edit->text());
-        }
-    } // written to disk here, before any restart is announced
+    // Every value of this OK goes into the file in one write, so a file
+    // that takes none of them is said once and nothing seems stored.
+    settings_file file;
+    file.set(kino::key_keep_name, keep_button->isChecked() ? 1 : 0);
+    for (int field = 0; field < ftp_field_count; ++field) {
+        const QLineEdit *edit = ftp_edits[field];
+        if (!edit->isModified())
+            continue;
+        file.set(ftp_keys[field], field == ftp_password ? scramble_password(edit->text()) : edit->text());
+    }
+    const QString old_database = file.text(kino::key_base_file);
+    const bool database_changed = store_database_choice(file);
+    const bool language_changed = store_language_choice(file);
+    const settings_write written = file.save();
+    if (!written.ok()) {
+        warn_settings_not_saved(written);
+        return;
+    }
 
-    const bool database_changed = store_database_choice();
-    const bool language_changed = store_language_choice();
+    // The run ends with the restart, so the old database gets its backup now.
+    if (database_changed)
+        backup_database_file(old_database);
     if (database_changed || language_changed)
         announce_restart();
+}
+
+void options_menu::warn_settings_not_saved(const settings_write &written)
+{
+    const QString file = QDir::toNativeSeparators(settings_file::path());
+    const QString text = written.result == settings_write::outcome::read_only
+        ? tr("The settings file %1 is read-only, so it is left as it is: none of these settings is saved.\n"
+             "Make the file writable, then change the settings again.")
+              .arg(file)
+        : tr("The settings cannot be saved in %1:\n%2\nNone of these settings is saved.").arg(file, written.reason);
+    show_warning_on_carrier(m_main_window->geometry(), tr("Kinoshelf - Warning"), text);
 }

@@ -641,7 +641,9 @@ void sql_functions::run_statements(request code, const QString &title, const QSt
         exec(borrowers_create_statement, {}, true);
         break;
     case request::insert_borrower_name:
-        exec(QStringLiteral("INSERT INTO borrowers (names) VALUES (?);"), {borrower}, true);
+        // Stored with the loans of a batch, a name that cannot be kept (a
+        // borrowers table of another shape) is let go: the loans still count.
+        exec(QStringLiteral("INSERT INTO borrowers (names) VALUES (?);"), {borrower}, !m_batch.active);
         break;
     case request::begin_batch:
     case request::commit_batch:
