@@ -329,6 +329,100 @@ La copie de sauvegarde précédente est conservée telle quelle. Vérifiez le fi
     </message>
 </context>
 <context>
+    <name>catalogue_restore</name>
+    <message>
+        <source>No snapshot of the catalogue could be taken before this change:
+%1
+Do you want to go on without it?</source>
+        <translation>Aucun instantané du catalogue n'a pu être pris avant cette modification :
+%1
+Voulez-vous continuer sans instantané ?</translation>
+    </message>
+    <message>
+        <source>It does not exist.</source>
+        <translation>Il n'existe pas.</translation>
+    </message>
+    <message>
+        <source>It is a folder.</source>
+        <translation>C'est un dossier.</translation>
+    </message>
+    <message>
+        <source>It is not a Kinoshelf catalogue.</source>
+        <translation>Ce n'est pas un catalogue Kinoshelf.</translation>
+    </message>
+    <message>
+        <source>It is a database, but not a Kinoshelf catalogue.</source>
+        <translation>C'est une base de données, mais pas un catalogue Kinoshelf.</translation>
+    </message>
+    <message>
+        <source>It is damaged:
+%1</source>
+        <translation>Il est endommagé :
+%1</translation>
+    </message>
+    <message>
+        <source>It cannot be read:
+%1</source>
+        <translation>Il ne peut pas être lu :
+%1</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot replace the catalogue.
+%2
+Nothing has been changed.</source>
+        <translation>Le fichier %1 ne peut pas remplacer le catalogue.
+%2
+Rien n'a été modifié.</translation>
+    </message>
+    <message>
+        <source>Replace the catalogue (%1 titles) with the snapshot of %2 (%3 titles)?</source>
+        <translation>Remplacer le catalogue (%1 titres) par l'instantané du %2 (%3 titres) ?</translation>
+    </message>
+    <message>
+        <source>Replace the catalogue (%1 titles) with the catalogue %2 of %3 (%4 titles)?</source>
+        <translation>Remplacer le catalogue (%1 titres) par le catalogue %2 du %3 (%4 titres) ?</translation>
+    </message>
+    <message>
+        <source>The catalogue could not be replaced:
+%1
+It is as it was.</source>
+        <translation>Le catalogue n'a pas pu être remplacé :
+%1
+Il est resté tel quel.</translation>
+    </message>
+    <message>
+        <source>Kinoshelf - Snapshots</source>
+        <translation>Kinoshelf - Instantanés</translation>
+    </message>
+    <message>
+        <source>Kinoshelf - Warning</source>
+        <translation>Kinoshelf - Attention</translation>
+    </message>
+</context>
+<context>
+    <name>database_copy</name>
+    <message>
+        <source>The folder %1 cannot be made.</source>
+        <translation>Le dossier %1 ne peut pas être créé.</translation>
+    </message>
+    <message>
+        <source>It holds no titles table of Kinoshelf.</source>
+        <translation>Il ne contient pas de table de titres Kinoshelf.</translation>
+    </message>
+    <message>
+        <source>The database file %1 does not exist.</source>
+        <translation>Le fichier de base de données %1 n'existe pas.</translation>
+    </message>
+    <message>
+        <source>The database holds no titles table.</source>
+        <translation>La base de données ne contient pas de table des titres.</translation>
+    </message>
+    <message>
+        <source>A folder is in the place of %1.</source>
+        <translation>Un dossier se trouve à la place de %1.</translation>
+    </message>
+</context>
+<context>
     <name>database_menu</name>
     <message>
         <source>Kinoshelf - Export file</source>
@@ -1416,4 +1510,5 @@ Elles sont conservées dans %3 et dans la copie de sécurité %4.</translation>
         <translation>un guillemet ouvert ici n'est jamais fermé</translation>
     </message>
 </context>
+</TS>
 </TS>

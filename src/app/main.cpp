@@ -1,6 +1,5 @@
 #include "app/relaunch.h"
 #include "app/start_stop.h"
-#include "import/import_list.h"
 #include "store/sql_functions.h"
 #include "ui/dialog_helpers.h"
 #include "ui/main_window.h"
@@ -34,23 +33,22 @@ int main(int argc, char *argv[])
         return 8;
     }
 
-    // A file given on the command line (the desktop's "open with") is for
-    // this run only: a restart does not open it again.
-    QStringList arguments = QCoreApplication::arguments();
-    const QString opened_file = arguments.size() > 1 ? arguments.takeAt(1) : QString();
+    // Qt has taken its own options out of the arguments by now.
+    const QStringList arguments = QCoreApplication::arguments();
+    const QString opened_file = file_argument(arguments);
 
     int code = 0;
     {
         auto window = std::make_unique<MainWindow>(starter.language(), version);
         window->show();
-        if (import_list::is_list_file(opened_file))
-            QTimer::singleShot(0, window.get(),
-                               [&window, &opened_file] { import_list::offer(window.get(), opened_file); });
+        // Offered once the window shows, over it.
+        if (!opened_file.isEmpty())
+            QTimer::singleShot(0, window.get(), [&window, &opened_file] { window->open_file(opened_file); });
         code = application.exec();
         starter.stop(*window);
     }
     // Only now is the database closed and its backup complete, so the new
     // instance never meets a file that this one is still using.
-    relaunch_if_requested(code, arguments);
+    relaunch_if_requested(code, arguments, {}, opened_file);
     return code;
 }

@@ -88,8 +88,9 @@ bool has_foreign_header(const QString &path)
 
 } // namespace
 
-database_file_guard::database_file_guard(warning warn)
+database_file_guard::database_file_guard(warning warn, std::function<bool()> offer_snapshot)
     : m_warn(std::move(warn))
+    , m_offer_snapshot(std::move(offer_snapshot))
 { }
 
 bool database_file_guard::open_at_start(const QString &path)
@@ -278,6 +279,8 @@ bool database_file_guard::restore_lost_database(const QString &path)
     const QString backup = path + QStringLiteral(".backup");
     bool said = false;
     if (QFileInfo(backup).isFile() && restore_from_backup(backup, path, said))
+        return true;
+    if (m_offer_snapshot && m_offer_snapshot())
         return true;
     if (!said)
         warn_backup_unusable();

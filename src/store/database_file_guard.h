@@ -33,7 +33,9 @@ class database_file_guard
 public:
     using warning = std::function<void(const QString &title, const QString &text)>;
 
-    explicit database_file_guard(warning warn);
+    // `offer_snapshot` may put a snapshot in place of a lost database whose
+    // backup cannot bring it back; true when it did.
+    database_file_guard(warning warn, std::function<bool()> offer_snapshot);
 
     // The start's look at the file, then the opening of the program's
     // connection on it, or on its backup brought back. False when the path
@@ -66,4 +68,5 @@ private:
     void warn_backup_unusable();
 
     warning m_warn;
+    std::function<bool()> m_offer_snapshot;
 };

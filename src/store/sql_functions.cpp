@@ -41,7 +41,8 @@ sql_functions::sql_functions(store_reports *reports, const QString &database_pat
                                                 bool change) { return exec(statement, values, change); },
                                          m_result->query))
     , m_reports(reports)
-    , m_guard([this](const QString &title, const QString &text) { warn(title, text); })
+    , m_guard([this](const QString &title, const QString &text) { warn(title, text); },
+              [this] { return m_reports && m_reports->offer_newest_snapshot(); })
 {
     // The program does not start without the driver; a database object made
     // without it refuses every request.

@@ -13,6 +13,9 @@ public:
     // A request failed in a way the user must hear of, with the box's title
     // and text.
     virtual void request_failed(const QString &title, const QString &text) = 0;
+    // The database is lost and its backup cannot bring it back: the newest
+    // sound snapshot may, once the user agrees. True when it took its place.
+    virtual bool offer_newest_snapshot() { return false; }
 
 protected:
     ~store_reports() = default;

@@ -69,6 +69,15 @@ public:
     bool is_database_modified() const;
     void database_changed() override;
     void request_failed(const QString &title, const QString &text) override;
+    bool offer_newest_snapshot() override;
+    // The database changed after its last backup in an earlier run that
+    // ended without its end-of-run work: this run backs it up at its end.
+    bool is_backup_due() const { return m_backup_due; }
+    // The database file this run opened.
+    QString database_path() const { return m_database_path; }
+    // A file opened with the program or dropped on its list: a snapshot or
+    // another catalogue may replace the catalogue, once the user agrees.
+    void open_file(const QString &path);
     void refresh_after_change(int row);
     void show_search_result();
     void highlight_mode(int mode);
@@ -83,6 +92,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     // Escape, Down and Return in the filter line.
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private slots:
     void display_all();
@@ -127,6 +138,8 @@ private:
     options_menu *m_options = nullptr;
     window_geometry m_geometry;
     bool m_database_modified = false;
+    bool m_backup_due = false;
+    QString m_database_path;
     std::array<QPushButton *, 5> m_mode_buttons {};
     QButtonGroup *m_mode_group = nullptr;
     QString m_language;
