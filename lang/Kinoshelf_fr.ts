@@ -1385,6 +1385,9 @@ L'erreur renvoyée est :
 They are kept in %3 and in the safety copy %4.</source>
         <translation>La base de données a été mise à jour, mais %1 de ses %2 lignes n'ont pas pu être reprises.
 Elles sont conservées dans %3 et dans la copie de sécurité %4.</translation>
+    </message>
+</context>
+<context>
     <name>import_list</name>
     <message>
         <source>Kinoshelf - Import a list</source>
@@ -1510,5 +1513,4 @@ Elles sont conservées dans %3 et dans la copie de sécurité %4.</translation>
         <translation>un guillemet ouvert ici n'est jamais fermé</translation>
     </message>
 </context>
-</TS>
 </TS>

@@ -109,13 +109,8 @@ modal_answers::step key(Qt::Key pressed)
 
 QStringList listed_titles(const MainWindow &window)
 {
-    QStringList titles;
-    const title_model *model = window.list_model();
-    for (int row = 0; row < model->stored_rows(); ++row) {
-        const QString title = model->stored_text(row, title_model::title_column);
-        if (!title.isEmpty() && !model->is_row_hidden(row))
-            titles << title;
-    }
+    QStringList titles = listed_column(window, title_model::title_column);
+    titles.removeAll(QString());
     return titles;
 }
 

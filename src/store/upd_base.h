@@ -35,10 +35,6 @@ class upd_base
     Q_DECLARE_TR_FUNCTIONS(upd_base)
 
 public:
-    // Opens what shows a conversion's progress, when a conversion starts;
-    // an empty opener shows nothing.
-    using progress_opener = std::function<std::unique_ptr<upgrade_progress>()>;
-
     // 0 converted, 1 conversion failed or lost rows, 2 nothing to convert.
     // The version is the one the settings file held before this start; a
     // file in an old layout is recognised as well when that text names no
