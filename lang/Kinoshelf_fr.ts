@@ -863,6 +863,8 @@ Quel disque voulez-vous choisir ?</translation>
     <message>
         <source>Matching lent titles</source>
         <translation>Titres prêtés trouvés</translation>
+    </message>
+    <message>
         <source>No longer in the catalogue, so left out:
 %1
 Another window of Kinoshelf or another program has removed or renamed it since the list was shown. The list now shows the catalogue as it is.</source>
@@ -1081,6 +1083,8 @@ Une autre fenêtre de Kinoshelf ou un autre programme l'a supprimé ou renommé 
     <message>
         <source>Choose the database file</source>
         <translation>Choisir le fichier de base de données</translation>
+    </message>
+    <message>
         <source>The settings file %1 is read-only, so it is left as it is: none of these settings is saved.
 Make the file writable, then change the settings again.</source>
         <translation>Le fichier de paramètres %1 est en lecture seule, il est donc laissé tel quel : aucun de ces paramètres n'est enregistré.
@@ -1336,6 +1340,8 @@ Voulez-vous le supprimer ?</translation>
     <message>
         <source>Matching titles</source>
         <translation>Titres trouvés</translation>
+    </message>
+    <message>
         <source>No longer in the catalogue, so left out:
 %1
 Another window of Kinoshelf or another program has removed or renamed it since the list was shown. The list now shows the catalogue as it is.</source>

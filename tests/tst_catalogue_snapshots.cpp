@@ -455,6 +455,8 @@ void tst_catalogue_snapshots::damaged_database_offers_snapshot()
     QByteArray garbage(32 * 1024, '\0');
     for (qsizetype i = 0; i < garbage.size(); ++i)
         garbage[i] = char(i * 13 + 5);
+    // SQLite's header, then broken pages: damage, not some other file.
+    garbage.replace(0, 16, QByteArray("SQLite format 3\0", 16));
     QVERIFY(write_file_bytes(folder.database_path(), garbage));
 
     MainWindow *opened = nullptr;

@@ -850,8 +850,13 @@ void tst_loan_dates::loans_table_of_another_shape()
     QCOMPARE(answers.texts(), QStringList {QStringLiteral("What is the borrower name ?")});
     QCOMPARE(scene.loan("Alien"), (stored_loan {1, 0, "Paul", ""}));
     QCOMPARE(loan_rows(path), rows);
+    // The BORROWER cell names what else Paul has, as far as the kept loans know.
+    const QString lent_line
+        = QStringLiteral("Lent to Paul on %1 (today)").arg(long_date(QDate::currentDate(), QLocale::English));
     QCOMPARE(tooltip_of(scene, "Alien"),
-             QStringLiteral("Lent to Paul on %1 (today)").arg(long_date(QDate::currentDate(), QLocale::English)));
+             foreign ? lent_line
+                     : QStringLiteral("%1 | %1\nPaul also has: Heat (COMBO, since %2)")
+                           .arg(lent_line, long_date(earlier_loan().date(), QLocale::English)));
     if (foreign)
         QCOMPARE(read_database(path, foreign_rows), foreign_before);
     else
