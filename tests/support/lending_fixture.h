@@ -106,6 +106,14 @@ public:
 
     ~lending_scene() { m_window.reset(); }
 
+    // The window goes and a new one starts on the same folder, as at the
+    // next start of the program.
+    void reopen(const QString &language = kino::lang_en)
+    {
+        m_window.reset();
+        m_window = std::make_unique<MainWindow>(language, kino::app_version);
+    }
+
     MainWindow &window() { return *m_window; }
     const test_folder &folder() const { return m_folder; }
     int refreshes() const { return m_refreshes; }
