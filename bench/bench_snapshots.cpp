@@ -13,6 +13,7 @@
 // Defaults: 100000 titles, 5 runs (the median is shown).
 
 #include "app/app_paths.h"
+#include "app/atomic_file.h"
 #include "app/constants.h"
 #include "app/start_stop.h"
 #include "store/snapshots.h"
@@ -44,6 +45,33 @@
 #include <vector>
 
 namespace {
+
+// The backup as the program made it before: VACUUM INTO a file beside the
+// target, integrity_check of the copy, then the copy put in place.
+void former_backup(const QString &source, const QString &target)
+{
+    const QString scratch = target + QStringLiteral(".vacuum");
+    QFile::remove(scratch);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("former"));
+        db.setDatabaseName(source);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        db.open();
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("VACUUM INTO ?;"));
+        query.bindValue(0, scratch);
+        query.exec();
+        db.close();
+        db.setDatabaseName(scratch);
+        db.open();
+        QSqlQuery check(db);
+        check.exec(QStringLiteral("PRAGMA integrity_check;"));
+        while (check.next()) { }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("former"));
+    copy_file_atomically(scratch, target);
+    QFile::remove(scratch);
+}
 
 void fill_catalogue(const QString &path, int titles)
 {
@@ -177,7 +205,7 @@ int main(int argc, char *argv[])
     remove_snapshots(database);
 
     const QString former_target = folder.path() + QStringLiteral("/former.backup");
-    const double former = median_ms(runs, [&] { database_file_guard::write_database_copy(database, former_target); });
+    const double former = median_ms(runs, [&] { former_backup(database, former_target); });
     report("former backup (VACUUM INTO, integrity, copy)", former, "online backup alone", bare);
 
     std::vector<double> first;

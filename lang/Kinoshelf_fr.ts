@@ -1171,10 +1171,6 @@ Les titres peuvent être consultés, mais aucune modification ne peut être enre
         <translation>Le fichier de base de données %1 n'existe pas.</translation>
     </message>
     <message>
-        <source>The database holds no titles table.</source>
-        <translation>La base de données ne contient pas de table des titres.</translation>
-    </message>
-    <message>
         <source>The backup copy %1 is damaged:
 %2
 Nothing has been copied from it; it is kept as %3.</source>
@@ -1398,10 +1394,6 @@ Elles sont conservées dans %3 et dans la copie de sécurité %4.</translation>
     <message>
         <source>Kinoshelf - Import a list</source>
         <translation>Kinoshelf - Importer une liste</translation>
-    </message>
-    <message>
-        <source>Nothing was imported: the folder %1 for a snapshot of the catalogue cannot be made.</source>
-        <translation>Rien n'a été importé : le dossier %1 des instantanés du catalogue ne peut pas être créé.</translation>
     </message>
     <message>
         <source>Nothing was imported: no snapshot of the catalogue could be taken first.

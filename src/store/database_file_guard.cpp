@@ -11,7 +11,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryFile>
 
 namespace {
 
@@ -227,50 +226,6 @@ database_file_check database_file_guard::check_database_file(const QString &path
     }
     query.exec(QStringLiteral("ROLLBACK;"));
     return check;
-}
-
-file_write database_file_guard::write_database_copy(const QString &source, const QString &target)
-{
-    if (!QFileInfo(source).isFile())
-        return {file_write::outcome::source_failed,
-                sql_functions::tr("The database file %1 does not exist.").arg(native(source))};
-    // SQLite writes the copy beside the target, on the disk it goes to; a
-    // folder that takes no new file leaves the system's temporary folder.
-    QTemporaryFile snapshot(target + QStringLiteral(".XXXXXX"));
-    if (!snapshot.open()) {
-        snapshot.setFileTemplate(QDir::tempPath() + QStringLiteral("/kinoshelf-copy.XXXXXX"));
-        if (!snapshot.open())
-            return {file_write::outcome::not_opened, snapshot.errorString()};
-    }
-    snapshot.close(); // SQLite fills the empty file itself
-    {
-        // Read-only: a file that vanishes now is not made again.
-        const side_connection side(source, QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (!side.is_open())
-            return {file_write::outcome::source_failed, side.error()};
-        QSqlQuery query(side.database());
-        // One read transaction from the first page to the last.
-        if (!query.prepare(QStringLiteral("VACUUM INTO ?;")))
-            return {file_write::outcome::source_failed, query.lastError().text()};
-        query.bindValue(0, snapshot.fileName());
-        if (!query.exec())
-            return {file_write::outcome::source_failed, query.lastError().text()};
-    }
-    {
-        const side_connection copy(snapshot.fileName(), QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (!copy.is_open())
-            return {file_write::outcome::source_failed, copy.error()};
-        QSqlQuery query(copy.database());
-        if (!query.exec(QStringLiteral("PRAGMA integrity_check;")))
-            return {file_write::outcome::source_failed, query.lastError().text()};
-        const QStringList problems = check_rows(query);
-        if (problems != QStringList {QStringLiteral("ok")})
-            return {file_write::outcome::source_failed, problems.mid(0, 3).join(QLatin1Char('\n'))};
-        if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'films';"))
-            || !query.next() || query.value(0).toInt() != 1)
-            return {file_write::outcome::source_failed, sql_functions::tr("The database holds no titles table.")};
-    }
-    return copy_file_atomically(snapshot.fileName(), target);
 }
 
 bool database_file_guard::restore_lost_database(const QString &path)

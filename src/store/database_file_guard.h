@@ -52,14 +52,6 @@ public:
     // it? Nothing of the file changes.
     static database_file_check check_database_file(const QString &path);
 
-    // Replaces `target` with a copy of the database at `source` that SQLite
-    // makes inside one read transaction, so that a program writing to the
-    // source meanwhile cannot tear it. The copy replaces the target only
-    // when it reads whole and holds the titles table; the one atomic write
-    // puts it in place. Fails as source_failed when the source gave no good
-    // copy, with the reason.
-    static file_write write_database_copy(const QString &source, const QString &target);
-
 private:
     // The backup in place of a lost database, when it reads whole; `said`
     // when a damaged backup was set aside and said.
