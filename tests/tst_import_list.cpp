@@ -469,7 +469,8 @@ void tst_import_list::killed_import_leaves_all_or_nothing()
     QThread::msleep(then_ms);
     child.kill();
     QVERIFY(child.waitForFinished());
-    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    // Killed, or finished just before the kill: either way all or nothing.
+    QVERIFY(child.exitStatus() == QProcess::CrashExit || child.exitCode() == 0);
 
     // Opened as the program's next start opens it: a journal left hot is
     // rolled back.
