@@ -42,6 +42,8 @@ private slots:
     void return_and_escape_data();
     void return_and_escape();
     void tab_leaves_the_list();
+    void tab_reaches_ok_then_cancel_data();
+    void tab_reaches_ok_then_cancel();
     void filter_and_help_keys();
     void image_buttons_are_named_data();
     void image_buttons_are_named();
@@ -109,6 +111,11 @@ void tst_dialog_keys::return_and_escape_data()
         << "action_back" << QStringList {"type:Bra", "key:Return", "pick:0", "key:Return"}
         << QStringList {alien, heat, film {kino::type_dvd, "Brazil", "0", QString(), QString(), QString()}.text()}
         << "1" << QStringList();
+    QTest::newRow("return: Return on Cancel in the result list")
+        << "action_back" << QStringList {"type:Bra", "key:Return", "pick:0", "focus:Cancel", "key:Return"} << untouched
+        << "1" << QStringList();
+    QTest::newRow("lend: keypad Enter on Cancel in the search form")
+        << "action_lent" << QStringList {"type:Ali", "focus:Cancel", "key:Enter"} << untouched << "1" << QStringList();
     QTest::newRow("return: Escape in the search form")
         << "action_back" << QStringList {"type:Bra", "key:Escape"} << untouched << "1" << QStringList();
     QTest::newRow("configuration: Return")
@@ -210,6 +217,73 @@ void tst_dialog_keys::tab_leaves_the_list()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     QCOMPARE(QApplication::focusWidget(), list);
+}
+
+void tst_dialog_keys::tab_reaches_ok_then_cancel_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("fragment"); // typed into the search form, then Return, when not empty
+    QTest::addColumn<QStringList>("walk"); // where Tab goes from the focus the form opens with
+    QTest::addColumn<bool>("tail_only"); // the walk's last steps only
+
+    QTest::newRow("add") << "action_add"
+                         << "" << QStringList {"type", "OK", "Cancel"} << false;
+    QTest::newRow("add five") << "action_add_5"
+                              << "" << QStringList {"type", "title", "type", "title", "type",  "title",
+                                                    "type", "title", "type", "OK",    "Cancel"}
+                              << false;
+    QTest::newRow("search") << "action_search"
+                            << "" << QStringList {"OK", "Cancel"} << false;
+    QTest::newRow("delete result list") << "action_delete"
+                                        << "a" << QStringList {"OK", "Cancel"} << false;
+    QTest::newRow("lend search") << "action_lent"
+                                 << "" << QStringList {"OK", "Cancel"} << false;
+    QTest::newRow("lend result list") << "action_lent"
+                                      << "a" << QStringList {"OK", "Cancel"} << false;
+    QTest::newRow("configuration") << "action_configuration"
+                                   << "" << QStringList {"OK", "Cancel"} << true;
+}
+
+// The keyboard goes through a form's own fields first, then OK, then Cancel,
+// and back to where the form opened.
+void tst_dialog_keys::tab_reaches_ok_then_cancel()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, fragment);
+    QFETCH(QStringList, walk);
+    QFETCH(bool, tail_only);
+
+    title_fixture program;
+    program.seed({unlent(kino::type_dvd, "Alien"), unlent(kino::type_combo, "Heat")});
+    program.trigger(action.toLatin1().constData());
+    if (!fragment.isEmpty()) {
+        QWidget *search = open_window();
+        QVERIFY(search);
+        type_into(qobject_cast<QLineEdit *>(search->focusWidget()), fragment);
+        QTest::keyClick(search->focusWidget(), Qt::Key_Return);
+    }
+    QWidget *form = open_window();
+    QVERIFY(form);
+    QApplication::setActiveWindow(form);
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QWidget *start = QApplication::focusWidget();
+    QVERIFY(start && start->window() == form);
+
+    QStringList walked;
+    for (int i = 0; i < 20; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *now = QApplication::focusWidget();
+        if (now == start)
+            break;
+        if (auto *button = qobject_cast<QPushButton *>(now))
+            walked << button->text();
+        else
+            walked << (qobject_cast<QComboBox *>(now) ? "type" : "title");
+    }
+    QCOMPARE(tail_only ? walked.mid(walked.size() - walk.size()) : walked, walk);
+    QCOMPARE(walked.count("OK"), 1);
+    QCOMPARE(QApplication::focusWidget(), start);
+    press(form, "Cancel");
 }
 
 void tst_dialog_keys::filter_and_help_keys()

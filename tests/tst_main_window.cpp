@@ -12,9 +12,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -212,14 +213,14 @@ void tst_main_window::frame_dialog_sizes()
 
 void tst_main_window::frame_dialog_height_from_layout()
 {
-    QWidget dialog;
+    QDialog dialog;
     frame_dialog(&dialog, QRect(0, 0, 1169, 789), QString(), QIcon(), 0, 1);
     auto *grid = new QGridLayout;
-    auto *row = new QHBoxLayout;
+    auto *box = new QDialogButtonBox;
     auto *ok = new QPushButton(QStringLiteral("OK"));
     auto *cancel = new QPushButton(QStringLiteral("Cancel"));
-    add_close_buttons(&dialog, row, ok, cancel);
-    layout_dialog(&dialog, grid, row, new QLabel(QStringLiteral("Movie title : ")), new QLineEdit);
+    add_close_buttons(&dialog, box, ok, cancel);
+    layout_dialog(&dialog, grid, box, new QLabel(QStringLiteral("Movie title : ")), new QLineEdit);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCOMPARE(dialog.height(), grid->minimumSize().height());

@@ -85,7 +85,7 @@ QPushButton *form_button(const QString &form_title, const QString &text)
 {
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget *w : windows) {
-        if (!w->isVisible() || w->windowTitle() != form_title || w->inherits("QDialog"))
+        if (!w->isVisible() || w->windowTitle() != form_title || modal_answers::is_box(w))
             continue;
         const auto buttons = w->findChildren<QPushButton *>();
         for (QPushButton *button : buttons) {

@@ -177,7 +177,7 @@ inline QWidget *visible_form(const QString &title)
 {
     QWidget *found = nullptr;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible() && !qobject_cast<QDialog *>(widget) && widget->windowTitle() == title) {
+        if (widget->isVisible() && !modal_answers::is_box(widget) && widget->windowTitle() == title) {
             if (found)
                 return nullptr; // two would be a fault of their own
             found = widget;
@@ -189,7 +189,7 @@ inline QWidget *visible_form(const QString &title)
 inline bool any_form_visible()
 {
     for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible() && !qobject_cast<QDialog *>(widget) && !qobject_cast<QMainWindow *>(widget)
+        if (widget->isVisible() && !modal_answers::is_box(widget) && !qobject_cast<QMainWindow *>(widget)
             && widget->windowTitle().startsWith(QLatin1String("Kinoshelf - ")))
             return true;
     }
@@ -203,7 +203,7 @@ inline QWidget *open_window()
 {
     QWidget *found = nullptr;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (!widget->isVisible() || qobject_cast<QDialog *>(widget) || qobject_cast<QMainWindow *>(widget))
+        if (!widget->isVisible() || modal_answers::is_box(widget) || qobject_cast<QMainWindow *>(widget))
             continue;
         if (found)
             return nullptr;

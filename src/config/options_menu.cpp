@@ -5,6 +5,7 @@
 #include "app/start_stop.h"
 #include "config/password_scrambling.h"
 #include "ui/dialog_helpers.h"
+#include "ui/entry_form.h"
 #include "ui/file_questions.h"
 #include "ui/main_window.h"
 
@@ -12,8 +13,6 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -75,11 +74,11 @@ void options_menu::read_ftp_settings(ftp_settings &values) const
 
 void options_menu::slot_display_options()
 {
-    // A child window of this object, so it goes with it at the end of the run.
-    auto *window = new QWidget(this, Qt::Window);
+    auto *window
+        = new entry_form(m_main_window->geometry(), tr("Kinoshelf - Configuration"), 3, tr("OK"), tr("Cancel"));
     window->setObjectName(QStringLiteral("configuration_window"));
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    frame_dialog(window, m_main_window->geometry(), tr("Kinoshelf - Configuration"), QIcon(kino::dialog_icon), 3, 1);
+    // A window still open at the end of the run goes with this object.
+    m_forms.keep(window);
 
     auto *tabs = new QTabWidget;
     tabs->addTab(build_general_tab(), tr("General"));
@@ -95,20 +94,10 @@ void options_menu::slot_display_options()
     add_tab_key(tr("Ctrl+PgDown", "Shortcut to the next tab of the configuration"), 1);
     add_tab_key(tr("Ctrl+PgUp", "Shortcut to the previous tab of the configuration"), -1);
 
-    auto *ok_button = new QPushButton(tr("OK"));
-    ok_button->setObjectName(QStringLiteral("ok_button"));
-    auto *cancel_button = new QPushButton(tr("Cancel"));
-    cancel_button->setObjectName(QStringLiteral("cancel_button"));
-    connect(ok_button, &QPushButton::clicked, this, &options_menu::slot_processoptions);
-    auto *row = new QHBoxLayout;
-    // The buttons keep their own size, at the right as in other dialogs.
-    row->addStretch(1);
-    add_close_buttons(window, row, ok_button, cancel_button);
-
-    auto *layout = new QVBoxLayout(window);
-    layout->addWidget(tabs);
-    layout->addLayout(row);
-    window->show();
+    window->ok_button()->setObjectName(QStringLiteral("ok_button"));
+    window->cancel_button()->setObjectName(QStringLiteral("cancel_button"));
+    connect(window->ok_button(), &QPushButton::clicked, this, &options_menu::slot_processoptions);
+    window->show_with_content(tabs);
 }
 
 QWidget *options_menu::build_general_tab()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/menu_forms.h"
+
 #include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
@@ -56,6 +58,7 @@ private:
     void announce_restart();
 
     MainWindow *m_main_window;
+    menu_forms m_forms;
     // Widgets of the window on screen; each opening builds new ones, and
     // they turn null once the window is gone.
     QPointer<QRadioButton> french_button;

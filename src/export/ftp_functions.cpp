@@ -10,7 +10,6 @@
 #include "export/ftp_known_servers.h"
 #include "export/server_certificate.h"
 #include "ui/dialog_helpers.h"
-#include "ui/dialog_keys.h"
 #include "ui/main_window.h"
 
 #include <QFile>
@@ -23,6 +22,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -152,7 +152,11 @@ void ftp_functions::show_progress_window()
     });
     auto *row = new QHBoxLayout;
     row->addWidget(m_close_button);
-    answer_dialog_keys(window, m_close_button, m_close_button);
+    // The window has one button, and both Return and Escape press it: while
+    // the transfer runs, Escape cancels it and leaves the window saying so.
+    for (const QKeySequence &keys :
+         {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Escape)})
+        connect(new QShortcut(keys, window), &QShortcut::activated, m_close_button, &QPushButton::click);
 
     auto *layout = new QVBoxLayout(window);
     layout->addWidget(m_progress_bar);

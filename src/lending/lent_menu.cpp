@@ -7,18 +7,15 @@
 #include "store/change_batch.h"
 #include "store/sql_functions.h"
 #include "ui/dialog_helpers.h"
+#include "ui/entry_form.h"
 #include "ui/main_window.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHash>
 #include <QIcon>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStringListModel>
 
 #include <utility>
 
@@ -65,62 +62,26 @@ QString lent_menu::lent_entry(const QString &title, int dvd_lent, int bluray_len
     return QString();
 }
 
-// Forms are windows of their own, owned by this object so that they go
-// with it, and released as soon as they are closed.
-QWidget *lent_menu::new_form(const QString &title, int height_factor)
+entry_form *lent_menu::new_form(const QString &title, int height_factor) const
 {
-    auto *form = new QWidget(this, Qt::Window);
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    frame_dialog(form, m_main_window->geometry(), title, QIcon(kino::dialog_icon), height_factor, 1);
-    return form;
+    return new entry_form(m_main_window->geometry(), title, height_factor, tr("OK"), tr("Cancel"));
 }
 
-void lent_menu::open_search_form(QWidget *form, void (lent_menu::*on_ok)())
+void lent_menu::open_search_form(const QString &title, void (lent_menu::*on_ok)())
 {
-    auto *grid = new QGridLayout;
-    auto *label = new QLabel(tr("Movie title : "), form);
-    m_search_field = new QLineEdit(form);
-    name_after_label(label, m_search_field);
-    auto *row = new QHBoxLayout;
-    auto *ok = new QPushButton(tr("OK"), form);
-    auto *cancel = new QPushButton(tr("Cancel"), form);
-    connect(ok, &QPushButton::clicked, this, on_ok);
-    add_close_buttons(form, row, ok, cancel);
-    layout_dialog(form, grid, row, label, m_search_field);
-    form->show();
-    m_search_field->setFocus(Qt::OtherFocusReason);
+    entry_form *form = new_form(title, 1);
+    connect(form->ok_button(), &QPushButton::clicked, this, on_ok);
+    m_search_field = form->show_with_field(tr("Movie title : "));
+    m_forms.keep(form);
 }
 
-void lent_menu::open_result_form(QWidget *form, const QStringList &entries, const QStringList &titles,
+void lent_menu::open_result_form(const QString &title, const QStringList &entries, const QStringList &titles,
                                  const QString &name, void (lent_menu::*on_ok)(), int button_row)
 {
     m_result_titles = titles;
-    m_result_model = new QStringListModel(entries, form);
-    m_result_view = new QListView(form);
-    m_result_view->setAccessibleName(name);
-    m_result_view->setModel(m_result_model);
-    m_result_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    // The entries name stored titles; they are chosen, not edited.
-    m_result_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-
-    auto *grid = new QGridLayout;
-    auto *row = new QHBoxLayout;
-    auto *ok = new QPushButton(tr("OK"), form);
-    auto *cancel = new QPushButton(tr("Cancel"), form);
-    connect(ok, &QPushButton::clicked, this, on_ok);
-    add_close_buttons(form, row, ok, cancel);
-    grid->addWidget(m_result_view, 0, 0, 1, 4);
-    grid->addLayout(row, button_row, 3);
-    form->setLayout(grid);
-    // Arrows and Space choose at once; nothing is chosen yet.
-    m_result_view->setFocus(Qt::OtherFocusReason);
-    form->show();
-}
-
-bool lent_menu::triggered_by_result_form() const
-{
-    const auto *button = qobject_cast<const QPushButton *>(sender());
-    return button && m_result_view && button->window() == m_result_view->window();
+    entry_form *form = new_form(title, 2);
+    connect(form->ok_button(), &QPushButton::clicked, this, on_ok);
+    m_forms.keep_result_form(form, form->show_with_list(entries, name, button_row));
 }
 
 QStringList lent_menu::chosen_titles(bool from_result_list) const
@@ -129,7 +90,10 @@ QStringList lent_menu::chosen_titles(bool from_result_list) const
     if (from_result_list) {
         // An entry is looked up by its row rather than cut at its " -> ",
         // which a title may contain itself.
-        const QModelIndexList chosen = m_result_view->selectionModel()->selectedIndexes();
+        const QListView *list = m_forms.result_list();
+        if (!list)
+            return titles;
+        const QModelIndexList chosen = list->selectionModel()->selectedIndexes();
         for (const QModelIndex &index : chosen) {
             if (!index.data().toString().isEmpty())
                 titles.append(m_result_titles.value(index.row()));
@@ -147,15 +111,14 @@ int lent_menu::last_selected_row() const
 
 void lent_menu::forget_result_form()
 {
-    delete m_search_field.data();
-    delete m_result_view.data();
-    delete m_result_model.data();
+    m_search_field.clear();
+    m_forms.forget_result_form();
     m_result_titles.clear();
 }
 
 void lent_menu::slot_lent_search()
 {
-    open_search_form(new_form(tr("Kinoshelf - Lent title"), 1), &lent_menu::slot_lent_displaytitles);
+    open_search_form(tr("Kinoshelf - Lent title"), &lent_menu::slot_lent_displaytitles);
 }
 
 void lent_menu::slot_lent_displaytitles()
@@ -176,8 +139,7 @@ void lent_menu::slot_lent_displaytitles()
     while (m_query_result->query.next())
         titles.append(m_query_result->query.value(1).toString());
 
-    open_result_form(new_form(tr("Kinoshelf - Lent title"), 2), titles, titles, tr("Matching titles"),
-                     &lent_menu::slot_lent_sql, 2);
+    open_result_form(tr("Kinoshelf - Lent title"), titles, titles, tr("Matching titles"), &lent_menu::slot_lent_sql, 2);
 }
 
 bool lent_menu::lend_titles(const QStringList &titles, lend_progress &progress, bool remember_name)
@@ -260,7 +222,7 @@ void lent_menu::say_vanished(const QStringList &titles)
 
 void lent_menu::slot_lent_sql()
 {
-    const bool from_result_list = triggered_by_result_form();
+    const bool from_result_list = m_forms.triggered_by_result_form(sender());
     bool remember_name = false;
     if (m_questions->ask_borrower_name(m_borrower_name, remember_name)) {
         const QStringList titles = chosen_titles(from_result_list);
@@ -298,14 +260,15 @@ void lent_menu::slot_lentlist_lent()
 
 void lent_menu::slot_back_search()
 {
-    QWidget *form = new_form(tr("Kinoshelf - Title back"), 1);
     // The count of the last statistics refresh; text that is no number is 0.
     if (m_statistics->lent.toInt() < 1) {
-        QMessageBox::about(form, QString(), tr("There is no lent titles"));
-        delete form;
+        // Over the rectangle the search form would have had.
+        QWidget carrier;
+        frame_dialog(&carrier, m_main_window->geometry(), tr("Kinoshelf - Title back"), QIcon(kino::dialog_icon), 1, 1);
+        QMessageBox::about(&carrier, QString(), tr("There is no lent titles"));
         return;
     }
-    open_search_form(form, &lent_menu::slot_back_displaytitles);
+    open_search_form(tr("Kinoshelf - Title back"), &lent_menu::slot_back_displaytitles);
 }
 
 void lent_menu::slot_back_displaytitles()
@@ -313,10 +276,10 @@ void lent_menu::slot_back_displaytitles()
     // An empty fragment lists every lent title.
     const QString fragment = m_search_field ? m_search_field->text() : QString();
     m_database->run_query(request::search_lent_titles, fragment);
-    QWidget *form = new_form(tr("Kinoshelf - Title back"), 2);
     if (m_query_result->count <= 0) {
-        show_titled_warning(form, tr("Kinoshelf - Warning"), tr("There is not such title among lent titles"));
-        delete form;
+        // Over the rectangle the result form would have had.
+        show_form_warning(m_main_window->geometry(), tr("Kinoshelf - Title back"), 2, tr("Kinoshelf - Warning"),
+                          tr("There is not such title among lent titles"));
         return;
     }
     QStringList entries;
@@ -331,12 +294,13 @@ void lent_menu::slot_back_displaytitles()
             titles.append(title);
         }
     }
-    open_result_form(form, entries, titles, tr("Matching lent titles"), &lent_menu::slot_back_sql, 1);
+    open_result_form(tr("Kinoshelf - Title back"), entries, titles, tr("Matching lent titles"),
+                     &lent_menu::slot_back_sql, 1);
 }
 
 void lent_menu::slot_back_sql()
 {
-    const bool from_result_list = triggered_by_result_form();
+    const bool from_result_list = m_forms.triggered_by_result_form(sender());
     const QStringList titles = chosen_titles(from_result_list);
     const int row = from_result_list ? 0 : last_selected_row();
     if (return_titles(titles, from_result_list))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/menu_forms.h"
+
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -10,9 +12,8 @@
 
 class MainWindow;
 class QLineEdit;
-class QListView;
-class QStringListModel;
 class borrower_functions;
+class entry_form;
 class lend_progress;
 struct disc_loans;
 class lending_questions;
@@ -59,15 +60,12 @@ private:
     // empty when no disc is lent.
     static QString lent_entry(const QString &title, int dvd_lent, int bluray_lent, const QString &dvd_borrower,
                               const QString &bluray_borrower);
-    QWidget *new_form(const QString &title, int height_factor);
-    void open_search_form(QWidget *form, void (lent_menu::*on_ok)());
+    entry_form *new_form(const QString &title, int height_factor) const;
+    void open_search_form(const QString &title, void (lent_menu::*on_ok)());
     // `titles` holds the stored title behind each entry; `name` says what
     // the list lists.
-    void open_result_form(QWidget *form, const QStringList &entries, const QStringList &titles, const QString &name,
-                          void (lent_menu::*on_ok)(), int button_row);
-    // Whether the running slot was started by the OK of the open result
-    // form, rather than by the main list's context menu.
-    bool triggered_by_result_form() const;
+    void open_result_form(const QString &title, const QStringList &entries, const QStringList &titles,
+                          const QString &name, void (lent_menu::*on_ok)(), int button_row);
     // The chosen titles of the result list or of the main list's title column.
     QStringList chosen_titles(bool from_result_list) const;
     int last_selected_row() const;
@@ -91,8 +89,8 @@ private:
     QString m_current_title;
     QString m_disc_choice;
     QPointer<QLineEdit> m_search_field;
-    QPointer<QStringListModel> m_result_model;
-    QPointer<QListView> m_result_view;
+    // The forms shown, the lend or return result form among them.
+    menu_forms m_forms;
     QStringList m_result_titles;
     QStringList m_lent_list;
 

@@ -7,6 +7,7 @@
 #include "titles/title_loans.h"
 #include "ui/catalogue_restore.h"
 #include "ui/dialog_helpers.h"
+#include "ui/entry_form.h"
 #include "ui/main_window.h"
 
 #include <QComboBox>
@@ -39,11 +40,11 @@ title_menu::title_menu(sql_functions *database, MainWindow *main_window)
     , m_query_result(database->get_query_result())
 { }
 
-title_menu::~title_menu()
+title_menu::~title_menu() = default;
+
+entry_form *title_menu::new_form(const QString &title, int height_factor) const
 {
-    // A form still open when the program ends has no other owner.
-    for (const QPointer<QWidget> &form : m_open_forms)
-        delete form.data();
+    return new entry_form(m_main_window->geometry(), title, height_factor, tr("OK"), tr("Cancel"));
 }
 
 // ---- Adding ----------------------------------------------------------------
@@ -60,12 +61,12 @@ void title_menu::slot_add_N_titles()
 
 void title_menu::open_add_form(int row_count)
 {
-    title_form form(m_main_window->geometry(), tr("Kinoshelf - Add title"), row_count - 1);
-    connect(form.ok_button(), &QPushButton::clicked, this, &title_menu::slot_add_sql);
+    entry_form *form = new_form(tr("Kinoshelf - Add title"), row_count - 1);
+    connect(form->ok_button(), &QPushButton::clicked, this, &title_menu::slot_add_sql);
     const std::vector<entry_row_content> empty_rows(static_cast<size_t>(row_count),
                                                     entry_row_content {QString(), disc_types()});
-    m_rows = form.show_with_rows(tr("Movie title  : "), empty_rows);
-    remember_form(form.widget());
+    m_rows = show_title_rows(form, tr("Movie title  : "), empty_rows);
+    m_forms.keep(form);
 }
 
 void title_menu::slot_add_sql()
@@ -141,10 +142,10 @@ void title_menu::slot_search_sql()
 
 void title_menu::open_search_form(const QString &title, void (title_menu::*action)())
 {
-    title_form form(m_main_window->geometry(), title, 1);
-    connect(form.ok_button(), &QPushButton::clicked, this, action);
-    m_search_field = form.show_with_field(tr("Movie title : "));
-    remember_form(form.widget());
+    entry_form *form = new_form(title, 1);
+    connect(form->ok_button(), &QPushButton::clicked, this, action);
+    m_search_field = form->show_with_field(tr("Movie title : "));
+    m_forms.keep(form);
 }
 
 void title_menu::open_result_form(const QString &title, const QString &no_match_text, void (title_menu::*action)())
@@ -154,38 +155,29 @@ void title_menu::open_result_form(const QString &title, const QString &no_match_
         return;
     m_database->run_query(request::search_titles, fragment);
 
-    const QRect anchor = m_main_window->geometry();
-    title_form form(anchor, title, 2);
     if (m_query_result->count < 1) {
-        show_titled_warning(form.widget(), tr("Kinoshelf - Warning"), no_match_text);
+        // Over the rectangle the result form would have had.
+        show_form_warning(m_main_window->geometry(), title, 2, tr("Kinoshelf - Warning"), no_match_text);
         return;
     }
     QStringList titles;
     while (m_query_result->query.next())
         titles.append(m_query_result->query.value(1).toString());
 
-    connect(form.ok_button(), &QPushButton::clicked, this, action);
-    m_result_view = form.show_with_list(titles, tr("Matching titles"));
-    m_result_ok = form.ok_button();
-    remember_form(form.widget());
+    entry_form *form = new_form(title, 2);
+    connect(form->ok_button(), &QPushButton::clicked, this, action);
+    m_forms.keep_result_form(form, form->show_with_list(titles, tr("Matching titles")));
 }
 
 // ---- Choosing the titles of an action --------------------------------------
 
-bool title_menu::triggered_by_result_form() const
-{
-    // The signal that ran the slot decides, so a result form left open or
-    // cancelled earlier never speaks for the list's context menu.
-    const QObject *trigger = sender();
-    return trigger && trigger == m_result_ok.data();
-}
-
 title_menu::chosen_titles title_menu::chosen_in_result_list() const
 {
     chosen_titles chosen;
-    if (!m_result_view)
+    const QListView *list = m_forms.result_list();
+    if (!list)
         return chosen;
-    const QModelIndexList indexes = m_result_view->selectionModel()->selectedIndexes();
+    const QModelIndexList indexes = list->selectionModel()->selectedIndexes();
     for (const QModelIndex &index : indexes) {
         const QString title = index.data().toString();
         if (!title.isEmpty())
@@ -207,16 +199,7 @@ title_menu::chosen_titles title_menu::chosen_in_main_list() const
 void title_menu::forget_result_form()
 {
     m_search_field.clear();
-    m_result_view.clear();
-    m_result_ok.clear();
-}
-
-void title_menu::remember_form(QWidget *form)
-{
-    m_open_forms.erase(
-        std::remove_if(m_open_forms.begin(), m_open_forms.end(), [](const QPointer<QWidget> &f) { return f.isNull(); }),
-        m_open_forms.end());
-    m_open_forms.emplace_back(form);
+    m_forms.forget_result_form();
 }
 
 bool title_menu::ask_yes_no(const QString &carrier_title, const QString &question, bool default_yes) const
@@ -241,7 +224,7 @@ void title_menu::slot_delete_select()
 
 void title_menu::slot_delete_sql()
 {
-    const bool from_result_form = triggered_by_result_form();
+    const bool from_result_form = m_forms.triggered_by_result_form(sender());
     const chosen_titles chosen = from_result_form ? chosen_in_result_list() : chosen_in_main_list();
     if (delete_titles(chosen.titles))
         m_main_window->refresh_after_change(chosen.row_to_select);
@@ -350,7 +333,8 @@ void title_menu::slot_update_select()
 
 void title_menu::slot_update()
 {
-    const chosen_titles chosen = triggered_by_result_form() ? chosen_in_result_list() : chosen_in_main_list();
+    const chosen_titles chosen
+        = m_forms.triggered_by_result_form(sender()) ? chosen_in_result_list() : chosen_in_main_list();
     m_update_row_to_select = chosen.row_to_select;
     const QStringList titles = chosen.titles.mid(0, max_update_rows);
     if (titles.isEmpty())
@@ -374,14 +358,13 @@ void title_menu::slot_update()
             return;
     }
 
-    title_form form(m_main_window->geometry(), tr("Kinoshelf - Update title"),
-                    static_cast<int>(m_update_records.size()) - 1);
-    connect(form.ok_button(), &QPushButton::clicked, this, &title_menu::slot_update_sql);
+    entry_form *form = new_form(tr("Kinoshelf - Update title"), static_cast<int>(m_update_records.size()) - 1);
+    connect(form->ok_button(), &QPushButton::clicked, this, &title_menu::slot_update_sql);
     std::vector<entry_row_content> rows;
     for (const update_record &record : m_update_records)
         rows.push_back({record.title, disc_types_starting_with(record.type)});
-    m_rows = form.show_with_rows(tr("Movie Title  : "), rows);
-    remember_form(form.widget());
+    m_rows = show_title_rows(form, tr("Movie Title  : "), rows);
+    m_forms.keep(form);
 }
 
 void title_menu::load_update_records(const QStringList &titles)

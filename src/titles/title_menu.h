@@ -1,7 +1,8 @@
 #pragma once
 
-#include "titles/title_form.h"
 #include "titles/title_loans.h"
+#include "titles/title_rows.h"
+#include "ui/menu_forms.h"
 
 #include <QPointer>
 #include <QString>
@@ -12,8 +13,7 @@
 
 class MainWindow;
 class QLineEdit;
-class QListView;
-class QPushButton;
+class entry_form;
 class sql_functions;
 struct query_result;
 
@@ -90,14 +90,13 @@ private:
         QString input_label;
     };
 
+    entry_form *new_form(const QString &title, int height_factor) const;
     void open_add_form(int row_count);
     void open_search_form(const QString &title, void (title_menu::*action)());
     void open_result_form(const QString &title, const QString &no_match_text, void (title_menu::*action)());
-    bool triggered_by_result_form() const;
     chosen_titles chosen_in_result_list() const;
     chosen_titles chosen_in_main_list() const;
     void forget_result_form();
-    void remember_form(QWidget *form);
 
     // Warns that the text is too long and asks for another; false when the
     // user cancels.
@@ -134,9 +133,6 @@ private:
 
     // The search field of the search, delete or update search form.
     QPointer<QLineEdit> m_search_field;
-    // The list of the delete or update result form.
-    QPointer<QListView> m_result_view;
-    QPointer<QPushButton> m_result_ok;
-    // Every form shown so far; the closed ones are already gone.
-    std::vector<QPointer<QWidget>> m_open_forms;
+    // The forms shown, the delete or update result form among them.
+    menu_forms m_forms;
 };

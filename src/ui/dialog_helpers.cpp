@@ -1,18 +1,23 @@
 #include "dialog_helpers.h"
 
 #include "app/constants.h"
-#include "ui/dialog_keys.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QIcon>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTextDocumentFragment>
 #include <QWidget>
 
@@ -27,6 +32,75 @@ struct base_size
 base_size base_of(const QRect &anchor)
 {
     return {static_cast<int>(0.782 * anchor.width()), static_cast<int>(0.13 * anchor.height())};
+}
+
+// For a window of fixed size: when it shows, a size smaller than what its
+// layout needs (large fonts, long translations, a small screen) grows to
+// the layout's minimum, and stays fixed; a larger size is kept.
+class layout_minimum_filter : public QObject
+{
+public:
+    explicit layout_minimum_filter(QWidget *window)
+        : QObject(window)
+        , m_window(window)
+    { }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Show)
+            grow_to_layout();
+        return false;
+    }
+
+private:
+    void grow_to_layout()
+    {
+        const QSize needed = m_window->minimumSizeHint();
+        if (!needed.isValid())
+            return;
+        const QSize size = m_window->size().expandedTo(needed);
+        if (size != m_window->size() || m_window->maximumSize() != size)
+            m_window->setFixedSize(size);
+    }
+
+    QWidget *m_window;
+};
+
+void keep_layout_minimum(QWidget *window)
+{
+    static const char installed[] = "kino_keeps_layout_minimum";
+    if (window->property(installed).toBool())
+        return; // framed once more: one filter is enough
+    window->setProperty(installed, true);
+    window->installEventFilter(new layout_minimum_filter(window));
+}
+
+// Some desktops put Cancel before OK in a button box; the program's forms
+// keep OK first everywhere. Only the box takes this style: its buttons keep
+// the application's own.
+class buttons_as_added_style : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *answer) const override
+    {
+        if (hint == SH_DialogButtonLayout)
+            return QDialogButtonBox::WinLayout;
+        return QProxyStyle::styleHint(hint, option, widget, answer);
+    }
+};
+
+QStyle *buttons_as_added()
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new buttons_as_added_style(QApplication::style()->name());
+        style->setParent(qApp);
+    }
+    return style;
 }
 
 } // namespace
@@ -48,24 +122,26 @@ void frame_dialog(QWidget *dialog, const QRect &anchor, const QString &title, co
     keep_layout_minimum(dialog);
 }
 
-void add_close_buttons(QWidget *dialog, QHBoxLayout *row, QPushButton *first, QPushButton *second)
+void add_close_buttons(QDialog *dialog, QDialogButtonBox *box, QPushButton *first, QPushButton *second)
 {
-    row->addWidget(first);
-    row->addWidget(second);
-    QObject::connect(first, &QPushButton::clicked, dialog, &QWidget::close);
-    QObject::connect(second, &QPushButton::clicked, dialog, &QWidget::close);
-    answer_dialog_keys(dialog, first, second);
+    box->setStyle(buttons_as_added());
+    // The box hears clicked() after the caller's own connection, so the
+    // caller's action runs before the dialog closes.
+    box->addButton(first, QDialogButtonBox::AcceptRole);
+    box->addButton(second, QDialogButtonBox::RejectRole);
+    QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
 }
 
-void layout_dialog(QWidget *dialog, QGridLayout *grid, QHBoxLayout *row, QWidget *first, QWidget *second)
+void layout_dialog(QWidget *dialog, QGridLayout *grid, QWidget *buttons, QWidget *first, QWidget *second)
 {
     if (second) {
         grid->addWidget(first, 0, 0);
         grid->addWidget(second, 0, 1, 1, 4);
-        grid->addLayout(row, 1, 4);
+        grid->addWidget(buttons, 1, 4);
     } else {
         grid->addWidget(first, 0, 0, 1, 4);
-        grid->addLayout(row, 1, 3);
+        grid->addWidget(buttons, 1, 3);
     }
     dialog->setLayout(grid);
 }

@@ -3,8 +3,9 @@
 #include <QRect>
 #include <QString>
 
+class QDialog;
+class QDialogButtonBox;
 class QGridLayout;
-class QHBoxLayout;
 class QIcon;
 class QLabel;
 class QMessageBox;
@@ -18,13 +19,15 @@ class QWidget;
 void frame_dialog(QWidget *dialog, const QRect &anchor, const QString &title, const QIcon &icon, int height_factor,
                   int width_divisor);
 
-// Puts the two buttons side by side; both close the dialog after whatever
-// the caller connected to the first one has run. Return presses the first
-// (or the focused button), Escape the second.
-void add_close_buttons(QWidget *dialog, QHBoxLayout *row, QPushButton *first, QPushButton *second);
+// Puts the two buttons side by side in the box, the first one first on every
+// desktop; the first accepts the dialog, the second rejects it, and both
+// close it after whatever the caller connected to the first one's clicked()
+// has run. The dialog itself then makes the first the default button:
+// Return presses it (or the focused button), Escape rejects.
+void add_close_buttons(QDialog *dialog, QDialogButtonBox *box, QPushButton *first, QPushButton *second);
 
 // Label and field on one row, buttons below; or one wide widget and buttons.
-void layout_dialog(QWidget *dialog, QGridLayout *grid, QHBoxLayout *row, QWidget *first, QWidget *second = nullptr);
+void layout_dialog(QWidget *dialog, QGridLayout *grid, QWidget *buttons, QWidget *first, QWidget *second = nullptr);
 
 // Frames the carrier (a parentless window that is never shown) and shows a
 // warning box over it. Returns when the user has closed the box.

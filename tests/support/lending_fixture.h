@@ -200,7 +200,7 @@ template<typename T> T *visible_form_widget(const QString &title)
 {
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget *w : windows) {
-        if (w->isVisible() && w->windowTitle() == title && !w->inherits("QDialog")) {
+        if (w->isVisible() && w->windowTitle() == title && !modal_answers::is_box(w)) {
             if (T *child = w->findChild<T *>())
                 return child;
         }

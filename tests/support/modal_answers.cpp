@@ -111,13 +111,19 @@ QString modal_answers::text_of(QDialog *dialog)
     return dialog->windowTitle();
 }
 
+bool modal_answers::is_box(const QWidget *window)
+{
+    return qobject_cast<const QDialog *>(window) && !window->inherits("entry_form");
+}
+
 void modal_answers::poll()
 {
     if (m_steps.empty()) {
         m_timer.stop();
         return;
     }
-    auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+    QWidget *modal = QApplication::activeModalWidget();
+    auto *dialog = is_box(modal) ? static_cast<QDialog *>(modal) : nullptr;
     if (!dialog || !dialog->isVisible() || dialog->property(answered_property).toBool())
         return;
     // A progress window asks nothing: the boxes of the work open over it.

@@ -44,6 +44,11 @@ public:
     // Text shown by a box: the message, or the label of an input box.
     static QString text_of(QDialog *dialog);
 
+    // Whether the window is a box that waits in its own loop for an answer
+    // (message, input, file box, a dialog run by exec()), rather than one
+    // of the program's forms, which are dialogs too but shown and left open.
+    static bool is_box(const QWidget *window);
+
     // Whether some step of some test waits for a box.
     static bool anyone_waiting() { return s_waiting_steps > 0; }
 

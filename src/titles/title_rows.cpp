@@ -1,0 +1,62 @@
+#include "title_rows.h"
+
+#include "app/constants.h"
+#include "titles/title_menu.h"
+#include "ui/dialog_helpers.h"
+#include "ui/entry_form.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+std::vector<entry_row> show_title_rows(entry_form *form, const QString &title_label,
+                                       const std::vector<entry_row_content> &rows)
+{
+    auto *grid = new QGridLayout;
+    std::vector<entry_row> entries;
+    int r = 0;
+    const bool several = rows.size() > 1;
+    for (const entry_row_content &content : rows) {
+        entry_row entry {new QLineEdit(content.title, form), new QComboBox(form)};
+        entry.type->addItems(content.types);
+        auto *title_text = new QLabel(title_label, form);
+        auto *type_text = new QLabel(title_menu::tr("Type of disc : "), form);
+        name_after_label(title_text, entry.title);
+        name_after_label(type_text, entry.type);
+        if (several) {
+            // Every row says the same: the row number tells them apart.
+            for (QWidget *field : {static_cast<QWidget *>(entry.title), static_cast<QWidget *>(entry.type)})
+                field->setAccessibleName(title_menu::tr("%1, row %2").arg(field->accessibleName()).arg(r + 1));
+        }
+        grid->addWidget(title_text, r, 0);
+        grid->addWidget(entry.title, r, 1, 1, 5);
+        grid->addWidget(type_text, r, 6);
+        grid->addWidget(entry.type, r, 7);
+        entries.push_back(entry);
+        ++r;
+    }
+    // One grid row stays empty between the entries and the buttons.
+    form->show_with_grid(grid, r + 1, 7);
+    if (!entries.empty())
+        entries.front().title->setFocus(Qt::OtherFocusReason);
+    return entries;
+}
+
+QStringList disc_types()
+{
+    return {kino::type_dvd, kino::type_bluray, kino::type_combo, kino::type_combo_digital};
+}
+
+QStringList disc_types_starting_with(const QString &stored_type)
+{
+    if (stored_type == kino::type_dvd)
+        return disc_types();
+    if (stored_type == kino::type_bluray)
+        return {kino::type_bluray, kino::type_dvd, kino::type_combo, kino::type_combo_digital};
+    if (stored_type == kino::type_combo)
+        return {kino::type_combo, kino::type_bluray, kino::type_dvd, kino::type_combo_digital};
+    if (stored_type == kino::type_combo_digital)
+        return {kino::type_combo_digital, kino::type_bluray, kino::type_dvd, kino::type_combo};
+    return {};
+}

@@ -1,0 +1,45 @@
+#include "menu_forms.h"
+
+#include "ui/entry_form.h"
+
+#include <QListView>
+#include <QPushButton>
+
+#include <algorithm>
+
+menu_forms::~menu_forms()
+{
+    for (const QPointer<entry_form> &form : m_forms)
+        delete form.data();
+}
+
+void menu_forms::keep(entry_form *form)
+{
+    m_forms.erase(
+        std::remove_if(m_forms.begin(), m_forms.end(), [](const QPointer<entry_form> &f) { return f.isNull(); }),
+        m_forms.end());
+    m_forms.emplace_back(form);
+}
+
+void menu_forms::keep_result_form(entry_form *form, QListView *list)
+{
+    keep(form);
+    m_result_list = list;
+    m_result_ok = form->ok_button();
+}
+
+bool menu_forms::triggered_by_result_form(const QObject *sender) const
+{
+    return sender && sender == m_result_ok.data();
+}
+
+QListView *menu_forms::result_list() const
+{
+    return m_result_list;
+}
+
+void menu_forms::forget_result_form()
+{
+    m_result_list.clear();
+    m_result_ok.clear();
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QPointer>
+
+#include <vector>
+
+class QListView;
+class QObject;
+class QPushButton;
+class entry_form;
+
+// The forms one menu has opened. A form deletes itself once closed; the
+// ones still open when the menu goes (at the end of the run) go with it.
+// It also knows the result form open last: a menu's action runs from that
+// form's OK or from the main list's context menu, and the signal that ran
+// it tells which.
+class menu_forms
+{
+public:
+    menu_forms() = default;
+    ~menu_forms();
+    menu_forms(const menu_forms &) = delete;
+    menu_forms &operator=(const menu_forms &) = delete;
+
+    void keep(entry_form *form);
+    // A form showing a list the user picks titles from.
+    void keep_result_form(entry_form *form, QListView *list);
+
+    // Whether `sender` (the sender() of the running slot) is the OK of the
+    // result form open last. A result form left open or cancelled earlier
+    // never speaks for the list's context menu.
+    bool triggered_by_result_form(const QObject *sender) const;
+    QListView *result_list() const;
+    void forget_result_form();
+
+private:
+    std::vector<QPointer<entry_form>> m_forms;
+    QPointer<QListView> m_result_list;
+    QPointer<QPushButton> m_result_ok;
+};
