@@ -522,14 +522,19 @@ void tst_ftp_upload::slow_server_gets_the_whole_page()
 
 void tst_ftp_upload::giving_up_aborts_the_transfer_data()
 {
-    QTest::addColumn<bool>("cancel_button");
-    QTest::newRow("Cancel button") << true;
-    QTest::newRow("window closed") << false;
+    // The window's one button, pressed or reached by the keyboard, or the
+    // window closed.
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Cancel button") << "button";
+    QTest::newRow("Escape") << "escape";
+    QTest::newRow("keypad Enter") << "enter";
+    QTest::newRow("window closed") << "close";
 }
 
 void tst_ftp_upload::giving_up_aborts_the_transfer()
 {
-    QFETCH(bool, cancel_button);
+    QFETCH(QString, how);
+    const bool cancel_button = how != QLatin1String("close");
     mute_server server(silent_after_login(), "220 ready\r\n");
     QVERIFY(server.listening());
     configure(QStringLiteral("/www/"), password, QStringLiteral("127.0.0.1"), user, server.port());
@@ -546,7 +551,16 @@ void tst_ftp_upload::giving_up_aborts_the_transfer()
     auto *label = window->findChild<QLabel *>(QStringLiteral("information_label"));
     if (cancel_button) {
         QCOMPARE(button->text(), QStringLiteral("Cancel"));
-        button->click();
+        if (how == QLatin1String("button")) {
+            button->click();
+        } else {
+            QApplication::setActiveWindow(window);
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            if (how == QLatin1String("escape"))
+                QTest::keyClick(window, Qt::Key_Escape);
+            else
+                QTest::keyClick(window, Qt::Key_Enter, Qt::KeypadModifier);
+        }
         // Said at once, and the window stays for the user to read it.
         QCOMPARE(label->text(), QStringLiteral("The upload was cancelled."));
         QCOMPARE(button->text(), QStringLiteral("Close"));
@@ -558,7 +572,12 @@ void tst_ftp_upload::giving_up_aborts_the_transfer()
     QCOMPARE(server.connections(), 1);
     if (cancel_button) {
         QCOMPARE(label->text(), QStringLiteral("The upload was cancelled."));
-        button->click();
+        // Once ended, the same key closes the window.
+        if (how == QLatin1String("button"))
+            button->click();
+        else
+            QTest::keyClick(window, how == QLatin1String("escape") ? Qt::Key_Escape : Qt::Key_Enter,
+                            how == QLatin1String("escape") ? Qt::NoModifier : Qt::KeypadModifier);
     }
     QTRY_VERIFY_WITH_TIMEOUT(!window, end_limit_ms);
 }
