@@ -1,6 +1,7 @@
 // The keyboard in the forms and the main window: Return or Enter is OK,
-// Escape is Cancel, Tab leaves the list, Ctrl+F reaches the filter line and
-// F1 opens the help window; the image-only buttons have names.
+// Escape is Cancel, Tab goes through a form's fields and then OK and Cancel,
+// Tab leaves the list, Ctrl+F reaches the filter line and F1 opens the help
+// window; the image-only buttons have names.
 
 #include "tst_title_fixture.h"
 

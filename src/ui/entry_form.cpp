@@ -14,10 +14,10 @@
 #include <QStringListModel>
 #include <QVBoxLayout>
 
+// The buttons join the form only with its content, after it, so that the
+// keyboard reaches them last.
 entry_form::entry_form(const QRect &anchor, const QString &title, int height_factor, const QString &ok_text,
                        const QString &cancel_text)
-    // The buttons join the form only with the content, after it: the
-    // keyboard reaches them last.
     : m_ok(new QPushButton(ok_text))
     , m_cancel(new QPushButton(cancel_text))
     , m_buttons(new QDialogButtonBox(this))
