@@ -26,6 +26,11 @@ const QString driver_name = QStringLiteral("QSQLITE");
 const QString list_columns
     = QStringLiteral("SELECT type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to,is_combo FROM films");
 
+// The list's columns with the row's identity and sort key after them, which
+// let the title list place a changed row without reading the others.
+const QString keyed_list_columns = QStringLiteral(
+    "SELECT type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to,is_combo,Id,sort_title FROM films");
+
 const QString films_create_statement
     = QStringLiteral("CREATE TABLE films (Id INTEGER PRIMARY KEY AUTOINCREMENT, type VARCHAR(15), title VARCHAR(100), "
                      "dvd_lent INTEGER, bluray_lent INTEGER, dvd_lent_to VARCHAR(20), bluray_lent_to VARCHAR(20), "
@@ -33,12 +38,18 @@ const QString films_create_statement
 
 // Every lookup, change and deletion of a title finds its rows by title.
 const QString title_index_statement = QStringLiteral("CREATE INDEX IF NOT EXISTS films_by_title ON films(title);");
+// The lists are read in this order: the index gives them without sorting
+// the whole catalogue, and the first rows without reading the others.
+const QString sort_index_statement
+    = QStringLiteral("CREATE INDEX IF NOT EXISTS films_by_sort_title ON films(sort_title COLLATE NOCASE);");
 
 const QString borrowers_create_statement = QStringLiteral("CREATE TABLE borrowers ( names  VARCHAR(20) );");
 
+// Titles of equal keys keep the order of their rows, so that a list read
+// again, or patched after a change, shows them in the same order.
 QString list_statement(const QString &where)
 {
-    return list_columns + where + QStringLiteral(" ORDER BY sort_title COLLATE NOCASE;");
+    return keyed_list_columns + where + QStringLiteral(" ORDER BY sort_title COLLATE NOCASE, Id;");
 }
 
 QSqlDatabase connection()
@@ -304,6 +315,41 @@ file_write sql_functions::write_database_copy(const QString &source, const QStri
 void sql_functions::run_query(request code, const QString &title, const QString &type, const QString &borrower,
                               const QString &id, const QString &sql)
 {
+    const QString path = connection().databaseName();
+    m_changes.look_at_file(path);
+    run_request(code, title, type, borrower, id, sql);
+    note_change(code, title, id);
+    m_changes.remember_file(path);
+}
+
+changed_titles sql_functions::take_changed_titles()
+{
+    return m_changes.take(connection().databaseName());
+}
+
+void sql_functions::note_change(request code, const QString &title, const QString &id)
+{
+    switch (code) {
+    case request::insert_title:
+    case request::lend_title:
+    case request::return_title:
+        m_changes.note_title(title);
+        break;
+    case request::update_title:
+        m_changes.note_id(id.toLongLong());
+        break;
+    case request::recreate_films_table:
+    case request::execute_sql:
+        m_changes.note_everything();
+        break;
+    default:
+        break;
+    }
+}
+
+void sql_functions::run_request(request code, const QString &title, const QString &type, const QString &borrower,
+                                const QString &id, const QString &sql)
+{
     if (m_batch.active)
         keep_batch_statement(); // the shared query is empty again
     else
@@ -562,7 +608,10 @@ void sql_functions::run_statements(request code, const QString &title, const QSt
         break;
     case request::delete_title:
         write_with_loans([&] { return m_loans->record_delete(title, QDateTime::currentDateTime()); },
-                         [&] { return exec(QStringLiteral("DELETE FROM films WHERE title = ?;"), {title}, true); });
+                         [&] {
+                             note_rows_of(title);
+                             return exec(QStringLiteral("DELETE FROM films WHERE title = ?;"), {title}, true);
+                         });
         break;
     case request::update_title:
         write_with_loans(
@@ -599,14 +648,23 @@ void sql_functions::run_statements(request code, const QString &title, const QSt
                          [&] {
                              exec(QStringLiteral("DROP TABLE films;")); // fails on a new file, silently
                              m_result->succeeded = true; // the creation decides
-                             return exec(films_create_statement, {}, true) && exec(title_index_statement, {}, true);
+                             return exec(films_create_statement, {}, true) && exec(title_index_statement, {}, true)
+                                 && exec(sort_index_statement, {}, true);
                          });
         break;
     case request::select_title_loans:
         m_result->succeeded = m_loans->select_title_loans(title);
         break;
     case request::ensure_title_index:
-        exec(title_index_statement); // an old file without films stays as it is
+        // An old file without films stays as it is.
+        if (exec(title_index_statement))
+            exec(sort_index_statement);
+        break;
+    case request::select_list_rows_of_title:
+        exec(keyed_list_columns + QStringLiteral(" WHERE title IS ?;"), {title});
+        break;
+    case request::select_list_row_with_id:
+        exec(keyed_list_columns + QStringLiteral(" WHERE Id = ?;"), {id.toLongLong()});
         break;
     case request::check_films_table:
         read_count(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE NAME IS 'films';"), {},
@@ -711,6 +769,14 @@ void sql_functions::search(const QString &count_statement, const QString &select
     if (m_result->count < 1)
         return;
     exec(select_statement, {fragment});
+}
+
+void sql_functions::note_rows_of(const QString &title)
+{
+    if (!exec(QStringLiteral("SELECT Id FROM films WHERE title = ?;"), {title}))
+        return;
+    while (m_result->query.next())
+        m_changes.note_id(m_result->query.value(0).toLongLong());
 }
 
 bool sql_functions::write_with_loans(const std::function<bool()> &record, const std::function<bool()> &change)

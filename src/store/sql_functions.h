@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/atomic_file.h"
+#include "store/title_changes.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -89,7 +90,20 @@ enum class request : int {
     // The rows of a title with the loans still open on them (see loan_log),
     // read for a tooltip: a failed opening is not reported.
     select_title_loans = 31,
+    // The list's own reading of changed titles: the rows of one title, or
+    // the row with one Id, with the list's columns followed by Id and
+    // sort_title.
+    select_list_rows_of_title = 32,
+    select_list_row_with_id = 33,
 };
+
+// The columns of the list requests (select_all_titles to
+// select_lent_titles, select_list_rows_of_title, select_list_row_with_id)
+// after the seven that every list reader reads by position.
+namespace list_column {
+constexpr int id = 7;
+constexpr int sort_title = 8;
+} // namespace list_column
 
 // Owner of the program's one database connection and the only way to run
 // SQL. Every caller value is a bound value; only execute_sql runs a
@@ -130,6 +144,10 @@ public:
     // copy, with the reason.
     static file_write write_database_copy(const QString &source, const QString &target);
 
+    // What changed in the titles since the last call: what the requests
+    // changed, or everything when the file changed in any other way.
+    changed_titles take_changed_titles();
+
 private:
     // The state of the batch of changes in progress, if any.
     struct batch_state
@@ -154,6 +172,11 @@ private:
     void begin_batch();
     void end_batch(bool commit);
     static bool is_change(request code);
+    void run_request(request code, const QString &title, const QString &type, const QString &borrower,
+                     const QString &id, const QString &sql);
+    void note_change(request code, const QString &title, const QString &id);
+    // Notes the rows of a title before they go.
+    void note_rows_of(const QString &title);
     void run_statements(request code, const QString &title, const QString &type, const QString &borrower,
                         const QString &id, const QString &sql);
     // Prepares and runs one statement on the shared query. A failed change of
@@ -183,4 +206,5 @@ private:
     bool m_in_transaction = false;
     bool m_vanished_said = false; // the loss of the file was said; its restore failed
     batch_state m_batch;
+    title_changes m_changes;
 };

@@ -1,10 +1,16 @@
 #pragma once
 
+#include "ui/title_model.h"
+
 #include <QString>
 #include <QWidget>
 
+#include <vector>
+
 class MainWindow;
+class QSqlQuery;
 class sql_functions;
+struct changed_titles;
 struct query_result;
 struct statistics;
 
@@ -21,6 +27,10 @@ public:
     display_menu(sql_functions *database, MainWindow *main_window);
 
     void refresh_list(int mode, bool with_statistics, int row);
+    // After titles changed: every title with its statistics, as
+    // refresh_list(0, true, 0) shows them. A list that holds every title
+    // already changes only the rows of the changed titles.
+    void show_changes();
     void clear_list();
     void show_statistics();
 
@@ -38,6 +48,27 @@ public slots:
     void slot_reset_filter();
 
 private:
+    // The five counts of the statistics line.
+    struct counts
+    {
+        int total = 0;
+        int dvd = 0;
+        int bluray = 0;
+        int combo = 0;
+        int lent = 0;
+
+        void add(const title_row &row, int sign);
+    };
+
+    // Reads every title into the list, in key order, and counts them.
+    void load_all_titles();
+    // Reads the changed titles again and changes their rows only; false
+    // when they could not be read.
+    bool patch_titles(const changed_titles &changes);
+    static title_row keyed_row(const QSqlQuery &query);
+    // Forgets the list and the counts kept when titles changed without the
+    // list being told.
+    void forget_if_changed();
     int visible_rows(int mode) const;
     // Fills the rows the last request delivers; returns how many.
     int fill_rows();
@@ -48,4 +79,9 @@ private:
     statistics *m_statistics;
     sql_functions *m_database;
     MainWindow *m_main_window;
+    // The list holds every title in key order, with its Id and key.
+    bool m_all_titles = false;
+    // The counts as the titles are now, read at start, kept by difference.
+    counts m_counts;
+    bool m_counts_known = false;
 };

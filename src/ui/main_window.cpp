@@ -310,9 +310,9 @@ void MainWindow::contextMenuEvent(QContextMenuEvent *event)
 
 void MainWindow::select_row(int row)
 {
-    const int view_row = m_title_model->view_row(row);
-    if (view_row >= 0)
-        m_title_table->selectRow(view_row);
+    // A row of the list as shown; a list with fewer rows selects nothing.
+    if (row >= 0 && row < m_title_model->rowCount())
+        m_title_table->selectRow(row);
 }
 
 void MainWindow::set_row_hidden(int row, bool hide)
@@ -371,7 +371,7 @@ bool MainWindow::is_database_modified() const
 
 void MainWindow::refresh_after_change(int row)
 {
-    display_all();
+    m_display->show_changes();
     if (row != 0)
         select_row(row);
 }

@@ -1,9 +1,57 @@
 #include "title_model.h"
 
+#include <algorithm>
+
+namespace {
+
+char16_t folded(char16_t unit)
+{
+    return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + (u'a' - u'A')) : unit;
+}
+
+// UTF-16 units ordered as their code points: surrogates, which stand for
+// code points above U+FFFF, go after U+E000..U+FFFF.
+int code_point_rank(char16_t unit)
+{
+    if (unit >= 0xE000)
+        return unit - 0x800;
+    if (unit >= 0xD800)
+        return unit + 0x2000;
+    return unit;
+}
+
+} // namespace
+
+int compare_sort_keys(const QString &a, const QString &b)
+{
+    const qsizetype common = std::min(a.size(), b.size());
+    const char16_t *left = reinterpret_cast<const char16_t *>(a.constData());
+    const char16_t *right = reinterpret_cast<const char16_t *>(b.constData());
+    for (qsizetype i = 0; i < common; ++i) {
+        const char16_t l = folded(left[i]);
+        const char16_t r = folded(right[i]);
+        if (l != r)
+            return code_point_rank(l) < code_point_rank(r) ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+bool sorts_before(const title_row &a, const title_row &b)
+{
+    if (a.sort_key_null != b.sort_key_null)
+        return a.sort_key_null;
+    if (!a.sort_key_null) {
+        const int order = compare_sort_keys(a.sort_key, b.sort_key);
+        if (order != 0)
+            return order < 0;
+    }
+    return a.id < b.id;
+}
+
 title_model::title_model(int initial_rows, QObject *parent)
     : QAbstractTableModel(parent)
-    , m_rows(static_cast<size_t>(qMax(0, initial_rows)))
 {
+    grow_to(initial_rows - 1);
     rebuild_visible();
 }
 
@@ -33,7 +81,7 @@ void title_model::set_cell(int row_index, int column, const QString &text)
         return;
     begin_update();
     grow_to(row_index);
-    m_rows[static_cast<size_t>(row_index)].cells[static_cast<size_t>(column)] = text;
+    m_rows[static_cast<size_t>(row_index)]->cells[static_cast<size_t>(column)] = text;
     end_update();
 }
 
@@ -42,46 +90,126 @@ void title_model::set_row_hidden(int row_index, bool hide)
     if (row_index < 0 || row_index >= stored_rows())
         return;
     begin_update();
-    m_rows[static_cast<size_t>(row_index)].hidden = hide;
+    m_rows[static_cast<size_t>(row_index)]->hidden = hide;
     end_update();
 }
 
 void title_model::clear_rows(int count)
 {
     begin_update();
+    grow_to(count - 1);
     const size_t n = static_cast<size_t>(qMax(0, count));
-    if (n > m_rows.size())
-        m_rows.resize(n);
-    for (size_t r = 0; r < n; ++r) {
-        for (QString &cell : m_rows[r].cells)
-            cell = QString();
-        m_rows[r].hidden = false;
+    for (size_t r = 0; r < n; ++r)
+        *m_rows[r] = title_row();
+    std::fill(m_ids.begin(), m_ids.begin() + static_cast<std::ptrdiff_t>(n), 0);
+    end_update();
+}
+
+void title_model::set_all_rows(std::vector<title_row> rows)
+{
+    begin_update();
+    m_rows.clear();
+    m_rows.reserve(rows.size());
+    m_ids.clear();
+    m_ids.reserve(rows.size());
+    for (title_row &row : rows) {
+        row.hidden = false;
+        m_ids.push_back(row.id);
+        m_rows.push_back(std::make_unique<title_row>(std::move(row)));
     }
     end_update();
 }
 
+void title_model::show_groups(unsigned char groups)
+{
+    if (groups == 0 && m_none_hidden && m_update_depth == 0)
+        return; // the view keeps its rows, its selection and its place
+    begin_update();
+    for (const auto &row : m_rows)
+        row->hidden = groups != 0 && (row->groups & groups) == 0;
+    end_update();
+}
+
+int title_model::insert_position(const title_row &row) const
+{
+    const auto place = std::lower_bound(m_rows.begin(), m_rows.end(), row,
+                                        [](const std::unique_ptr<title_row> &stored, const title_row &wanted) {
+                                            return sorts_before(*stored, wanted);
+                                        });
+    return static_cast<int>(place - m_rows.begin());
+}
+
+void title_model::insert_row(int row_index, title_row content)
+{
+    // Only a list with every row shown is patched: its view rows are its
+    // stored rows.
+    Q_ASSERT(m_none_hidden && row_index >= 0 && row_index <= stored_rows());
+    content.hidden = false;
+    beginInsertRows(QModelIndex(), row_index, row_index);
+    m_ids.insert(m_ids.begin() + row_index, content.id);
+    m_rows.insert(m_rows.begin() + row_index, std::make_unique<title_row>(std::move(content)));
+    endInsertRows();
+}
+
+void title_model::remove_row(int row_index)
+{
+    Q_ASSERT(m_none_hidden && row_index >= 0 && row_index < stored_rows());
+    beginRemoveRows(QModelIndex(), row_index, row_index);
+    m_ids.erase(m_ids.begin() + row_index);
+    m_rows.erase(m_rows.begin() + row_index);
+    endRemoveRows();
+}
+
+void title_model::replace_row(int row_index, title_row content)
+{
+    Q_ASSERT(m_none_hidden && row_index >= 0 && row_index < stored_rows());
+    content.hidden = false;
+    m_ids[static_cast<size_t>(row_index)] = content.id;
+    *m_rows[static_cast<size_t>(row_index)] = std::move(content);
+    emit dataChanged(index(row_index, 0), index(row_index, column_count - 1));
+}
+
+std::vector<int> title_model::rows_with_ids(const std::vector<qlonglong> &ids) const
+{
+    std::vector<int> rows(ids.size(), -1);
+    size_t found = 0;
+    for (size_t r = 0; r < m_ids.size() && found < ids.size(); ++r) {
+        for (size_t i = 0; i < ids.size(); ++i) {
+            if (m_ids[r] == ids[i] && rows[i] < 0) {
+                rows[i] = static_cast<int>(r);
+                ++found;
+            }
+        }
+    }
+    return rows;
+}
+
 bool title_model::is_row_hidden(int row_index) const
 {
-    return row_index >= 0 && row_index < stored_rows() && m_rows[static_cast<size_t>(row_index)].hidden;
+    return row_index >= 0 && row_index < stored_rows() && m_rows[static_cast<size_t>(row_index)]->hidden;
 }
 
 QString title_model::stored_text(int row_index, int column) const
 {
     if (row_index < 0 || row_index >= stored_rows() || column < 0 || column >= column_count)
         return QString();
-    return m_rows[static_cast<size_t>(row_index)].cells[static_cast<size_t>(column)];
+    return m_rows[static_cast<size_t>(row_index)]->cells[static_cast<size_t>(column)];
 }
 
 int title_model::view_row(int stored_row) const
 {
-    if (stored_row < 0 || stored_row >= static_cast<int>(m_view_of.size()))
+    if (stored_row < 0 || stored_row >= stored_rows())
         return -1;
+    if (m_none_hidden)
+        return stored_row;
     return m_view_of[static_cast<size_t>(stored_row)];
 }
 
 int title_model::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_visible.size());
+    if (parent.isValid())
+        return 0;
+    return m_none_hidden ? stored_rows() : static_cast<int>(m_visible.size());
 }
 
 int title_model::columnCount(const QModelIndex &parent) const
@@ -89,12 +217,18 @@ int title_model::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : column_count;
 }
 
+const title_row &title_model::visible_row(int view_row) const
+{
+    const size_t stored = m_none_hidden ? static_cast<size_t>(view_row) : static_cast<size_t>(m_visible[view_row]);
+    return *m_rows[stored];
+}
+
 QVariant title_model::data(const QModelIndex &index, int role) const
 {
     const bool describes = role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole;
     if ((role != Qt::DisplayRole && !describes) || !index.isValid() || index.row() >= rowCount())
         return QVariant();
-    const row &r = m_rows[static_cast<size_t>(m_visible[static_cast<size_t>(index.row())])];
+    const title_row &r = visible_row(index.row());
     if (role == Qt::DisplayRole)
         return r.cells[static_cast<size_t>(index.column())];
     // Only the lending cells of a lent row say more.
@@ -113,16 +247,22 @@ QVariant title_model::headerData(int section, Qt::Orientation orientation, int r
 
 void title_model::grow_to(int row_index)
 {
-    if (static_cast<size_t>(row_index) >= m_rows.size())
-        m_rows.resize(static_cast<size_t>(row_index) + 1);
+    while (static_cast<int>(m_rows.size()) <= row_index) {
+        m_rows.push_back(std::make_unique<title_row>());
+        m_ids.push_back(0);
+    }
 }
 
 void title_model::rebuild_visible()
 {
     m_visible.clear();
+    m_view_of.clear();
+    m_none_hidden = std::none_of(m_rows.begin(), m_rows.end(), [](const auto &row) { return row->hidden; });
+    if (m_none_hidden)
+        return;
     m_view_of.assign(m_rows.size(), -1);
     for (size_t r = 0; r < m_rows.size(); ++r) {
-        if (!m_rows[r].hidden) {
+        if (!m_rows[r]->hidden) {
             m_view_of[r] = static_cast<int>(m_visible.size());
             m_visible.push_back(static_cast<int>(r));
         }

@@ -6,13 +6,38 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
-// The rows of the title list as plain texts. Rows are cleared and hidden,
-// never removed; the view sees only the rows that are not hidden, in order.
-// Changes made between begin_update() and end_update() reach the view as
-// one reset, which keeps a full redisplay of a large catalogue fast.
+// One title of the list: its four cells, and for a list of every title
+// also the row's Id, its sort key and the groups it counts in.
+struct title_row
+{
+    // The groups of the statistics line and the display modes.
+    enum group : unsigned char { dvd = 1, bluray = 2, combo = 4, lent = 8 };
+
+    std::array<QString, 4> cells;
+    qlonglong id = 0;
+    QString sort_key;
+    bool sort_key_null = true; // NULL sorts before every text
+    unsigned char groups = 0;
+    bool hidden = false;
+
+    bool in(group g) const { return (groups & g) != 0; }
+};
+
+// Orders sort keys as SQLite's NOCASE collation does: by code point, with
+// only the 26 ASCII letters folded, NULL first; rows of equal keys by Id.
+int compare_sort_keys(const QString &a, const QString &b);
+bool sorts_before(const title_row &a, const title_row &b);
+
+// The rows of the title list as plain texts. Rows are cleared and hidden;
+// the view sees only the rows that are not hidden, in order. Changes made
+// between begin_update() and end_update() reach the view as one reset, which
+// keeps a full redisplay of a large catalogue fast. A list of every title
+// in key order is patched row by row instead (insert_row, remove_row,
+// replace_row), as the view expects of one changed title.
 class title_model : public QAbstractTableModel
 {
 public:
@@ -39,6 +64,22 @@ public:
     // 0..count-1 and showing them, in one pass.
     void clear_rows(int count);
 
+    // Every title, in key order: the rows before are replaced, none hidden.
+    void set_all_rows(std::vector<title_row> rows);
+    // Hides the rows outside the groups; with no group, shows every row.
+    void show_groups(unsigned char groups);
+
+    // Patching a list of every title in key order, all rows shown.
+    // Stored row where a row goes to keep the key order.
+    int insert_position(const title_row &row) const;
+    void insert_row(int row, title_row content);
+    void remove_row(int row);
+    // A row whose key is unchanged, in place.
+    void replace_row(int row, title_row content);
+    // Stored rows of these Ids, -1 for an Id not in the list.
+    std::vector<int> rows_with_ids(const std::vector<qlonglong> &ids) const;
+    const title_row &stored_row(int row) const { return *m_rows[static_cast<size_t>(row)]; }
+
     int stored_rows() const { return static_cast<int>(m_rows.size()); }
     bool is_row_hidden(int row) const;
     QString stored_text(int row, int column) const;
@@ -51,16 +92,17 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    struct row
-    {
-        std::array<QString, column_count> cells;
-        bool hidden = false;
-    };
-
     void grow_to(int row_index);
     void rebuild_visible();
+    const title_row &visible_row(int view_row) const;
 
-    std::vector<row> m_rows;
+    // Each row on its own, so that a row inserted or removed in a large list
+    // moves pointers, not rows; the Ids beside them are searched in one pass.
+    std::vector<std::unique_ptr<title_row>> m_rows;
+    std::vector<qlonglong> m_ids;
+    // With no row hidden the view shows the stored rows as they are, and
+    // the two maps below stay empty.
+    bool m_none_hidden = true;
     std::vector<int> m_visible; // stored row of each view row
     std::vector<int> m_view_of; // view row of each stored row, -1 when hidden
     QStringList m_headers;
