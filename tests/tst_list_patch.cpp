@@ -312,10 +312,10 @@ void tst_list_patch::nocase_order()
     QVERIFY(sqlite.open());
     {
         QSqlQuery query(sqlite);
-        QVERIFY(query.prepare(QStringLiteral("SELECT CASE WHEN ?1 = ?2 COLLATE NOCASE THEN 0 "
-                                             "WHEN ?1 < ?2 COLLATE NOCASE THEN -1 ELSE 1 END;")));
-        query.bindValue(0, left);
-        query.bindValue(1, right);
+        QVERIFY(query.prepare(QStringLiteral("SELECT CASE WHEN ? = ? COLLATE NOCASE THEN 0 "
+                                             "WHEN ? < ? COLLATE NOCASE THEN -1 ELSE 1 END;")));
+        for (const QString &value : {left, right, left, right})
+            query.addBindValue(value);
         QVERIFY(query.exec() && query.next());
         const int sqlite_order = query.value(0).toInt();
         const int order = compare_sort_keys(left, right);

@@ -12,9 +12,54 @@
 #include "ui/main_window.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QSqlError>
+
+namespace {
+
+// How far an export has come, in a window that appears only when the export
+// takes longer than a moment, and is painted while it goes on.
+class export_progress
+{
+public:
+    export_progress(const QRect &anchor, const QString &caption, const QString &text, int titles)
+        : m_dialog(text, QString(), 0, qMax(1, titles))
+    {
+        m_dialog.setWindowTitle(caption);
+        m_dialog.setWindowIcon(QIcon(kino::dialog_icon));
+        m_dialog.setWindowModality(Qt::ApplicationModal);
+        m_dialog.setMinimumDuration(shown_after_ms);
+        m_dialog.setAutoClose(false);
+        m_dialog.setAutoReset(false);
+        m_dialog.move(anchor.center() - m_dialog.rect().center());
+        m_dialog.setValue(0);
+        m_since_update.start();
+    }
+
+    // One more title written.
+    void step()
+    {
+        ++m_written;
+        // The time is looked at only now and then: a title is written in
+        // well under a microsecond.
+        if ((m_written & 255) != 0 || m_since_update.elapsed() < update_interval_ms)
+            return;
+        m_dialog.setValue(qMin(m_written, m_dialog.maximum() - 1));
+        m_since_update.start();
+    }
+
+private:
+    static constexpr int shown_after_ms = 100;
+    static constexpr qint64 update_interval_ms = 50;
+    QProgressDialog m_dialog;
+    QElapsedTimer m_since_update;
+    int m_written = 0;
+};
+
+} // namespace
 
 database_menu::database_menu(sql_functions *database, MainWindow *main_window)
     : m_query_result(database->get_query_result())
@@ -55,7 +100,7 @@ bool database_menu::write_html(const QString &path)
     if (!refresh_counts(counts))
         return report_unread_database(path, m_query_result->query.lastError().text());
     const export_labels words = labels();
-    return write_export(path, [&](utf8_output &out, const title_reader &read_title) {
+    return write_export(path, counts.total.toInt(), [&](utf8_output &out, const title_reader &read_title) {
         html_page_writer page(out, words);
         page.write_head(counts);
         export_row row;
@@ -68,7 +113,8 @@ bool database_menu::write_html(const QString &path)
 bool database_menu::write_csv(const QString &path)
 {
     const export_labels words = labels();
-    return write_export(path, [&](utf8_output &out, const title_reader &read_title) {
+    // The count of the last statistics line: the bar's length only.
+    return write_export(path, m_statistics->total.toInt(), [&](utf8_output &out, const title_reader &read_title) {
         csv_file_writer file(out, words);
         file.write_header();
         export_row row;
@@ -77,7 +123,7 @@ bool database_menu::write_csv(const QString &path)
     });
 }
 
-bool database_menu::write_export(const QString &path,
+bool database_menu::write_export(const QString &path, int titles,
                                  const std::function<void(utf8_output &, const title_reader &)> &write)
 {
     // The first row is read here: a database that another program holds
@@ -88,10 +134,18 @@ bool database_menu::write_export(const QString &path,
         return report_unread_database(path, query.lastError().text());
 
     const file_write written = write_file_atomically(path, [&](QIODevice &device) {
+        // Gone before any message about the file, which would let it show.
+        export_progress progress(anchor(), tr("Kinoshelf - Export file"),
+                                 tr("Writing the titles to %1").arg(QDir::toNativeSeparators(path)), titles);
         utf8_output out(device);
         // Reading stops at the first write that falls short: the rest
         // could not reach the file anyway.
-        write(out, [&](export_row &row) { return !out.failed() && next_title(row); });
+        write(out, [&](export_row &row) {
+            if (out.failed() || !next_title(row))
+                return false;
+            progress.step();
+            return true;
+        });
         out.finish();
         // A row that could not be read ends the steps as the last one would:
         // only the query's error tells them apart.

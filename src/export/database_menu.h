@@ -39,8 +39,10 @@ private:
     // Writes the file at `path` through `write`, which streams the titles it
     // reads into the output as they come from the database. The titles are
     // asked for before the file is touched, so a database that cannot be
-    // read leaves the earlier file alone.
-    bool write_export(const QString &path, const std::function<void(utf8_output &, const title_reader &)> &write);
+    // read leaves the earlier file alone. A window shows how far it has come
+    // through about `titles` titles when it takes more than a moment.
+    bool write_export(const QString &path, int titles,
+                      const std::function<void(utf8_output &, const title_reader &)> &write);
     bool next_title(export_row &row);
     bool report_unread_database(const QString &path, const QString &reason) const;
     void warn(const QString &text) const;

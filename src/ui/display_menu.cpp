@@ -40,13 +40,13 @@ unsigned char mode_groups(int mode)
 {
     switch (mode) {
     case 1:
-        return title_row::dvd;
+        return list_row::dvd;
     case 2:
-        return title_row::bluray;
+        return list_row::bluray;
     case 3:
-        return title_row::combo;
+        return list_row::combo;
     case 4:
-        return title_row::lent;
+        return list_row::lent;
     default:
         return 0; // every title, of any type
     }
@@ -156,7 +156,7 @@ void display_menu::load_all_titles()
 {
     title_model *model = m_main_window->list_model();
     m_database->run_query(request::select_all_titles);
-    std::vector<title_row> rows;
+    std::vector<list_row> rows;
     rows.reserve(static_cast<size_t>(qMax(0, m_counts.total)));
     counts read;
     QSqlQuery &query = m_query_result->query;
@@ -176,12 +176,12 @@ void display_menu::load_all_titles()
 bool display_menu::patch_titles(const changed_titles &changes)
 {
     // The changed rows as they are now, by Id.
-    std::map<qlonglong, title_row> fresh;
+    std::map<qlonglong, list_row> fresh;
     const auto read_rows = [&](request code, const QString &title, const QString &id) {
         m_database->run_query(code, title, QString(), QString(), id);
         QSqlQuery &query = m_query_result->query;
         while (query.next()) {
-            title_row row = keyed_row(query);
+            list_row row = keyed_row(query);
             const qlonglong row_id = row.id;
             fresh[row_id] = std::move(row);
         }
@@ -207,12 +207,12 @@ bool display_menu::patch_titles(const changed_titles &changes)
     const std::vector<int> stored = model->rows_with_ids(ids);
 
     std::vector<int> removed;
-    std::vector<title_row> inserted;
+    std::vector<list_row> inserted;
     for (size_t i = 0; i < ids.size(); ++i) {
         const auto now = fresh.find(ids[i]);
         const int old_row = stored[i];
         if (old_row >= 0) {
-            const title_row &old = model->stored_row(old_row);
+            const list_row &old = model->stored_row(old_row);
             m_counts.add(old, -1);
             if (now != fresh.end()) {
                 m_counts.add(now->second, 1);
@@ -233,16 +233,16 @@ bool display_menu::patch_titles(const changed_titles &changes)
     std::sort(removed.begin(), removed.end(), std::greater<int>());
     for (const int row : removed)
         model->remove_row(row);
-    for (title_row &row : inserted) {
+    for (list_row &row : inserted) {
         const int position = model->insert_position(row);
         model->insert_row(position, std::move(row));
     }
     return true;
 }
 
-title_row display_menu::keyed_row(const QSqlQuery &query)
+list_row display_menu::keyed_row(const QSqlQuery &query)
 {
-    title_row row;
+    list_row row;
     const QString type = query.value(0).toString();
     row.cells[title_model::type_column] = type;
     row.cells[title_model::title_column] = query.value(1).toString();
@@ -257,23 +257,23 @@ title_row display_menu::keyed_row(const QSqlQuery &query)
     row.sort_key_null = key.isNull();
     row.sort_key = key.toString();
     if (type == kino::type_dvd)
-        row.groups |= title_row::dvd;
+        row.groups |= list_row::dvd;
     else if (type == kino::type_bluray)
-        row.groups |= title_row::bluray;
+        row.groups |= list_row::bluray;
     else if (kino::is_combo_type(type))
-        row.groups |= title_row::combo;
+        row.groups |= list_row::combo;
     if (is_one(dvd_lent) || is_one(bluray_lent))
-        row.groups |= title_row::lent;
+        row.groups |= list_row::lent;
     return row;
 }
 
-void display_menu::counts::add(const title_row &row, int sign)
+void display_menu::counts::add(const list_row &row, int sign)
 {
     total += sign;
-    dvd += row.in(title_row::dvd) ? sign : 0;
-    bluray += row.in(title_row::bluray) ? sign : 0;
-    combo += row.in(title_row::combo) ? sign : 0;
-    lent += row.in(title_row::lent) ? sign : 0;
+    dvd += row.in(list_row::dvd) ? sign : 0;
+    bluray += row.in(list_row::bluray) ? sign : 0;
+    combo += row.in(list_row::combo) ? sign : 0;
+    lent += row.in(list_row::lent) ? sign : 0;
 }
 
 int display_menu::visible_rows(int mode) const

@@ -57,7 +57,7 @@ private:
         int combo = 0;
         int lent = 0;
 
-        void add(const title_row &row, int sign);
+        void add(const list_row &row, int sign);
     };
 
     // Reads every title into the list, in key order, and counts them.
@@ -65,7 +65,7 @@ private:
     // Reads the changed titles again and changes their rows only; false
     // when they could not be read.
     bool patch_titles(const changed_titles &changes);
-    static title_row keyed_row(const QSqlQuery &query);
+    static list_row keyed_row(const QSqlQuery &query);
     // Forgets the list and the counts kept when titles changed without the
     // list being told.
     void forget_if_changed();

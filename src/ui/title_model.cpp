@@ -36,7 +36,7 @@ int compare_sort_keys(const QString &a, const QString &b)
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
-bool sorts_before(const title_row &a, const title_row &b)
+bool sorts_before(const list_row &a, const list_row &b)
 {
     if (a.sort_key_null != b.sort_key_null)
         return a.sort_key_null;
@@ -100,22 +100,22 @@ void title_model::clear_rows(int count)
     grow_to(count - 1);
     const size_t n = static_cast<size_t>(qMax(0, count));
     for (size_t r = 0; r < n; ++r)
-        *m_rows[r] = title_row();
+        *m_rows[r] = list_row();
     std::fill(m_ids.begin(), m_ids.begin() + static_cast<std::ptrdiff_t>(n), 0);
     end_update();
 }
 
-void title_model::set_all_rows(std::vector<title_row> rows)
+void title_model::set_all_rows(std::vector<list_row> rows)
 {
     begin_update();
     m_rows.clear();
     m_rows.reserve(rows.size());
     m_ids.clear();
     m_ids.reserve(rows.size());
-    for (title_row &row : rows) {
+    for (list_row &row : rows) {
         row.hidden = false;
         m_ids.push_back(row.id);
-        m_rows.push_back(std::make_unique<title_row>(std::move(row)));
+        m_rows.push_back(std::make_unique<list_row>(std::move(row)));
     }
     end_update();
 }
@@ -130,16 +130,15 @@ void title_model::show_groups(unsigned char groups)
     end_update();
 }
 
-int title_model::insert_position(const title_row &row) const
+int title_model::insert_position(const list_row &row) const
 {
-    const auto place = std::lower_bound(m_rows.begin(), m_rows.end(), row,
-                                        [](const std::unique_ptr<title_row> &stored, const title_row &wanted) {
-                                            return sorts_before(*stored, wanted);
-                                        });
+    const auto place = std::lower_bound(
+        m_rows.begin(), m_rows.end(), row,
+        [](const std::unique_ptr<list_row> &stored, const list_row &wanted) { return sorts_before(*stored, wanted); });
     return static_cast<int>(place - m_rows.begin());
 }
 
-void title_model::insert_row(int row_index, title_row content)
+void title_model::insert_row(int row_index, list_row content)
 {
     // Only a list with every row shown is patched: its view rows are its
     // stored rows.
@@ -147,7 +146,7 @@ void title_model::insert_row(int row_index, title_row content)
     content.hidden = false;
     beginInsertRows(QModelIndex(), row_index, row_index);
     m_ids.insert(m_ids.begin() + row_index, content.id);
-    m_rows.insert(m_rows.begin() + row_index, std::make_unique<title_row>(std::move(content)));
+    m_rows.insert(m_rows.begin() + row_index, std::make_unique<list_row>(std::move(content)));
     endInsertRows();
 }
 
@@ -160,7 +159,7 @@ void title_model::remove_row(int row_index)
     endRemoveRows();
 }
 
-void title_model::replace_row(int row_index, title_row content)
+void title_model::replace_row(int row_index, list_row content)
 {
     Q_ASSERT(m_none_hidden && row_index >= 0 && row_index < stored_rows());
     content.hidden = false;
@@ -217,7 +216,7 @@ int title_model::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : column_count;
 }
 
-const title_row &title_model::visible_row(int view_row) const
+const list_row &title_model::visible_row(int view_row) const
 {
     const size_t stored = m_none_hidden ? static_cast<size_t>(view_row) : static_cast<size_t>(m_visible[view_row]);
     return *m_rows[stored];
@@ -228,7 +227,7 @@ QVariant title_model::data(const QModelIndex &index, int role) const
     const bool describes = role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole;
     if ((role != Qt::DisplayRole && !describes) || !index.isValid() || index.row() >= rowCount())
         return QVariant();
-    const title_row &r = visible_row(index.row());
+    const list_row &r = visible_row(index.row());
     if (role == Qt::DisplayRole)
         return r.cells[static_cast<size_t>(index.column())];
     // Only the lending cells of a lent row say more.
@@ -248,7 +247,7 @@ QVariant title_model::headerData(int section, Qt::Orientation orientation, int r
 void title_model::grow_to(int row_index)
 {
     while (static_cast<int>(m_rows.size()) <= row_index) {
-        m_rows.push_back(std::make_unique<title_row>());
+        m_rows.push_back(std::make_unique<list_row>());
         m_ids.push_back(0);
     }
 }

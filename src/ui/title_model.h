@@ -12,7 +12,7 @@
 
 // One title of the list: its four cells, and for a list of every title
 // also the row's Id, its sort key and the groups it counts in.
-struct title_row
+struct list_row
 {
     // The groups of the statistics line and the display modes.
     enum group : unsigned char { dvd = 1, bluray = 2, combo = 4, lent = 8 };
@@ -30,7 +30,7 @@ struct title_row
 // Orders sort keys as SQLite's NOCASE collation does: by code point, with
 // only the 26 ASCII letters folded, NULL first; rows of equal keys by Id.
 int compare_sort_keys(const QString &a, const QString &b);
-bool sorts_before(const title_row &a, const title_row &b);
+bool sorts_before(const list_row &a, const list_row &b);
 
 // The rows of the title list as plain texts. Rows are cleared and hidden;
 // the view sees only the rows that are not hidden, in order. Changes made
@@ -65,20 +65,20 @@ public:
     void clear_rows(int count);
 
     // Every title, in key order: the rows before are replaced, none hidden.
-    void set_all_rows(std::vector<title_row> rows);
+    void set_all_rows(std::vector<list_row> rows);
     // Hides the rows outside the groups; with no group, shows every row.
     void show_groups(unsigned char groups);
 
     // Patching a list of every title in key order, all rows shown.
     // Stored row where a row goes to keep the key order.
-    int insert_position(const title_row &row) const;
-    void insert_row(int row, title_row content);
+    int insert_position(const list_row &row) const;
+    void insert_row(int row, list_row content);
     void remove_row(int row);
     // A row whose key is unchanged, in place.
-    void replace_row(int row, title_row content);
+    void replace_row(int row, list_row content);
     // Stored rows of these Ids, -1 for an Id not in the list.
     std::vector<int> rows_with_ids(const std::vector<qlonglong> &ids) const;
-    const title_row &stored_row(int row) const { return *m_rows[static_cast<size_t>(row)]; }
+    const list_row &stored_row(int row) const { return *m_rows[static_cast<size_t>(row)]; }
 
     int stored_rows() const { return static_cast<int>(m_rows.size()); }
     bool is_row_hidden(int row) const;
@@ -94,11 +94,11 @@ public:
 private:
     void grow_to(int row_index);
     void rebuild_visible();
-    const title_row &visible_row(int view_row) const;
+    const list_row &visible_row(int view_row) const;
 
     // Each row on its own, so that a row inserted or removed in a large list
     // moves pointers, not rows; the Ids beside them are searched in one pass.
-    std::vector<std::unique_ptr<title_row>> m_rows;
+    std::vector<std::unique_ptr<list_row>> m_rows;
     std::vector<qlonglong> m_ids;
     // With no row hidden the view shows the stored rows as they are, and
     // the two maps below stay empty.
