@@ -534,6 +534,10 @@ L'erreur renvoyée est :
         <translation>Il y a des titres prêtés !!
  Voulez-vous réinitialiser quand même ?</translation>
     </message>
+    <message>
+        <source>Writing the titles to %1</source>
+        <translation>Écriture des titres dans %1</translation>
+    </message>
 </context>
 <context>
     <name>display_menu</name>
