@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
@@ -192,6 +193,10 @@ void measure(int titles)
     app_paths::set_application_dir(folder.path());
     const QString path = folder.path() + kino::db_file;
     fill_catalogue(path, titles);
+    // The bare changes go to a copy: a change of the program's file by
+    // another connection would make the program read its whole list again.
+    const QString bare_path = path + QStringLiteral(".bare");
+    QFile::copy(path, bare_path);
 
     const QString all_statement = QStringLiteral("SELECT type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to,"
                                                  "is_combo FROM films ORDER BY sort_title COLLATE NOCASE;");
@@ -231,7 +236,7 @@ void measure(int titles)
             window->refresh_after_change(0);
         });
         QCoreApplication::processEvents();
-        report(titles, what, ms, "bare statements", bare_change_ms(path, bare, bare_title));
+        report(titles, what, ms, "bare statements", bare_change_ms(bare_path, bare, bare_title));
     };
     change(
         "add one title", [&] { database->run_query(request::insert_title, added, kino::type_combo); },

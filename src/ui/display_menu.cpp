@@ -92,7 +92,9 @@ void display_menu::refresh_list(int mode, bool with_statistics, int row)
     if (mode == search_result_mode) {
         // The search left its rows, ordered by title, in the shared query.
         list_update update(model);
-        m_all_titles = false;
+        // The list of every title waits aside for the list to come back.
+        if (m_all_titles)
+            model->keep_aside();
         clear_list();
         const int visible = visible_rows(mode);
         for (int r = as_number(m_statistics->total); r >= visible; --r)
@@ -102,7 +104,9 @@ void display_menu::refresh_list(int mode, bool with_statistics, int row)
         // Every mode shows the titles of its groups in key order: the list of
         // every title, with the others hidden. It is read only when it is
         // not held already.
-        if (!m_all_titles)
+        if (m_all_titles)
+            model->bring_back();
+        else
             load_all_titles();
         model->show_groups(mode_groups(mode));
         m_main_window->set_filter_text(QString());
@@ -126,6 +130,7 @@ void display_menu::show_changes()
         m_counts_known = false;
     m_main_window->highlight_mode(0);
     if (patched) {
+        model->bring_back();
         model->show_groups(mode_groups(0));
         if (!patch_titles(changes))
             m_all_titles = false;
@@ -156,13 +161,13 @@ void display_menu::load_all_titles()
 {
     title_model *model = m_main_window->list_model();
     m_database->run_query(request::select_all_titles);
-    std::vector<list_row> rows;
-    rows.reserve(static_cast<size_t>(qMax(0, m_counts.total)));
+    std::vector<std::unique_ptr<list_row>> rows;
+    rows.reserve(static_cast<size_t>(qMax(0, as_number(m_statistics->total))));
     counts read;
     QSqlQuery &query = m_query_result->query;
     while (query.next()) {
-        rows.push_back(keyed_row(query));
-        read.add(rows.back(), 1);
+        rows.push_back(std::make_unique<list_row>(keyed_row(query)));
+        read.add(*rows.back(), 1);
     }
     // A list that could not be read is empty, and its counts are asked for
     // again, as the statistics line always did.
@@ -216,9 +221,7 @@ bool display_menu::patch_titles(const changed_titles &changes)
             m_counts.add(old, -1);
             if (now != fresh.end()) {
                 m_counts.add(now->second, 1);
-                const bool same_place = old.sort_key_null == now->second.sort_key_null
-                    && compare_sort_keys(old.sort_key, now->second.sort_key) == 0;
-                if (same_place) {
+                if (same_key(old, now->second)) {
                     model->replace_row(old_row, std::move(now->second));
                     continue;
                 }
@@ -253,9 +256,7 @@ list_row display_menu::keyed_row(const QSqlQuery &query)
     row.cells[title_model::lent_column] = cells.lent;
     row.cells[title_model::borrower_column] = cells.borrower;
     row.id = query.value(list_column::id).toLongLong();
-    const QVariant key = query.value(list_column::sort_title);
-    row.sort_key_null = key.isNull();
-    row.sort_key = key.toString();
+    row.set_key(query.value(list_column::sort_title));
     if (type == kino::type_dvd)
         row.groups |= list_row::dvd;
     else if (type == kino::type_bluray)

@@ -1,5 +1,9 @@
 #include "title_model.h"
 
+#include "store/title_keys.h"
+
+#include <QVariant>
+
 #include <algorithm>
 
 namespace {
@@ -36,16 +40,35 @@ int compare_sort_keys(const QString &a, const QString &b)
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
+QString list_row::key() const
+{
+    return key_from_title ? make_sort_title(cells[1]) : sort_key;
+}
+
+void list_row::set_key(const QVariant &stored)
+{
+    sort_key_null = stored.isNull();
+    sort_key = stored.toString();
+    key_from_title = !sort_key_null && sort_key == make_sort_title(cells[1]);
+    if (key_from_title)
+        sort_key = QString();
+}
+
 bool sorts_before(const list_row &a, const list_row &b)
 {
     if (a.sort_key_null != b.sort_key_null)
         return a.sort_key_null;
     if (!a.sort_key_null) {
-        const int order = compare_sort_keys(a.sort_key, b.sort_key);
+        const int order = compare_sort_keys(a.key(), b.key());
         if (order != 0)
             return order < 0;
     }
     return a.id < b.id;
+}
+
+bool same_key(const list_row &a, const list_row &b)
+{
+    return a.sort_key_null == b.sort_key_null && (a.sort_key_null || compare_sort_keys(a.key(), b.key()) == 0);
 }
 
 title_model::title_model(int initial_rows, QObject *parent)
@@ -105,17 +128,18 @@ void title_model::clear_rows(int count)
     end_update();
 }
 
-void title_model::set_all_rows(std::vector<list_row> rows)
+void title_model::set_all_rows(std::vector<std::unique_ptr<list_row>> rows)
 {
     begin_update();
-    m_rows.clear();
-    m_rows.reserve(rows.size());
+    m_has_aside = false;
+    m_aside_rows.clear();
+    m_aside_ids.clear();
+    m_rows = std::move(rows);
     m_ids.clear();
-    m_ids.reserve(rows.size());
-    for (list_row &row : rows) {
-        row.hidden = false;
-        m_ids.push_back(row.id);
-        m_rows.push_back(std::make_unique<list_row>(std::move(row)));
+    m_ids.reserve(m_rows.size());
+    for (const auto &row : m_rows) {
+        row->hidden = false;
+        m_ids.push_back(row->id);
     }
     end_update();
 }
@@ -127,6 +151,32 @@ void title_model::show_groups(unsigned char groups)
     begin_update();
     for (const auto &row : m_rows)
         row->hidden = groups != 0 && (row->groups & groups) == 0;
+    end_update();
+}
+
+void title_model::keep_aside()
+{
+    begin_update();
+    if (!m_has_aside) {
+        m_aside_rows = std::move(m_rows);
+        m_aside_ids = std::move(m_ids);
+        m_has_aside = true;
+    }
+    m_rows.clear();
+    m_ids.clear();
+    end_update();
+}
+
+void title_model::bring_back()
+{
+    if (!m_has_aside)
+        return;
+    begin_update();
+    m_rows = std::move(m_aside_rows);
+    m_ids = std::move(m_aside_ids);
+    m_aside_rows.clear();
+    m_aside_ids.clear();
+    m_has_aside = false;
     end_update();
 }
 

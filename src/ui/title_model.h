@@ -19,18 +19,25 @@ struct list_row
 
     std::array<QString, 4> cells;
     qlonglong id = 0;
+    // The stored key, kept only when it is not the one the title gives,
+    // which is made again when it is needed: most rows keep no key.
     QString sort_key;
     bool sort_key_null = true; // NULL sorts before every text
+    bool key_from_title = false;
     unsigned char groups = 0;
     bool hidden = false;
 
     bool in(group g) const { return (groups & g) != 0; }
+    QString key() const;
+    // Keeps the stored key of the row's title, or notes that the title gives it.
+    void set_key(const QVariant &stored);
 };
 
 // Orders sort keys as SQLite's NOCASE collation does: by code point, with
 // only the 26 ASCII letters folded, NULL first; rows of equal keys by Id.
 int compare_sort_keys(const QString &a, const QString &b);
 bool sorts_before(const list_row &a, const list_row &b);
+bool same_key(const list_row &a, const list_row &b);
 
 // The rows of the title list as plain texts. Rows are cleared and hidden;
 // the view sees only the rows that are not hidden, in order. Changes made
@@ -64,10 +71,17 @@ public:
     // 0..count-1 and showing them, in one pass.
     void clear_rows(int count);
 
-    // Every title, in key order: the rows before are replaced, none hidden.
-    void set_all_rows(std::vector<list_row> rows);
+    // Every title, in key order: the rows before and aside are replaced,
+    // none hidden.
+    void set_all_rows(std::vector<std::unique_ptr<list_row>> rows);
     // Hides the rows outside the groups; with no group, shows every row.
     void show_groups(unsigned char groups);
+
+    // Sets the rows aside, for a search result shown in their place; the
+    // list starts empty. Rows already aside stay, and the list's go.
+    void keep_aside();
+    // Shows again the rows set aside, if any.
+    void bring_back();
 
     // Patching a list of every title in key order, all rows shown.
     // Stored row where a row goes to keep the key order.
@@ -100,6 +114,9 @@ private:
     // moves pointers, not rows; the Ids beside them are searched in one pass.
     std::vector<std::unique_ptr<list_row>> m_rows;
     std::vector<qlonglong> m_ids;
+    bool m_has_aside = false;
+    std::vector<std::unique_ptr<list_row>> m_aside_rows;
+    std::vector<qlonglong> m_aside_ids;
     // With no row hidden the view shows the stored rows as they are, and
     // the two maps below stay empty.
     bool m_none_hidden = true;
