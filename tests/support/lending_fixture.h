@@ -18,6 +18,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -100,7 +101,20 @@ public:
             m_folder.write_settings(settings);
         write_catalogue(titles, borrowers, with_borrowers_table || !borrowers.isEmpty());
         m_window = std::make_unique<MainWindow>(language, kino::app_version);
-        QObject::connect(m_window->list_model(), &QAbstractItemModel::modelReset, [this] { ++m_refreshes; });
+        // One redisplay of the list is one burst of changes of its model: read
+        // whole (a reset), or patched row by row, before the events run again.
+        const auto count_burst = [this] {
+            if (m_in_burst)
+                return;
+            ++m_refreshes;
+            m_in_burst = true;
+            QTimer::singleShot(0, m_window.get(), [this] { m_in_burst = false; });
+        };
+        const title_model *model = m_window->list_model();
+        QObject::connect(model, &QAbstractItemModel::modelReset, count_burst);
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, count_burst);
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved, count_burst);
+        QObject::connect(model, &QAbstractItemModel::dataChanged, count_burst);
     }
 
     ~lending_scene() { m_window.reset(); }
@@ -183,6 +197,7 @@ private:
     test_folder m_folder;
     std::unique_ptr<MainWindow> m_window;
     int m_refreshes = 0;
+    bool m_in_burst = false;
 };
 
 // A visible form (not a message or input box) with this window title that
