@@ -10,10 +10,10 @@
 //
 // Defaults: 100000 titles, 5000 lent, 1000 removed.
 
+#include "bench_support.h"
+
 #include "app/app_paths.h"
 #include "app/constants.h"
-#include "store/sql_functions.h"
-#include "store/title_keys.h"
 #include "ui/main_window.h"
 #include "ui/title_model.h"
 
@@ -27,14 +27,11 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -44,61 +41,6 @@
 namespace {
 
 const QString progress_caption = QStringLiteral("Kinoshelf - Lent titles");
-
-const char *const words[] = {"Grand",   "bleu",  "nuit",   "amour", "été",     "retour", "dernier", "voyage",
-                             "mystère", "ville", "soleil", "ombre", "cœur",    "guerre", "rouge",   "temps",
-                             "secret",  "homme", "femme",  "monde", "rivière", "étoile", "silence", "fleur"};
-
-// Runs `work` on a connection of its own to the file.
-void with_connection(const QString &path, const std::function<void(QSqlDatabase &)> &work)
-{
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
-        db.setDatabaseName(path);
-        db.open();
-        work(db);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench"));
-}
-
-// A catalogue as a user's could be: the program's own table and index, and
-// titles of every type, a tenth of their discs lent.
-void fill_catalogue(const QString &path, int titles)
-{
-    {
-        sql_functions creator(nullptr, path);
-        creator.run_query(request::recreate_films_table);
-    }
-    with_connection(path, [titles](QSqlDatabase &db) {
-        db.transaction();
-        QSqlQuery insert(db);
-        insert.prepare(QStringLiteral("INSERT INTO films (type,title,dvd_lent,bluray_lent,dvd_lent_to,"
-                                      "bluray_lent_to,is_combo,sort_title) VALUES (?,?,?,?,?,?,?,?);"));
-        QRandomGenerator random(42);
-        const QString types[] = {kino::type_dvd, kino::type_bluray, kino::type_combo, kino::type_combo_digital};
-        for (int i = 0; i < titles; ++i) {
-            const QString type = types[random.bounded(4)];
-            QStringList parts;
-            for (int w = 2 + random.bounded(5); w > 0; --w)
-                parts << QString::fromUtf8(words[random.bounded(int(std::size(words)))]);
-            const QString title
-                = normalise_entry(parts.join(QLatin1Char(' ')) + QStringLiteral(" %1").arg(i), 100, false);
-            const bool dvd_lent = type != kino::type_bluray && random.bounded(10) == 0;
-            const bool bluray_lent = type != kino::type_dvd && random.bounded(10) == 0;
-            insert.addBindValue(type);
-            insert.addBindValue(title);
-            insert.addBindValue(dvd_lent ? QVariant(1) : QVariant(QString()));
-            insert.addBindValue(bluray_lent ? QVariant(1) : QVariant(QString()));
-            insert.addBindValue(dvd_lent ? QVariant(QStringLiteral("Anne")) : QVariant());
-            insert.addBindValue(bluray_lent ? QVariant(QStringLiteral("Anne")) : QVariant());
-            insert.addBindValue(kino::is_combo_type(type) ? 1 : 0);
-            insert.addBindValue(make_sort_title(title));
-            insert.exec();
-        }
-        db.commit();
-    });
-}
 
 struct plain_title
 {
@@ -111,7 +53,7 @@ struct plain_title
 QList<plain_title> titles_without_questions(const QString &path, int count, int skip)
 {
     QList<plain_title> found;
-    with_connection(path, [&](QSqlDatabase &db) {
+    bench::with_connection(path, [&](QSqlDatabase &db) {
         QSqlQuery query(db);
         query.prepare(QStringLiteral("SELECT title,type FROM films WHERE type IN ('DVD','BLURAY') AND "
                                      "dvd_lent IS NOT 1 AND bluray_lent IS NOT 1 ORDER BY Id LIMIT ? OFFSET ?;"));
@@ -134,7 +76,7 @@ double one_transaction_ms(const QString &path, const QString &statement,
     QFile::remove(copy);
     QFile::copy(path, copy);
     double ms = 0;
-    with_connection(copy, [&](QSqlDatabase &db) {
+    bench::with_connection(copy, [&](QSqlDatabase &db) {
         QSqlQuery(db).exec(QStringLiteral("CREATE INDEX IF NOT EXISTS films_by_title ON films(title);"));
         QElapsedTimer timer;
         timer.start();
@@ -158,8 +100,8 @@ void select_titles(MainWindow &window, const QList<plain_title> &titles)
 {
     const title_model *model = window.list_model();
     QHash<QString, int> rows;
-    for (int row = 0; row < model->stored_rows(); ++row)
-        rows.insert(model->stored_text(row, title_model::title_column), row);
+    for (int row = 0; row < model->rowCount(); ++row)
+        rows.insert(model->index(row, title_model::title_column).data().toString(), row);
     QItemSelection selection;
     for (const plain_title &t : titles) {
         const QModelIndex cell = model->index(rows.value(t.title), title_model::title_column);
@@ -216,56 +158,6 @@ private:
     QTimer m_poll;
 };
 
-// The times at which the progress window was shown, painted and hidden.
-class paint_watch : public QObject
-{
-public:
-    paint_watch() { qApp->installEventFilter(this); }
-    ~paint_watch() override { qApp->removeEventFilter(this); }
-
-    double longest_gap_ms() const
-    {
-        double longest = 0;
-        for (int i = 1; i < m_moments.size(); ++i)
-            longest = std::max(longest, (m_moments.at(i) - m_moments.at(i - 1)) / 1e6);
-        return longest;
-    }
-    // Where the longest gap lies: "moment i of n".
-    QString longest_gap_place() const
-    {
-        int at = 0;
-        for (int i = 1; i < m_moments.size(); ++i) {
-            if (m_moments.at(i) - m_moments.at(i - 1)
-                > m_moments.at(at) - (at ? m_moments.at(at - 1) : m_moments.at(0)))
-                at = i;
-        }
-        return QStringLiteral("ends at event %1 of %2").arg(at + 1).arg(m_moments.size());
-    }
-    int paintings() const { return m_paintings; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto *widget = qobject_cast<QWidget *>(watched);
-        if (!widget || widget->window()->windowTitle() != progress_caption)
-            return false;
-        const bool painted = event->type() == QEvent::Paint;
-        const bool bounds = widget->isWindow() && (event->type() == QEvent::Show || event->type() == QEvent::Hide);
-        if (painted || bounds) {
-            if (!m_clock.isValid())
-                m_clock.start();
-            m_moments.append(m_clock.nsecsElapsed());
-            m_paintings += painted ? 1 : 0;
-        }
-        return false;
-    }
-
-private:
-    QElapsedTimer m_clock;
-    QList<qint64> m_moments;
-    int m_paintings = 0;
-};
-
 // How long an action on the list took in all, and until the list began to
 // be filled again (the action's own work, without its redisplay).
 struct action_times
@@ -308,7 +200,7 @@ int main(int argc, char *argv[])
     QTemporaryDir folder;
     app_paths::set_application_dir(folder.path());
     const QString path = folder.path() + kino::db_file;
-    fill_catalogue(path, catalogue);
+    bench::fill_catalogue(path, catalogue);
     const QList<plain_title> to_lend = titles_without_questions(path, lent, 0);
     const QList<plain_title> to_remove = titles_without_questions(path, removed, lent);
     std::printf("catalogue of %d titles; %lld to lend, %lld to remove\n", catalogue, qsizetype(to_lend.size()),
@@ -331,7 +223,7 @@ int main(int argc, char *argv[])
 
     select_titles(*window, to_lend);
     choose_in_context_menu(*window, QStringLiteral("Add to lent list"));
-    paint_watch watch;
+    bench::paint_watch watch(progress_caption);
     action_times lending;
     {
         name_answer answer;
@@ -342,8 +234,8 @@ int main(int argc, char *argv[])
            lend_floor);
     report("  the same up to its redisplay", lending.before_redisplay, "per-title UPDATEs, one transaction",
            lend_floor);
-    std::printf("%-44s %9.1f ms   (%d paintings; the gap %s)\n", "longest time the progress window went unpainted",
-                watch.longest_gap_ms(), watch.paintings(), qPrintable(watch.longest_gap_place()));
+    std::printf("%-44s %9.1f ms   (%d paintings)\n", "longest time the progress window went unpainted",
+                watch.longest_gap_ms(), watch.paintings());
 
     select_titles(*window, to_remove);
     const action_times removing
@@ -358,7 +250,7 @@ int main(int argc, char *argv[])
     int lent_now = 0;
     int stored = 0;
     window.reset();
-    with_connection(path, [&](QSqlDatabase &db) {
+    bench::with_connection(path, [&](QSqlDatabase &db) {
         QSqlQuery count(db);
         count.exec(
             QStringLiteral("SELECT count(*) FROM films WHERE dvd_lent_to IS 'Paul' OR bluray_lent_to IS 'Paul';"));
@@ -369,9 +261,7 @@ int main(int argc, char *argv[])
     std::printf("check: %d titles lent to Paul (expected %lld), %d stored (expected %lld)\n", lent_now,
                 qsizetype(to_lend.size()), stored, qsizetype(catalogue - to_remove.size()));
 
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak memory (max RSS): %.1f MB\n", usage.ru_maxrss / 1024.0);
+    std::printf("peak memory (max RSS): %.1f MB\n", bench::peak_memory_mb());
     app_paths::set_application_dir(QString());
     return 0;
 }

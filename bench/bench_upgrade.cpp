@@ -9,23 +9,26 @@
 // their sort keys), and the bare INSERT ... SELECT into the new table (the
 // shell cannot compute sort keys, so that copy leaves them empty).
 
+#include "bench_support.h"
+
 #include "app/app_paths.h"
 #include "app/constants.h"
 #include "store/dump_lines.h"
 #include "store/sql_functions.h"
 #include "store/upd_base.h"
+#include "ui/progress_window.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
-#include <QWidget>
 
 #include <sys/resource.h>
 
@@ -33,11 +36,6 @@
 #include <cstdio>
 
 namespace {
-
-const char *const words[] = {"Grand",   "bleu",  "nuit",   "amour", "été",     "retour", "dernier", "voyage",
-                             "mystère", "ville", "soleil", "ombre", "cœur",    "guerre", "rouge",   "temps",
-                             "secret",  "homme", "femme",  "monde", "rivière", "étoile", "silence", "fleur"};
-const char *const names[] = {"Paul", "Anne", "Émilie", "David", "Daniel", "Chloé"};
 
 const QString current_films
     = QStringLiteral("CREATE TABLE films (Id INTEGER PRIMARY KEY AUTOINCREMENT, type VARCHAR(15), title VARCHAR(100), "
@@ -49,15 +47,6 @@ struct layout
     const char *version;
     bool with_names; // 1.5: no combo marker, names in `emprunteurs`
 };
-
-QString random_title(QRandomGenerator &random)
-{
-    QStringList parts;
-    const int count = 2 + random.bounded(5);
-    for (int i = 0; i < count; ++i)
-        parts << QString::fromUtf8(words[random.bounded(int(std::size(words)))]);
-    return parts.join(QLatin1Char(' ')) + QStringLiteral(" (%1)").arg(random.bounded(1000));
-}
 
 // An old file as the earlier versions left it, written in one transaction.
 void fill_old_database(const QString &path, const layout &old, int rows)
@@ -82,9 +71,9 @@ void fill_old_database(const QString &path, const layout &old, int rows)
             const QString type = types[random.bounded(4)];
             const bool dvd_lent = type != kino::type_bluray && random.bounded(10) == 0;
             const bool bluray_lent = type != kino::type_dvd && random.bounded(10) == 0;
-            const QString name = QString::fromUtf8(names[random.bounded(int(std::size(names)))]);
+            const QString name = QString::fromUtf8(bench::borrower_names[random.bounded(6)]);
             query.addBindValue(type);
-            query.addBindValue(random_title(random));
+            query.addBindValue(bench::random_title(random, i));
             query.addBindValue(dvd_lent ? QVariant(1) : QVariant(QString()));
             query.addBindValue(bluray_lent ? QVariant(1) : QVariant(QString()));
             query.addBindValue(dvd_lent ? QVariant(name) : QVariant());
@@ -96,7 +85,7 @@ void fill_old_database(const QString &path, const layout &old, int rows)
         if (old.with_names) {
             query.exec(QStringLiteral("CREATE TABLE emprunteurs ( noms VARCHAR(20) );"));
             query.prepare(QStringLiteral("INSERT INTO emprunteurs (noms) VALUES (?);"));
-            for (const char *name : names) {
+            for (const char *name : bench::borrower_names) {
                 query.addBindValue(QString::fromUtf8(name));
                 query.exec();
             }
@@ -130,14 +119,6 @@ QByteArray films_dump_of(const QString &path)
     return dump;
 }
 
-double cpu_ms(int who)
-{
-    rusage usage {};
-    getrusage(who, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
-        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
-
 struct timing
 {
     double wall_ms = 0;
@@ -147,7 +128,7 @@ struct timing
 // Times of the sqlite3 shell running the script on the file.
 timing shell_run(const QString &path, const QByteArray &script)
 {
-    const double cpu_before = cpu_ms(RUSAGE_CHILDREN);
+    const double cpu_before = bench::cpu_ms(RUSAGE_CHILDREN);
     QProcess shell;
     QElapsedTimer timer;
     timer.start();
@@ -159,32 +140,12 @@ timing shell_run(const QString &path, const QByteArray &script)
     shell.write(script);
     shell.closeWriteChannel();
     shell.waitForFinished(-1);
-    const timing spent {timer.nsecsElapsed() / 1e6, cpu_ms(RUSAGE_CHILDREN) - cpu_before};
+    const timing spent {timer.nsecsElapsed() / 1e6, bench::cpu_ms(RUSAGE_CHILDREN) - cpu_before};
     const QByteArray errors = shell.readAllStandardError();
     if (shell.exitCode() != 0 || !errors.isEmpty())
         std::printf("sqlite3 shell failed: %s\n", errors.constData());
     return spent;
 }
-
-// Times between paints of the "Database update" window.
-class paint_clock : public QObject
-{
-public:
-    QElapsedTimer clock;
-    QList<qint64> paints; // ms since the start of the conversion
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            auto *widget = qobject_cast<QWidget *>(watched);
-            if (widget && widget->window()->windowTitle() == QLatin1String("Database update")
-                && (paints.isEmpty() || paints.last() != clock.elapsed()))
-                paints << clock.elapsed();
-        }
-        return false;
-    }
-};
 
 void measure(const layout &old, int rows)
 {
@@ -203,24 +164,20 @@ void measure(const layout &old, int rows)
         file.write(films_dump_of(path));
     }
 
-    paint_clock painted;
-    qApp->installEventFilter(&painted);
+    bench::paint_watch painted(QStringLiteral("Database update"));
     timing conversion;
     int result = -1;
     {
         sql_functions database(nullptr, path);
         upd_base upgrade;
-        const double cpu_before = cpu_ms(RUSAGE_SELF);
-        painted.clock.start();
-        result = upgrade.upgrade_database(&database, QString::fromLatin1(old.version), nullptr);
-        conversion = {painted.clock.nsecsElapsed() / 1e6, cpu_ms(RUSAGE_SELF) - cpu_before};
+        const double cpu_before = bench::cpu_ms(RUSAGE_SELF);
+        QElapsedTimer clock;
+        clock.start();
+        result
+            = upgrade.upgrade_database(&database, QString::fromLatin1(old.version),
+                                       upgrade_progress_opener(QGuiApplication::primaryScreen()->availableGeometry()));
+        conversion = {clock.nsecsElapsed() / 1e6, bench::cpu_ms(RUSAGE_SELF) - cpu_before};
     }
-    qApp->removeEventFilter(&painted);
-    qint64 longest_gap = painted.paints.isEmpty() ? qint64(conversion.wall_ms) : painted.paints.first();
-    for (int i = 1; i < painted.paints.size(); ++i)
-        longest_gap = std::max(longest_gap, painted.paints[i] - painted.paints[i - 1]);
-    if (!painted.paints.isEmpty()) // the window stays up, unpainted, until the conversion returns
-        longest_gap = std::max(longest_gap, qint64(conversion.wall_ms) - painted.paints.last());
 
     const QByteArray create = current_films.toUtf8();
     const QByteArray names_copy = old.with_names
@@ -262,8 +219,8 @@ void measure(const layout &old, int rows)
     };
     compare("sqlite3 shell, same dump lines", shell_dump);
     compare("sqlite3 shell, INSERT...SELECT", shell_select);
-    std::printf("%-5s %7d rows  progress window: %lld paints, longest time unpainted %lld ms\n", old.version, rows,
-                static_cast<long long>(painted.paints.size()), static_cast<long long>(longest_gap));
+    std::printf("%-5s %7d rows  progress window: %d paints, longest time unpainted %.1f ms\n", old.version, rows,
+                painted.paintings(), painted.longest_gap_ms());
     app_paths::set_application_dir(QString());
 }
 

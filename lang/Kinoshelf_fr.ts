@@ -269,6 +269,10 @@ Nothing has been changed in it. Another program may be using it: close that prog
 %2
 Rien n'y a été modifié. Un autre programme l'utilise peut-être : fermez ce programme, puis relancez Kinoshelf.</translation>
     </message>
+    <message>
+        <source>Titles</source>
+        <translation>Titres</translation>
+    </message>
 </context>
 <context>
     <name>QWidget</name>
@@ -647,6 +651,10 @@ L'erreur renvoyée est :
         <translation>Le serveur a refusé d'enregistrer le fichier.</translation>
     </message>
     <message>
+        <source>The server took the new file but refused to put it in place of the old one.</source>
+        <translation>Le serveur a reçu le nouveau fichier mais a refusé de le mettre à la place de l'ancien.</translation>
+    </message>
+    <message>
         <source>The server has no room left for the file.</source>
         <translation>Le serveur n'a plus de place pour le fichier.</translation>
     </message>
@@ -884,6 +892,24 @@ Quel disque voulez-vous choisir ?</translation>
         <source>Title (or disc) is not lent.</source>
         <translation>Le titre (ou le disque) n'est pas prêté.</translation>
     </message>
+    <message>
+        <source>Titles lent so far</source>
+        <translation>Titres prêtés jusqu'ici</translation>
+    </message>
+    <message>
+        <source>Matching titles</source>
+        <translation>Titres trouvés</translation>
+    </message>
+    <message>
+        <source>Matching lent titles</source>
+        <translation>Titres prêtés trouvés</translation>
+        <source>No longer in the catalogue, so left out:
+%1
+Another window of Kinoshelf or another program has removed or renamed it since the list was shown. The list now shows the catalogue as it is.</source>
+        <translation>N'est plus dans le catalogue, donc laissé de côté :
+%1
+Une autre fenêtre de Kinoshelf ou un autre programme l'a supprimé ou renommé depuis l'affichage de la liste. La liste montre maintenant le catalogue tel qu'il est.</translation>
+    </message>
 </context>
 <context>
     <name>loan_tooltip</name>
@@ -910,6 +936,50 @@ Quel disque voulez-vous choisir ?</translation>
     <message>
         <source>%1: %2</source>
         <translation>%1 : %2</translation>
+    </message>
+    <message>
+        <source>since %1</source>
+        <translation>depuis le %1</translation>
+    </message>
+    <message>
+        <source>on %1</source>
+        <translation>le %1</translation>
+    </message>
+    <message>
+        <source>from %1 to %2</source>
+        <translation>du %1 au %2</translation>
+    </message>
+    <message>
+        <source>to %1 %2</source>
+        <translation>à %1 %2</translation>
+    </message>
+    <message>
+        <source>to %1</source>
+        <translation>à %1</translation>
+    </message>
+    <message>
+        <source>and 1 more</source>
+        <translation>et 1 autre</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>et %1 autres</translation>
+    </message>
+    <message>
+        <source>Lent 1 time: %1</source>
+        <translation>Prêté 1 fois : %1</translation>
+    </message>
+    <message>
+        <source>Lent %1 times: %2</source>
+        <translation>Prêté %1 fois : %2</translation>
+    </message>
+    <message>
+        <source>%1 (%2, since %3)</source>
+        <translation>%1 (%2, depuis le %3)</translation>
+    </message>
+    <message>
+        <source>%1 also has: %2</source>
+        <translation>%1 a aussi : %2</translation>
     </message>
 </context>
 <context>
@@ -1038,6 +1108,43 @@ Quel disque voulez-vous choisir ?</translation>
         <source>Settings file cannot be opened</source>
         <translation>Le fichier de configuration ne peut pas être ouvert</translation>
     </message>
+    <message>
+        <source>Ctrl+PgDown</source>
+        <comment>Shortcut to the next tab of the configuration</comment>
+        <translation>Ctrl+PgDown</translation>
+    </message>
+    <message>
+        <source>Ctrl+PgUp</source>
+        <comment>Shortcut to the previous tab of the configuration</comment>
+        <translation>Ctrl+PgUp</translation>
+    </message>
+    <message>
+        <source>Choose the database file</source>
+        <translation>Choisir le fichier de base de données</translation>
+        <source>The settings file %1 is read-only, so it is left as it is: none of these settings is saved.
+Make the file writable, then change the settings again.</source>
+        <translation>Le fichier de paramètres %1 est en lecture seule, il est donc laissé tel quel : aucun de ces paramètres n'est enregistré.
+Rendez le fichier modifiable, puis changez de nouveau les paramètres.</translation>
+    </message>
+    <message>
+        <source>The settings cannot be saved in %1:
+%2
+None of these settings is saved.</source>
+        <translation>Les paramètres ne peuvent pas être enregistrés dans %1 :
+%2
+Aucun de ces paramètres n'est enregistré.</translation>
+    </message>
+</context>
+<context>
+    <name>settings_file</name>
+    <message>
+        <source>No room for the new settings in %1.</source>
+        <translation>Pas de place pour les nouveaux paramètres dans %1.</translation>
+    </message>
+    <message>
+        <source>The file is read-only.</source>
+        <translation>Le fichier est en lecture seule.</translation>
+    </message>
 </context>
 <context>
     <name>title_menu</name>
@@ -1128,6 +1235,146 @@ Voulez-vous le supprimer ?</translation>
 (Borrower name will be keep)</source>
         <translation>Le titre est prêté. Voulez-vous quand même le modifier ?
 (Le nom de l'emprunteur sera conservé)</translation>
+    </message>
+    <message>
+        <source>%1, row %2</source>
+        <translation>%1, ligne %2</translation>
+    </message>
+    <message>
+        <source>Matching titles</source>
+        <translation>Titres trouvés</translation>
+        <source>No longer in the catalogue, so left out:
+%1
+Another window of Kinoshelf or another program has removed or renamed it since the list was shown. The list now shows the catalogue as it is.</source>
+        <translation>N'est plus dans le catalogue, donc laissé de côté :
+%1
+Une autre fenêtre de Kinoshelf ou un autre programme l'a supprimé ou renommé depuis l'affichage de la liste. La liste montre maintenant le catalogue tel qu'il est.</translation>
+    </message>
+</context>
+<context>
+    <name>import_list</name>
+    <message>
+        <source>Kinoshelf - Import a list</source>
+        <translation>Kinoshelf - Importer une liste</translation>
+    </message>
+    <message>
+        <source>Nothing was imported: the folder %1 for a snapshot of the catalogue cannot be made.</source>
+        <translation>Rien n'a été importé : le dossier %1 des instantanés du catalogue ne peut pas être créé.</translation>
+    </message>
+    <message>
+        <source>Nothing was imported: no snapshot of the catalogue could be taken first.
+%1</source>
+        <translation>Rien n'a été importé : aucun instantané du catalogue n'a pu être pris d'abord.
+%1</translation>
+    </message>
+    <message>
+        <source>The file %1 is too large to be a list of titles.</source>
+        <translation>Le fichier %1 est trop grand pour être une liste de titres.</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot be read:
+%2</source>
+        <translation>Le fichier %1 ne peut pas être lu :
+%2</translation>
+    </message>
+    <message>
+        <source>No column of titles was found in %1.</source>
+        <translation>Aucune colonne de titres n'a été trouvée dans %1.</translation>
+    </message>
+    <message>
+        <source>Nothing was imported: the catalogue cannot be read now.
+%1</source>
+        <translation>Rien n'a été importé : le catalogue ne peut pas être lu pour le moment.
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>import_plan</name>
+    <message>
+        <source>the borrower name "%1" is longer than %2 characters</source>
+        <translation>le nom d'emprunteur « %1 » dépasse %2 caractères</translation>
+    </message>
+</context>
+<context>
+    <name>import_preview</name>
+    <message>
+        <source>Kinoshelf - Import a list</source>
+        <translation>Kinoshelf - Importer une liste</translation>
+    </message>
+    <message>
+        <source>Titles read from %1. Nothing is written before you press Import.</source>
+        <translation>Titres lus dans %1. Rien n'est écrit avant que vous appuyiez sur Importer.</translation>
+    </message>
+    <message>
+        <source>New titles to add:</source>
+        <translation>Nouveaux titres à ajouter :</translation>
+    </message>
+    <message>
+        <source>Already in the catalogue (same title and disc type), skipped:</source>
+        <translation>Déjà dans le catalogue (même titre et même type de disque), ignorés :</translation>
+    </message>
+    <message>
+        <source>Lines that are not imported:</source>
+        <translation>Lignes non importées :</translation>
+    </message>
+    <message>
+        <source>Lines that are not imported, and &amp;why:</source>
+        <translation>Lignes non importées, et &amp;pourquoi :</translation>
+    </message>
+    <message>
+        <source>Lines that are not imported, and why</source>
+        <translation>Lignes non importées, et pourquoi</translation>
+    </message>
+    <message>
+        <source>&amp;Disc type of the lines without one:</source>
+        <translation>Type de &amp;disque des lignes qui n'en ont pas :</translation>
+    </message>
+    <message>
+        <source>Disc type of the lines without one</source>
+        <translation>Type de disque des lignes qui n'en ont pas</translation>
+    </message>
+    <message>
+        <source>&amp;Import</source>
+        <translation>&amp;Importer</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Importer</translation>
+    </message>
+    <message>
+        <source>&amp;Take over the %1 lent titles of the list as loans, dated today (%2), the day of the import</source>
+        <translation>&amp;Reprendre les %1 titres prêtés de la liste comme prêts, datés d'aujourd'hui (%2), le jour de l'import</translation>
+    </message>
+    <message>
+        <source>the title is longer than %1 characters: %2</source>
+        <translation>le titre dépasse %1 caractères : %2</translation>
+    </message>
+    <message>
+        <source>Line %1: %2</source>
+        <translation>Ligne %1 : %2</translation>
+    </message>
+</context>
+<context>
+    <name>list_reader</name>
+    <message>
+        <source>no title</source>
+        <translation>pas de titre</translation>
+    </message>
+    <message>
+        <source>"%1" is not a disc type</source>
+        <translation>« %1 » n'est pas un type de disque</translation>
+    </message>
+    <message>
+        <source>"%1" in the lent column is neither yes nor no</source>
+        <translation>« %1 » dans la colonne des prêts n'est ni oui ni non</translation>
+    </message>
+    <message>
+        <source>a double quote opened here is never closed</source>
+        <translation>un guillemet ouvert ici n'est jamais fermé</translation>
     </message>
 </context>
 </TS>

@@ -2,7 +2,8 @@
 # Puts Kinoshelf in the desktop's application menu of one user:
 #   bash scripts/install-desktop-entry.sh [PROGRAM_DIR [USER]]
 # PROGRAM_DIR defaults to ./program, USER to the one running the script.
-# The entry starts PROGRAM_DIR/kinoshelf with the icon installed beside it.
+# The entry starts PROGRAM_DIR/kinoshelf with the icon installed beside it;
+# a list of titles (CSV or text) opened with it is offered for import.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program_dir=$(realpath -m "${1:-program}")
@@ -25,11 +26,12 @@ GenericName=Film collection
 GenericName[fr]=Collection de films
 Comment=Catalogue of your DVD and BLURAY discs, and who borrowed them
 Comment[fr]=Catalogue de vos disques DVD et BLURAY, et de leurs emprunteurs
-Exec="$quoted/kinoshelf"
+Exec="$quoted/kinoshelf" %f
 Path=$program_dir
 Icon=$program_dir/kinoshelf.png
 Terminal=false
 Categories=AudioVideo;Video;Database;
+MimeType=text/csv;text/tab-separated-values;text/plain;
 StartupWMClass=kinoshelf
 ENTRY
 )

@@ -15,41 +15,39 @@ source "$source_dir/tests/support/x_session.sh"
 
 install_program "$build_dir"
 : >"$work/other.db"
-start_x 1366x768 141
+start_x 1366x768
 
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 /usr/bin/python3 "$source_dir/tests/support/screen_reader.py" 120 >"$work/reader.log" 2>&1 &
 helper_pids+=($!)
 start_program
-sleep 0.7
 
 open_form ctrl+c '^Kinoshelf - Configuration$'
 configuration=$form
-sleep 0.3
 # The Database page, its check box, then the "..." button.
 xdotool key ctrl+Tab
-sleep 0.3
-xdotool key Tab space Tab Tab
-sleep 0.3
-xdotool key space
-wait_window '^Open file$' >/dev/null
-sleep 1
-# Typed in two steps, so that the box's completion list shows meanwhile.
+xdotool key Tab space Tab Tab space
+files=$(wait_window '^Open file$')
+xdotool windowfocus --sync "$files" 2>/dev/null || true
+# Typed in two steps, so that the box's completion list shows meanwhile,
+# once the box has read the folder.
+before=$(program_windows)
 xdotool type --delay 30 "$work/oth"
-sleep 1
+for _ in $(seq 100); do
+  [ -n "$(comm -13 <(echo "$before") <(program_windows))" ] && break
+  sleep 0.05
+done
 xdotool type --delay 30 'er.db'
-sleep 0.5
 xdotool key Return
-sleep 1
+wait_closed '^Open file$' "the file box stayed open"
 # With no window manager the dialog may not be active yet when the file box
 # has gone: Escape again until it closes.
 for _ in 1 2 3; do
   xdotool windowfocus --sync "$configuration" 2>/dev/null || true
-  sleep 0.5
   xdotool key Escape
-  for _ in $(seq 20); do
+  for _ in $(seq 40); do
     xdotool search --onlyvisible --name '^Kinoshelf - Configuration$' >/dev/null 2>&1 || break 2
-    sleep 0.1
+    sleep 0.05
   done
 done
 wait_closed '^Kinoshelf - Configuration$' "the configuration stayed open"

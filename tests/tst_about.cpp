@@ -2,14 +2,17 @@
 #include "app/constants.h"
 #include "modal_answers.h"
 #include "test_folder.h"
+#include "test_screen.h"
 #include "ui/main_window.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -147,9 +150,20 @@ void tst_about::help_window_size_and_place()
 
     const auto browsers = help_windows();
     QCOMPARE(browsers.size(), 1);
-    QCOMPARE(browsers.first()->minimumSize(), minimum);
-    QCOMPARE(browsers.first()->pos(), main_window.topLeft());
-    QVERIFY(browsers.first()->maximumWidth() > minimum.width()); // the user may enlarge it
+    QTextBrowser *help = browsers.first();
+    QCOMPARE(help->minimumSize(), minimum);
+    QCOMPARE(help->pos(), main_window.topLeft());
+    QVERIFY(help->maximumWidth() > minimum.width()); // the user may enlarge it
+    // It opens larger than its minimum, as large as reading asks and the
+    // screen allows: lines of some 80 characters, more than 30 of them.
+    const QRect screen = help->screen()->availableGeometry();
+    QVERIFY2(
+        screen.contains(help->frameGeometry()),
+        qPrintable(QStringLiteral("%1,%2 %3x%4").arg(help->x()).arg(help->y()).arg(help->width()).arg(help->height())));
+    const QFontMetrics metrics(help->font());
+    QVERIFY(help->height() > 30 * metrics.lineSpacing());
+    QVERIFY(help->height() > minimum.height());
+    QVERIFY(help->viewport()->width() >= 75 * metrics.averageCharWidth());
 }
 
 void tst_about::missing_page_is_reported_data()
@@ -213,8 +227,10 @@ void tst_about::manual_names_every_menu_entry()
         QCoreApplication::installTranslator(&translator);
     }
     const auto translate = [](const char *text) { return QCoreApplication::translate("MainWindow", text); };
-    if (language == "fr" && translate("&Titles") == "&Titles")
-        QSKIP("The French file does not translate the menus yet");
+    // A lost translation leaves the French menus in English: the French
+    // manual would then name them in vain.
+    if (language == "fr")
+        QVERIFY2(translate("&Titles") != "&Titles", "the French file does not translate the menus");
     test_folder folder;
     MainWindow window(language, "1.9");
     const QString manual = page_text(source_help + "/help_" + language + ".html");
@@ -239,5 +255,6 @@ void tst_about::manual_names_every_menu_entry()
     QCOMPARE(missing, QStringList());
 }
 
-QTEST_MAIN(tst_about)
+// On a common laptop screen, where the help window has to fit.
+KINO_TEST_SCREEN_MAIN(tst_about)
 #include "tst_about.moc"

@@ -177,7 +177,7 @@ void tst_change_batches::lent_list_lends_every_title()
     QCOMPARE(scene.refreshes() - refreshes_before, 1);
     QVERIFY(scene.window().is_database_modified());
     QVERIFY(painted.paintings > 0);
-    QVERIFY(!visible_form_widget<QProgressBar>(progress_title));
+    QVERIFY(!visible_progress_bar(progress_title));
     QCOMPARE(scene.cell(scene.row_of(titles.last().title), title_model::borrower_column), QString("Paul"));
 }
 

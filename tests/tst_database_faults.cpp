@@ -9,6 +9,7 @@
 #include "database_reading.h"
 #include "file_bytes.h"
 #include "file_permissions_apply.h"
+#include "list_driver.h"
 #include "modal_answers.h"
 #include "sqlite_child.h"
 #include "store/sql_functions.h"
@@ -77,13 +78,7 @@ public:
     void open() { m_window = std::make_unique<MainWindow>(m_starter.language(), kino::app_version); }
     MainWindow &window() { return *m_window; }
     sql_functions &database() { return *m_window->database(); }
-    int list_rows() const
-    {
-        int rows = 0;
-        while (!m_window->list_model()->stored_text(rows, title_model::title_column).isEmpty())
-            ++rows;
-        return rows;
-    }
+    int list_rows() const { return static_cast<int>(listed_rows(*m_window).size()); }
     // Quit: the end-of-run work, then the window goes.
     void quit()
     {

@@ -1,99 +1,86 @@
-// Fields of the CSV file that a spreadsheet would otherwise split or join.
+// Fields of the CSV file that a spreadsheet would otherwise split or join,
+// written by the "To CSV" entry of the real main window to a real file.
 
-#include "export/csv_file.h"
+#include "app/constants.h"
+#include "catalogue_fixture.h"
+#include "modal_answers.h"
+#include "test_folder.h"
+#include "ui/main_window.h"
 
+#include <QAction>
 #include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QByteArray header = QByteArrayLiteral("Type;Title;Lent;Borrower;\n");
+
+} // namespace
+
+Q_DECLARE_METATYPE(fixture_title)
 
 class tst_export_csv : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void field_data();
-    void field();
-    void title_line_data();
-    void title_line();
+    void initTestCase();
+    void field_as_a_spreadsheet_reads_it_data();
+    void field_as_a_spreadsheet_reads_it();
 };
 
-void tst_export_csv::field_data()
+void tst_export_csv::initTestCase()
 {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("written");
-
-    QTest::newRow("plain") << "Alien"
-                           << "Alien";
-    QTest::newRow("empty") << ""
-                           << "";
-    QTest::newRow("markup and ampersand stay plain") << "<Tom & Jerry>"
-                                                     << "<Tom & Jerry>";
-    QTest::newRow("comma and apostrophe stay plain") << "Paris, je t'aime"
-                                                     << "Paris, je t'aime";
-    QTest::newRow("separator") << "Thelma; Louise"
-                               << "\"Thelma; Louise\"";
-    QTest::newRow("double quotes doubled") << "Say \"cheese\""
-                                           << "\"Say \"\"cheese\"\"\"";
-    QTest::newRow("only a double quote") << "\""
-                                         << "\"\"\"\"";
-    QTest::newRow("line feed") << "First\nSecond"
-                               << "\"First\nSecond\"";
-    QTest::newRow("carriage return") << "First\r\nSecond"
-                                     << "\"First\r\nSecond\"";
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
 }
 
-void tst_export_csv::field()
+void tst_export_csv::field_as_a_spreadsheet_reads_it_data()
 {
-    QFETCH(QString, text);
-    QFETCH(QString, written);
-    QCOMPARE(csv_field(text), written);
-}
+    QTest::addColumn<fixture_title>("stored");
+    QTest::addColumn<QByteArray>("line");
 
-void tst_export_csv::title_line_data()
-{
-    QTest::addColumn<QString>("type");
-    QTest::addColumn<QString>("title");
-    QTest::addColumn<int>("dvd_lent");
-    QTest::addColumn<int>("bluray_lent");
-    QTest::addColumn<QString>("dvd_borrower");
-    QTest::addColumn<QString>("bluray_borrower");
-    QTest::addColumn<int>("is_combo");
-    QTest::addColumn<QString>("line");
-
-    QTest::newRow("title across two lines, not lent") << "DVD"
-                                                      << "Part one\nPart two" << 0 << 0 << ""
-                                                      << "" << 0 << "DVD;\"Part one\nPart two\";;;\n";
-    QTest::newRow("borrower with a separator") << "BLURAY"
-                                               << "Heat" << 0 << 1 << ""
-                                               << "Smith; John" << 0 << "BLURAY;Heat;YES;\"Smith; John\"\n";
+    const auto dvd = [](const QString &title) { return fixture_title {title, kino::type_dvd, {}}; };
+    QTest::newRow("plain") << dvd("Alien") << QByteArray("DVD;Alien;;;\n");
+    QTest::newRow("markup and ampersand stay plain") << dvd("<Tom & Jerry>") << QByteArray("DVD;<Tom & Jerry>;;;\n");
+    QTest::newRow("comma and apostrophe stay plain")
+        << dvd("Paris, je t'aime") << QByteArray("DVD;Paris, je t'aime;;;\n");
+    QTest::newRow("separator") << dvd("Thelma; Louise") << QByteArray("DVD;\"Thelma; Louise\";;;\n");
+    QTest::newRow("double quotes doubled") << dvd("Say \"cheese\"") << QByteArray("DVD;\"Say \"\"cheese\"\"\";;;\n");
+    QTest::newRow("only a double quote") << dvd("\"") << QByteArray("DVD;\"\"\"\";;;\n");
+    QTest::newRow("line feed") << dvd("Part one\nPart two") << QByteArray("DVD;\"Part one\nPart two\";;;\n");
+    QTest::newRow("carriage return") << dvd("First\r\nSecond") << QByteArray("DVD;\"First\r\nSecond\";;;\n");
+    QTest::newRow("borrower with a separator")
+        << fixture_title {"Heat", kino::type_bluray, {{kino::type_bluray, "Smith; John"}}}
+        << QByteArray("BLURAY;Heat;YES;\"Smith; John\"\n");
     QTest::newRow("two borrowers, one with a separator")
-        << "COMBO"
-        << "Heat" << 1 << 1 << "Anne"
-        << "B;ob" << 1 << "COMBO;Heat;YES;\"Anne (DVD)  -  B;ob (BLURAY)\"\n";
-    QTest::newRow("one borrower in two letter cases") << "COMBO+DIGITAL"
-                                                      << "Heat" << 1 << 1 << "Émilie"
-                                                      << "ÉMILIE" << 1 << "COMBO+DIGITAL;Heat;YES;Émilie - COMBO\n";
+        << fixture_title {"Heat", kino::type_combo, {{kino::type_dvd, "Anne"}, {kino::type_bluray, "B;ob"}}}
+        << QByteArray("COMBO;Heat;YES;\"Anne (DVD)  -  B;ob (BLURAY)\"\n");
+    QTest::newRow("one borrower in two letter cases")
+        << fixture_title {"Heat",
+                          kino::type_combo_digital,
+                          {{kino::type_dvd, QStringLiteral("Émilie")}, {kino::type_bluray, QStringLiteral("ÉMILIE")}}}
+        << QStringLiteral("COMBO+DIGITAL;Heat;YES;Émilie - COMBO\n").toUtf8();
 }
 
-void tst_export_csv::title_line()
+void tst_export_csv::field_as_a_spreadsheet_reads_it()
 {
-    QFETCH(QString, type);
-    QFETCH(QString, title);
-    QFETCH(int, dvd_lent);
-    QFETCH(int, bluray_lent);
-    QFETCH(QString, dvd_borrower);
-    QFETCH(QString, bluray_borrower);
-    QFETCH(int, is_combo);
-    QFETCH(QString, line);
+    QFETCH(fixture_title, stored);
+    QFETCH(QByteArray, line);
 
-    export_labels labels;
-    labels.type = QStringLiteral("Type");
-    labels.title = QStringLiteral("Title");
-    labels.lent = QStringLiteral("Lent");
-    labels.borrower = QStringLiteral("Borrower");
-    labels.yes = QStringLiteral("YES");
-    const export_row row {type, title, dvd_lent, bluray_lent, dvd_borrower, bluray_borrower, is_combo};
+    test_folder folder;
+    fill_catalogue(folder.database_path(), {stored});
+    MainWindow window(kino::lang_en, kino::app_version);
+    const QString target = folder.file(QStringLiteral("/out.csv"));
+    modal_answers answers;
+    answers.then(save_as(target));
+    auto *action = window.findChild<QAction *>(QStringLiteral("action_export_csv"));
+    QVERIFY(action);
+    action->trigger();
 
-    QCOMPARE(csv_file(labels, {row}), QStringLiteral("Type;Title;Lent;Borrower;\n") + line);
+    QVERIFY(answers.finished());
+    QCOMPARE(file_bytes(target), header + line);
 }
 
-QTEST_GUILESS_MAIN(tst_export_csv)
+QTEST_MAIN(tst_export_csv)
 #include "tst_export_csv.moc"

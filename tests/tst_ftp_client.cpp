@@ -4,7 +4,7 @@
 #include "mute_server.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -30,6 +30,43 @@ QByteArray binary_content()
     return bytes;
 }
 
+// `size` bytes that show where a cut would fall.
+QByteArray numbered_content(int size)
+{
+    QByteArray bytes;
+    for (int line = 0; bytes.size() < size; ++line)
+        bytes += QByteArray::number(line).rightJustified(9, '0') + '\n';
+    bytes.truncate(size);
+    return bytes;
+}
+
+// The size of the largest temporary file an upload keeps beside `page`
+// ("/www/page.html"), -1 when there is none.
+qint64 temporary_size(const ftp_test_server &server, const QString &page)
+{
+    const QString name = page.section(QLatin1Char('/'), -1);
+    const QString folder = page.left(page.size() - name.size());
+    qint64 largest = -1;
+    const QFileInfoList entries = QDir(server.file(folder)).entryInfoList(QDir::Files | QDir::Hidden);
+    for (const QFileInfo &entry : entries) {
+        if (entry.fileName().startsWith(QLatin1Char('.') + name + QLatin1Char('.')))
+            largest = qMax(largest, entry.size());
+    }
+    return largest;
+}
+
+bool ended_incomplete(const QList<QByteArray> &stored, const QString &page, qint64 size)
+{
+    const QByteArray temporary = ('.' + page.section(QLatin1Char('/'), -1) + '.').toUtf8();
+    for (const QByteArray &line : stored) {
+        if (line.contains(temporary) && line.contains(" completed=0 ")) {
+            const qint64 bytes = line.mid(line.indexOf(" bytes=") + 7).split(' ').first().toLongLong();
+            return bytes < size;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 class tst_ftp_client : public QObject
@@ -50,6 +87,10 @@ private slots:
     void errors_in_french_data();
     void errors_in_french();
     void abort_stops_at_once();
+    void interrupted_upload_keeps_the_old_file_data();
+    void interrupted_upload_keeps_the_old_file();
+    void slow_server_is_waited_for();
+    void server_that_encrypted_before_must_encrypt_again();
 
 private:
     std::unique_ptr<ftp_test_server> m_server;
@@ -146,8 +187,9 @@ void tst_ftp_client::failures()
     QFETCH(QString, error_start);
 
     quint16 used_port = m_server->port();
+    const closed_port nobody;
     if (port == 0) {
-        used_port = mute_server::unused_port();
+        used_port = nobody.port();
         QVERIFY(used_port != 0);
     } else if (port == -2) {
         used_port = 0;
@@ -209,15 +251,18 @@ void tst_ftp_client::silent_server_ends_with_timeout_data()
 {
     QTest::addColumn<QByteArray>("greeting");
     QTest::addColumn<bool>("answers_login");
+    QTest::addColumn<int>("connections");
 
-    QTest::newRow("no greeting") << QByteArray() << false;
-    QTest::newRow("no answer to the directory change") << QByteArray("220 ready\r\n") << true;
+    // Without a greeting, a second connection tries implicit TLS.
+    QTest::newRow("no greeting") << QByteArray() << false << 2;
+    QTest::newRow("no answer to the directory change") << QByteArray("220 ready\r\n") << true << 1;
 }
 
 void tst_ftp_client::silent_server_ends_with_timeout()
 {
     QFETCH(QByteArray, greeting);
     QFETCH(bool, answers_login);
+    QFETCH(int, connections);
 
     mute_server::replies replies;
     if (answers_login) {
@@ -245,7 +290,7 @@ void tst_ftp_client::silent_server_ends_with_timeout()
     QCOMPARE(done.first().first().toBool(), true);
     QVERIFY2(client.errorString().startsWith(QStringLiteral("The server did not answer in time:\n")),
              qPrintable(client.errorString()));
-    QCOMPARE(server.connections(), 1);
+    QCOMPARE(server.connections(), connections);
     if (answers_login) {
         // TLS was asked for before the password was sent.
         const QList<QByteArray> lines = server.lines();
@@ -311,9 +356,10 @@ void tst_ftp_client::errors_in_french()
 
     mute_server silent;
     QVERIFY(silent.listening());
+    const closed_port nobody;
     quint16 used_port = m_server->port();
     if (port == 0)
-        used_port = mute_server::unused_port();
+        used_port = nobody.port();
     else if (port == -2)
         used_port = silent.port();
 
@@ -345,7 +391,9 @@ void tst_ftp_client::abort_stops_at_once()
     QBuffer buffer;
     buffer.setData("page");
     QVERIFY(buffer.open(QIODevice::ReadOnly));
-    ftp_client client; // the 30 s limits
+    ftp_client client;
+    // Longer than any wait below: only the abort can end it.
+    client.set_limits({600, 600});
     QSignalSpy done(&client, &ftp_client::done);
     QSignalSpy unencrypted(&client, &ftp_client::connection_unencrypted);
     client.connectToHost(QStringLiteral("127.0.0.1"), server.port());
@@ -355,14 +403,125 @@ void tst_ftp_client::abort_stops_at_once()
     QTRY_VERIFY_WITH_TIMEOUT(server.lines().contains("TYPE I") || server.lines().size() >= 5, end_limit_ms);
     QCOMPARE(unencrypted.count(), 1);
 
-    QElapsedTimer clock;
-    clock.start();
     client.abort();
     QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, end_limit_ms);
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(done.first().first().toBool(), true);
     QCOMPARE(client.errorString(), QStringLiteral("The upload was cancelled."));
-    QTRY_VERIFY_WITH_TIMEOUT(server.all_closed(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(server.all_closed(), end_limit_ms);
+    QCOMPARE(server.connections(), 1);
+}
+
+void tst_ftp_client::interrupted_upload_keeps_the_old_file_data()
+{
+    QTest::addColumn<bool>("kill_server");
+    QTest::newRow("cancelled") << false;
+    QTest::newRow("server killed") << true;
+}
+
+void tst_ftp_client::interrupted_upload_keeps_the_old_file()
+{
+    QFETCH(bool, kill_server);
+    // Takes about 32 KB a second: the file cannot be through when the
+    // transfer is cut.
+    ftp_test_server server(user, password, {QStringLiteral("127.0.0.1"), 32 * 1024});
+    QVERIFY2(server.started(), qPrintable(server.error()));
+    QVERIFY(server.make_directory(QStringLiteral("/www")));
+    const QString page = QStringLiteral("/www/page.html");
+    const QByteArray old_page("<html>the page of an earlier upload</html>\n");
+    QVERIFY(write_file_bytes(server.file(page), old_page));
+
+    const QByteArray content = numbered_content(1500 * 1000);
+    QBuffer buffer;
+    buffer.setData(content);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    ftp_client client;
+    QSignalSpy done(&client, &ftp_client::done);
+    client.connectToHost(QStringLiteral("127.0.0.1"), server.port());
+    client.login(user, password);
+    client.put(&buffer, page);
+    client.close();
+    QTRY_VERIFY_WITH_TIMEOUT(temporary_size(server, page) >= 64 * 1024, end_limit_ms);
+    QCOMPARE(file_bytes(server.file(page)), old_page);
+
+    if (kill_server) {
+        server.kill();
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, end_limit_ms);
+        QVERIFY2(client.errorString().startsWith(QStringLiteral("Uploading file failed:\n")),
+                 qPrintable(client.errorString()));
+        // What it had got stays under the other name.
+        QVERIFY(temporary_size(server, page) < content.size());
+    } else {
+        client.abort();
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, end_limit_ms);
+        QCOMPARE(client.errorString(), QStringLiteral("The upload was cancelled."));
+        // The transfer was reset, not ended: the server saw it cut short,
+        // and no byte still queued reached it afterwards.
+        QTRY_VERIFY_WITH_TIMEOUT(ended_incomplete(server.stored(), page, content.size()), end_limit_ms);
+        QCOMPARE(server.files(), QStringList {page});
+    }
+    QCOMPARE(done.first().first().toBool(), true);
+    QCOMPARE(file_bytes(server.file(page)), old_page);
+}
+
+void tst_ftp_client::slow_server_is_waited_for()
+{
+    // Longer in all than the limit, but never that long without taking data.
+    ftp_test_server server(user, password, {QStringLiteral("127.0.0.1"), 64 * 1024});
+    QVERIFY2(server.started(), qPrintable(server.error()));
+    QVERIFY(server.make_directory(QStringLiteral("/www")));
+    const QString page = QStringLiteral("/www/page.html");
+    QVERIFY(write_file_bytes(server.file(page), "<html>old</html>\n"));
+
+    const QByteArray content = numbered_content(400 * 1000);
+    QBuffer buffer;
+    buffer.setData(content);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    ftp_client client;
+    client.set_limits({3, 3});
+    QSignalSpy done(&client, &ftp_client::done);
+    QSignalSpy progress(&client, &ftp_client::dataTransferProgress);
+    client.connectToHost(QStringLiteral("127.0.0.1"), server.port());
+    client.login(user, password);
+    client.put(&buffer, page);
+    client.close();
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, end_limit_ms);
+    QCOMPARE(client.errorString(), QString());
+    QCOMPARE(done.first().first().toBool(), false);
+    QCOMPARE(file_bytes(server.file(page)), content);
+    QCOMPARE(server.files(), QStringList {page});
+    QVERIFY(progress.size() > 2); // the bar moved with the server
+}
+
+void tst_ftp_client::server_that_encrypted_before_must_encrypt_again()
+{
+    mute_server server({{"AUTH", "500 not understood\r\n"},
+                        {"USER", "331 send password\r\n"},
+                        {"PASS", "230 logged in\r\n"},
+                        {"PWD", "257 \"/\" is the current directory\r\n"}},
+                       "220 ready\r\n");
+    QVERIFY(server.listening());
+    QBuffer buffer;
+    buffer.setData("page");
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    ftp_client client;
+    ftp_security security;
+    security.encrypted_before = true; // its certificate verified, nothing pinned
+    client.set_security(security);
+    QSignalSpy done(&client, &ftp_client::done);
+    QSignalSpy unencrypted(&client, &ftp_client::connection_unencrypted);
+    client.connectToHost(QStringLiteral("127.0.0.1"), server.port());
+    client.login(user, password);
+    client.put(&buffer, QStringLiteral("page.html"));
+    client.close();
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, end_limit_ms);
+    QCOMPARE(client.errorString(),
+             QStringLiteral("Connecting to host failed:\nThis server encrypted the connection before and now refuses "
+                            "to. It may not be your server: the password was not sent."));
+    QCOMPARE(unencrypted.count(), 0);
+    const QList<QByteArray> lines = server.lines();
+    QVERIFY(!lines.isEmpty() && lines.first().startsWith("AUTH "));
+    for (const QByteArray &line : lines)
+        QVERIFY2(!line.startsWith("USER") && !line.startsWith("PASS"), line.constData());
 }
 
 QTEST_GUILESS_MAIN(tst_ftp_client)

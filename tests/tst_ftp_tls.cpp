@@ -1,5 +1,7 @@
 #include "app/constants.h"
 #include "config/password_scrambling.h"
+#include "export/ftp_functions.h"
+#include "export/ftp_known_servers.h"
 #include "file_bytes.h"
 #include "modal_answers.h"
 #include "test_folder.h"
@@ -26,7 +28,11 @@ const QString changed_error = error_intro
     + QStringLiteral("Connecting to host failed:\nThe server's certificate is not the one you trusted before. It "
                      "may not be your server: the password was not sent.");
 const QString on_server = QStringLiteral("/www/kinoshelf.html");
+const QString downgrade_error = error_intro
+    + QStringLiteral("Connecting to host failed:\nThis server encrypted the connection before and now refuses to. It "
+                     "may not be your server: the password was not sent.");
 constexpr int end_limit_ms = 60000;
+constexpr quint16 implicit_port = 990;
 
 } // namespace
 
@@ -43,12 +49,18 @@ private slots:
     void unverified_certificate_is_asked_about();
     void trusted_certificate_data();
     void trusted_certificate();
+    void every_trusted_server_is_kept_from_a_downgrade();
+    void implicit_tls_data();
+    void implicit_tls();
 
 private:
+    void use_server(const tls_ftp_test_server &server);
     // Runs one upload, answering a certificate question with `answer` when
     // it is not NoButton; the text at the end of the upload.
     QString upload(QMessageBox::StandardButton answer, QString *question = nullptr);
-    QString trusted_key() const { return m_folder->setting(kino::key_ftp_trusted_key); }
+    // The key kept for the server in use; "none" when it is not kept.
+    static QString trusted_key(const tls_ftp_test_server &server);
+    QString trusted_key() const { return trusted_key(*m_server); }
     QString server_name() const { return QStringLiteral("127.0.0.1:%1").arg(m_server->port()); }
 
     std::unique_ptr<tls_ftp_test_server> m_server;
@@ -70,6 +82,23 @@ void tst_ftp_tls::init()
                               {kino::key_ftp_login, tls_ftp_test_server::user()},
                               {kino::key_ftp_password, scramble_password(QStringLiteral("guest"))}});
     m_window = std::make_unique<MainWindow>(kino::lang_en, kino::app_version);
+}
+
+void tst_ftp_tls::use_server(const tls_ftp_test_server &server)
+{
+    m_folder->write_settings({{kino::key_ftp_port, QString::number(server.port())},
+                              {kino::key_ftp_path, server.file(QStringLiteral("/www/"))}});
+}
+
+QString tst_ftp_tls::trusted_key(const tls_ftp_test_server &server)
+{
+    const QString name = QStringLiteral("127.0.0.1:%1").arg(server.port());
+    const QList<ftp_known_servers::server> known = ftp_known_servers::read();
+    for (const ftp_known_servers::server &entry : known) {
+        if (entry.name == name)
+            return QString::fromLatin1(entry.key_pin);
+    }
+    return QStringLiteral("none");
 }
 
 void tst_ftp_tls::cleanup()
@@ -138,8 +167,7 @@ void tst_ftp_tls::unverified_certificate_is_asked_about()
     QCOMPARE(QFile::exists(m_server->file(on_server)), yes);
     if (yes)
         QCOMPARE(file_bytes(m_server->file(on_server)), file_bytes(m_folder->file(kino::html_export_file)));
-    QCOMPARE(trusted_key(), yes ? m_server->key_pin() : QString());
-    QCOMPARE(m_folder->setting(kino::key_ftp_trusted_server), yes ? server_name() : QString());
+    QCOMPARE(trusted_key(), yes ? m_server->key_pin() : QStringLiteral("none"));
     QCOMPARE(QFile::permissions(m_folder->file(kino::settings_file)),
              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
 }
@@ -181,6 +209,65 @@ void tst_ftp_tls::trusted_certificate()
     const bool uploaded = end == QLatin1String("Upload done.");
     QCOMPARE(QFile::exists(m_server->file(on_server)), uploaded);
     QCOMPARE(trusted_key(), answer == QMessageBox::Yes ? m_server->key_pin() : first_key);
+}
+
+void tst_ftp_tls::every_trusted_server_is_kept_from_a_downgrade()
+{
+    tls_ftp_test_server second;
+    QVERIFY2(second.started(), qPrintable(second.error()));
+    QCOMPARE(upload(QMessageBox::Yes), QStringLiteral("Upload done."));
+    use_server(second);
+    QFile::remove(second.file(on_server));
+    QCOMPARE(upload(QMessageBox::Yes), QStringLiteral("Upload done."));
+    QVERIFY(QFile::exists(second.file(on_server)));
+    QCOMPARE(trusted_key(*m_server), m_server->key_pin());
+    QCOMPARE(trusted_key(second), second.key_pin());
+
+    // Another machine answers at the first address and refuses TLS.
+    QVERIFY(m_server->refuse_tls());
+    use_server(*m_server);
+    QCOMPARE(upload(QMessageBox::NoButton), downgrade_error);
+    const QList<QByteArray> lines = m_server->refused_tls_lines();
+    QVERIFY(!lines.isEmpty() && lines.first().startsWith("AUTH "));
+    for (const QByteArray &line : lines)
+        QVERIFY2(!line.startsWith("USER") && !line.startsWith("PASS"), line.constData());
+    // Nothing changed in what is trusted.
+    QCOMPARE(trusted_key(*m_server), m_server->key_pin());
+    QCOMPARE(trusted_key(second), second.key_pin());
+}
+
+void tst_ftp_tls::implicit_tls_data()
+{
+    QTest::addColumn<bool>("usual_port");
+    QTest::newRow("port 990") << true;
+    QTest::newRow("another port, silent until the handshake") << false;
+}
+
+void tst_ftp_tls::implicit_tls()
+{
+    QFETCH(bool, usual_port);
+    m_server
+        = std::make_unique<tls_ftp_test_server>(tls_ftp_test_server::tls::implicit_tls, usual_port ? implicit_port : 0);
+    if (usual_port && !m_server->started())
+        QSKIP("port 990 cannot be had here");
+    QVERIFY2(m_server->started(), qPrintable(m_server->error()));
+    use_server(*m_server);
+    // The silence that gives implicit TLS away is waited for this long.
+    ftp_functions *functions = nullptr;
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (auto *found = qobject_cast<ftp_functions *>(widget))
+            functions = found;
+    }
+    QVERIFY(functions);
+    functions->set_limits({3, 3});
+
+    QString question;
+    QCOMPARE(upload(QMessageBox::Yes, &question), QStringLiteral("Upload done."));
+    QVERIFY2(question.contains(m_server->fingerprint()), qPrintable(question));
+    QCOMPARE(file_bytes(m_server->file(on_server)), file_bytes(m_folder->file(kino::html_export_file)));
+    QCOMPARE(trusted_key(), m_server->key_pin());
+    // The pin holds for the next upload: nothing asked.
+    QCOMPARE(upload(QMessageBox::NoButton), QStringLiteral("Upload done."));
 }
 
 QTEST_MAIN(tst_ftp_tls)

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,9 +37,8 @@ const QString missing_parameters_text = QStringLiteral(
 const QString unencrypted_notice
     = QStringLiteral("The server refused encryption: the login, the password and the page travel unencrypted.");
 constexpr int end_limit_ms = 60000;
-// Far below the 30 s the upload waits for a silent server: only an abort
-// closes the connection this early.
-constexpr int abort_limit_ms = 5000;
+// Limits no wait of a test reaches.
+constexpr ftp_limits beyond_the_test {600, 600};
 
 // A server that logs anyone in without TLS and then never answers the
 // directory change.
@@ -79,6 +79,56 @@ void add_titles(const QString &database)
     QSqlDatabase::removeDatabase(name);
 }
 
+// Enough titles for a page of over a megabyte.
+void add_many_titles(const QString &database, int count)
+{
+    const QString name = QStringLiteral("tst_ftp_upload_many");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(database);
+        QVERIFY(db.open());
+        QVERIFY(db.transaction());
+        QSqlQuery insert(db);
+        insert.prepare(QStringLiteral("INSERT INTO films (type, title, dvd_lent, bluray_lent, dvd_lent_to, "
+                                      "bluray_lent_to, is_combo, sort_title) VALUES ('DVD', ?, 0, 0, '', '', 0, ?)"));
+        for (int i = 0; i < count; ++i) {
+            const QString title = QStringLiteral("Film number %1 of a long catalogue").arg(i, 6, 10, QLatin1Char('0'));
+            insert.addBindValue(title);
+            insert.addBindValue(title.toUpper());
+            QVERIFY(insert.exec());
+        }
+        QVERIFY(db.commit());
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+void remove_titles_but(const QString &database, int kept)
+{
+    const QString name = QStringLiteral("tst_ftp_upload_remove");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(database);
+        QVERIFY(db.open());
+        QSqlQuery remove(db);
+        remove.prepare(QStringLiteral("DELETE FROM films WHERE Id > ?"));
+        remove.addBindValue(kept);
+        QVERIFY(remove.exec());
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// The temporary files an upload keeps beside the page, with their sizes.
+qint64 temporary_size(const ftp_test_server &server)
+{
+    qint64 largest = -1;
+    const QFileInfoList entries = QDir(server.file(QStringLiteral("/www"))).entryInfoList(QDir::Files | QDir::Hidden);
+    for (const QFileInfo &entry : entries) {
+        if (entry.fileName().startsWith(QLatin1String(".kinoshelf.html.")))
+            largest = qMax(largest, entry.size());
+    }
+    return largest;
+}
+
 } // namespace
 
 class tst_ftp_upload : public QObject
@@ -101,6 +151,9 @@ private slots:
     void missing_parameters();
     void unreadable_local_page();
     void unreadable_database_sends_nothing();
+    void giving_up_keeps_the_old_page_whole_data();
+    void giving_up_keeps_the_old_page_whole();
+    void slow_server_gets_the_whole_page();
     void giving_up_aborts_the_transfer_data();
     void giving_up_aborts_the_transfer();
     void late_result_of_an_earlier_upload_is_dropped_data();
@@ -380,6 +433,93 @@ void tst_ftp_upload::unreadable_database_sends_nothing()
     QCOMPARE(m_server->files(), QStringList());
 }
 
+void tst_ftp_upload::giving_up_keeps_the_old_page_whole_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Cancel button") << "cancel";
+    QTest::newRow("window closed") << "close";
+    QTest::newRow("second upload of a changed catalogue") << "again";
+}
+
+void tst_ftp_upload::giving_up_keeps_the_old_page_whole()
+{
+    QFETCH(QString, how);
+    // Takes about 32 KB a second of a page of over a megabyte.
+    ftp_test_server server(user, password, {QStringLiteral("127.0.0.1"), 32 * 1024});
+    QVERIFY2(server.started(), qPrintable(server.error()));
+    QVERIFY(server.make_directory(QStringLiteral("/www")));
+    const QString on_server = server.file(QStringLiteral("/www/kinoshelf.html"));
+    const QByteArray old_page("<html>the page of an earlier upload</html>\n");
+    QVERIFY(write_file_bytes(on_server, old_page));
+    add_many_titles(m_folder->database_path(), 12000);
+    configure(QStringLiteral("/www/"), password, QStringLiteral("127.0.0.1"), user, server.port());
+
+    trigger_upload();
+    QPointer<QWidget> window = upload_window();
+    QVERIFY(window);
+    const qint64 page_size = QFileInfo(local_page()).size();
+    QVERIFY(page_size > 1000 * 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(temporary_size(server) >= 64 * 1024, end_limit_ms);
+    // The bar counts what the server took, not what waits in the network.
+    auto *bar = window->findChild<QProgressBar *>();
+    QVERIFY2(bar->value() < page_size / 2, qPrintable(QString::number(bar->value())));
+    QCOMPARE(file_bytes(on_server), old_page);
+
+    if (how == QLatin1String("cancel")) {
+        window->findChild<QPushButton *>(QStringLiteral("close_button"))->click();
+        QCOMPARE(window->findChild<QLabel *>(QStringLiteral("information_label"))->text(),
+                 QStringLiteral("The upload was cancelled."));
+    } else if (how == QLatin1String("close")) {
+        window->close();
+    } else {
+        remove_titles_but(m_folder->database_path(), 3);
+        trigger_upload();
+        QWidget *second = upload_window();
+        QVERIFY(second && second != window);
+        QCOMPARE(end_text(second), QStringLiteral("Upload done."));
+        // The new page, whole: nothing of the first upload mixed in.
+        const QByteArray new_page = file_bytes(local_page());
+        QVERIFY(new_page.contains("Alien") && !new_page.contains("Film number"));
+        QCOMPARE(file_bytes(on_server), new_page);
+    }
+
+    // The first transfer was cut, not ended: the server never took it whole,
+    // and what it had is gone.
+    const auto first_cut = [&server] {
+        const QList<QByteArray> stored = server.stored();
+        return std::any_of(stored.cbegin(), stored.cend(), [](const QByteArray &line) {
+            return line.contains("/.kinoshelf.html.") && line.contains(" completed=0 ");
+        });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(first_cut(), end_limit_ms);
+    QTRY_COMPARE_WITH_TIMEOUT(server.files(), QStringList {QStringLiteral("/www/kinoshelf.html")}, end_limit_ms);
+    const QList<QByteArray> stored = server.stored();
+    for (const QByteArray &line : stored)
+        QVERIFY2(!line.contains(" completed=1 ") || how == QLatin1String("again"), line.constData());
+    if (how != QLatin1String("again"))
+        QCOMPARE(file_bytes(on_server), old_page);
+    else
+        QCOMPARE(file_bytes(on_server), file_bytes(local_page()));
+    QTRY_VERIFY_WITH_TIMEOUT(!uploader()->findChild<ftp_client *>(), end_limit_ms);
+}
+
+void tst_ftp_upload::slow_server_gets_the_whole_page()
+{
+    // Longer in all than the limit, but never that long without taking data.
+    ftp_test_server server(user, password, {QStringLiteral("127.0.0.1"), 64 * 1024});
+    QVERIFY2(server.started(), qPrintable(server.error()));
+    QVERIFY(server.make_directory(QStringLiteral("/www")));
+    add_many_titles(m_folder->database_path(), 4000);
+    configure(QStringLiteral("/www/"), password, QStringLiteral("127.0.0.1"), user, server.port());
+    uploader()->set_limits({3, 3});
+    trigger_upload();
+    QWidget *window = upload_window();
+    QVERIFY(window);
+    QCOMPARE(end_text(window), QStringLiteral("Upload done."));
+    QCOMPARE(file_bytes(server.file(QStringLiteral("/www/kinoshelf.html"))), file_bytes(local_page()));
+    QCOMPARE(server.files(), QStringList {QStringLiteral("/www/kinoshelf.html")});
+}
+
 void tst_ftp_upload::giving_up_aborts_the_transfer_data()
 {
     QTest::addColumn<bool>("cancel_button");
@@ -393,6 +533,8 @@ void tst_ftp_upload::giving_up_aborts_the_transfer()
     mute_server server(silent_after_login(), "220 ready\r\n");
     QVERIFY(server.listening());
     configure(QStringLiteral("/www/"), password, QStringLiteral("127.0.0.1"), user, server.port());
+    // Longer than any wait below: only the abort can end this upload.
+    uploader()->set_limits(beyond_the_test);
     trigger_upload();
     QPointer<QWidget> window = upload_window();
     QVERIFY(window);
@@ -411,14 +553,14 @@ void tst_ftp_upload::giving_up_aborts_the_transfer()
     } else {
         window->close();
     }
-    QTRY_VERIFY_WITH_TIMEOUT(server.all_closed(), abort_limit_ms);
-    QTRY_VERIFY_WITH_TIMEOUT(!functions->findChild<ftp_client *>(), abort_limit_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(server.all_closed(), end_limit_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(!functions->findChild<ftp_client *>(), end_limit_ms);
     QCOMPARE(server.connections(), 1);
     if (cancel_button) {
         QCOMPARE(label->text(), QStringLiteral("The upload was cancelled."));
         button->click();
     }
-    QTRY_VERIFY_WITH_TIMEOUT(!window, abort_limit_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(!window, end_limit_ms);
 }
 
 void tst_ftp_upload::late_result_of_an_earlier_upload_is_dropped_data()
@@ -431,10 +573,12 @@ void tst_ftp_upload::late_result_of_an_earlier_upload_is_dropped_data()
 void tst_ftp_upload::late_result_of_an_earlier_upload_is_dropped()
 {
     QFETCH(bool, close_first);
-    // The first server never greets: that upload could only end by timeout.
+    // The first server never greets, and its limits are longer than any
+    // wait below: only the abort can end that upload.
     mute_server silent;
     QVERIFY(silent.listening());
     configure(QStringLiteral("/"), password, QStringLiteral("127.0.0.1"), user, silent.port());
+    uploader()->set_limits(beyond_the_test);
     trigger_upload();
     QPointer<QWidget> first_window = upload_window();
     QVERIFY(first_window);
@@ -444,24 +588,24 @@ void tst_ftp_upload::late_result_of_an_earlier_upload_is_dropped()
     QTRY_COMPARE_WITH_TIMEOUT(silent.connections(), 1, end_limit_ms);
     if (close_first) {
         first_window->close();
-        QTRY_VERIFY_WITH_TIMEOUT(!first_window, abort_limit_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(!first_window, end_limit_ms);
     }
 
     configure(QStringLiteral("/"), password);
     trigger_upload();
-    QTRY_VERIFY_WITH_TIMEOUT(!first_window, abort_limit_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(!first_window, end_limit_ms);
     QPointer<QWidget> second_window = upload_window();
     QVERIFY(second_window);
     auto *label = second_window->findChild<QLabel *>(QStringLiteral("information_label"));
     // The first client reports its end and goes; nothing of it reaches the
     // new window.
-    QTRY_VERIFY_WITH_TIMEOUT(!first_client, abort_limit_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(!first_client, end_limit_ms);
     QVERIFY2(label->text() == QLatin1String("Works.") || label->text() == QLatin1String("Upload done."),
              qPrintable(label->text()));
-    QTRY_VERIFY_WITH_TIMEOUT(silent.all_closed(), abort_limit_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(silent.all_closed(), end_limit_ms);
 
     QCOMPARE(end_text(second_window), QStringLiteral("Upload done."));
-    QTRY_VERIFY_WITH_TIMEOUT(!functions->findChild<ftp_client *>(), abort_limit_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(!functions->findChild<ftp_client *>(), end_limit_ms);
     QCOMPARE(label->text(), QStringLiteral("Upload done."));
     QCOMPARE(file_bytes(m_server->file(QStringLiteral("/kinoshelf.html"))), file_bytes(local_page()));
 }
@@ -512,7 +656,8 @@ void tst_ftp_upload::trusted_server_refusing_tls_gets_no_password()
     mute_server server(silent_after_login(), "220 ready\r\n");
     QVERIFY(server.listening());
     configure(QStringLiteral("/www/"), password, QStringLiteral("127.0.0.1"), user, server.port());
-    const quint16 trusted_port = this_server_trusted ? server.port() : mute_server::unused_port();
+    const closed_port elsewhere;
+    const quint16 trusted_port = this_server_trusted ? server.port() : elsewhere.port();
     m_folder->write_settings(
         {{kino::key_ftp_trusted_server, QStringLiteral("127.0.0.1:%1").arg(trusted_port)},
          {kino::key_ftp_trusted_key, QStringLiteral("sha256//m+CO8wvUiMby7ttt0sD97NKwWEyG6WyZKGRkHsD8abs=")}});

@@ -21,7 +21,7 @@ struct progress_seen
 modal_answers::step note_progress_then_choose(progress_seen &seen, const QString &disc)
 {
     return [&seen, disc](QDialog *dialog) {
-        if (auto *bar = visible_form_widget<QProgressBar>(progress_title)) {
+        if (auto *bar = visible_progress_bar(progress_title)) {
             seen = {true, bar->minimum(), bar->maximum(), bar->value()};
             QCOMPARE(bar->orientation(), Qt::Horizontal);
         }
@@ -139,7 +139,7 @@ void tst_lent_list::progress_window_from_six_titles()
         QCOMPARE(seen.maximum, count);
         QCOMPARE(seen.value, count - 1); // the last title is being handled
     }
-    QVERIFY(!visible_form_widget<QProgressBar>(progress_title));
+    QVERIFY(!visible_progress_bar(progress_title));
     for (int i = 0; i < count - 1; ++i)
         QCOMPARE(scene.loan(names.at(i)), (stored_loan {1, 0, "Paul", QString()}));
     QCOMPARE(scene.loan("Zorro"), (stored_loan {0, 1, QString(), "Paul"}));

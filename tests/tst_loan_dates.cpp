@@ -76,9 +76,45 @@ QString tooltip_of(lending_scene &scene, const QString &title)
     return texts.join(QStringLiteral(" | "));
 }
 
+// A date as a reader expects it: "1 December 2026", "1er décembre 2026".
 QString long_date(const QDate &date, QLocale::Language language)
 {
-    return QLocale(language).toString(date, QStringLiteral("d MMMM yyyy"));
+    const QString text = QLocale(language).toString(date, QStringLiteral("d MMMM yyyy"));
+    return language == QLocale::French && date.day() == 1 ? QStringLiteral("1er") + text.mid(1) : text;
+}
+
+// How long ago a loan of that date began, as the LENT and BORROWER cells say.
+QString age_of(const QDate &lent_on, const QString &language)
+{
+    const qint64 days = lent_on.daysTo(QDate::currentDate());
+    const bool fr = language == kino::lang_fr;
+    if (days <= 0)
+        return fr ? QStringLiteral("aujourd'hui") : QStringLiteral("today");
+    if (days == 1)
+        return fr ? QStringLiteral("il y a 1 jour") : QStringLiteral("1 day ago");
+    return (fr ? QStringLiteral("il y a %1 jours") : QStringLiteral("%1 days ago")).arg(days);
+}
+
+// The text a cell gives on hovering, checked against what it gives to
+// screen readers; "<differ>" when they do not agree.
+QString cell_description(lending_scene &scene, const QString &title, int column)
+{
+    const QModelIndex cell = scene.window().list_model()->index(scene.row_of(title), column);
+    const QVariant tooltip = cell.data(Qt::ToolTipRole);
+    if (tooltip != cell.data(Qt::AccessibleDescriptionRole))
+        return QStringLiteral("<differ>");
+    return tooltip.isNull() ? QStringLiteral("<nothing>") : tooltip.toString();
+}
+
+// A loan written straight into the file's loans: "disc|borrower|lent_on|returned_on".
+void add_loan(const QString &path, const QString &title, const QString &loan)
+{
+    const QStringList parts = loan.split(QLatin1Char('|'));
+    read_database(path,
+                  QStringLiteral("INSERT INTO %1 (film_id,title,disc,borrower,lent_on,returned_on) "
+                                 "SELECT Id,title,?,?,?,? FROM films WHERE title IS ?;")
+                      .arg(loan_log::table),
+                  {parts.value(0), parts.value(1), parts.value(2), parts.value(3), title});
 }
 
 enum class action {
@@ -218,6 +254,10 @@ private slots:
     void tooltip_says_since_when();
     void loan_line_data();
     void loan_line();
+    void history_tells_each_loan_data();
+    void history_tells_each_loan();
+    void history_after_lend_return_lend_again_data();
+    void history_after_lend_return_lend_again();
     void new_file_has_no_loans_until_the_first();
     void lent_list_records_every_loan_data();
     void lent_list_records_every_loan();
@@ -375,7 +415,9 @@ void tst_loan_dates::tooltip_says_since_when()
     const int row = scene.row_of("Brazil");
     for (int column = 0; column < title_model::column_count; ++column)
         QCOMPARE(model->index(row, column).data(Qt::ToolTipRole), QVariant());
-    QCOMPARE(model->index(scene.row_of(lent.title), title_model::title_column).data(Qt::ToolTipRole), QVariant());
+    // Without a loans table there is no history either.
+    if (days_ago < 0)
+        QCOMPARE(model->index(scene.row_of(lent.title), title_model::title_column).data(Qt::ToolTipRole), QVariant());
     // Looking does not change the file.
     QCOMPARE(has_loans_table(path), days_ago >= 0);
 }
@@ -395,6 +437,13 @@ void tst_loan_dates::loan_line_data()
                                              << QStringLiteral("Lent to Paul on 14 December 2026 (1 day ago)");
     QTest::newRow("French, the day before") << kino::lang_fr << QDateTime(QDate(2026, 12, 14), QTime(23, 59))
                                             << QStringLiteral("Prêté à Paul le 14 décembre 2026 (il y a 1 jour)");
+    // French writes the first of the month as an ordinal.
+    QTest::newRow("French, the first") << kino::lang_fr << QDateTime(QDate(2026, 10, 1), QTime(9, 0))
+                                       << QStringLiteral("Prêté à Paul le 1er octobre 2026 (il y a 75 jours)");
+    QTest::newRow("English, the first") << kino::lang_en << QDateTime(QDate(2026, 10, 1), QTime(9, 0))
+                                        << QStringLiteral("Lent to Paul on 1 October 2026 (75 days ago)");
+    QTest::newRow("French, the eleventh") << kino::lang_fr << QDateTime(QDate(2026, 12, 11), QTime(9, 0))
+                                          << QStringLiteral("Prêté à Paul le 11 décembre 2026 (il y a 4 jours)");
     QTest::newRow("clock put back") << kino::lang_en << QDateTime(QDate(2026, 12, 20), QTime(8, 0))
                                     << QStringLiteral("Lent to Paul on 20 December 2026 (today)");
 }
@@ -412,6 +461,161 @@ void tst_loan_dates::loan_line()
     }
     const QLocale locale = language == kino::lang_fr ? QLocale(QLocale::French) : QLocale(QLocale::English);
     QCOMPARE(loan_tooltip::loan_line("Paul", lent_on, QDate(2026, 12, 15), locale), line);
+}
+
+void tst_loan_dates::history_tells_each_loan_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QStringList>("loans"); // in the order written
+    QTest::addColumn<QString>("tooltip");
+
+    const QString en = kino::lang_en;
+    const QString fr = kino::lang_fr;
+    const QString dvd = kino::type_dvd;
+    const QStringList october {"DVD|Paul|2026-10-03T10:00:00|2026-10-17T18:30:00"};
+    QStringList seven;
+    for (int month = 1; month <= 7; ++month)
+        seven << QStringLiteral("DVD|B%1|2026-%2-10T10:00:00|2026-%2-12T10:00:00")
+                     .arg(month)
+                     .arg(month, 2, 10, QChar('0'));
+
+    QTest::newRow("never lent") << en << dvd << QStringList() << "<nothing>";
+    QTest::newRow("one month") << en << dvd << october << "Lent 1 time: to Paul from 3 to 17 October 2026";
+    QTest::newRow("one month, French") << fr << dvd << october << "Prêté 1 fois : à Paul du 3 au 17 octobre 2026";
+    QTest::newRow("across months, newest first")
+        << en << dvd << (october + QStringList {"DVD|Anne|2026-10-30T10:00:00|2026-11-02T09:00:00"})
+        << "Lent 2 times: to Anne from 30 October to 2 November 2026, to Paul from 3 to 17 October 2026";
+    QTest::newRow("across years, the first of the month, French")
+        << fr << dvd
+        << QStringList {"DVD|Anne|2025-12-30T10:00:00|2026-01-01T09:00:00",
+                        "DVD|Paul|2026-11-01T10:00:00|2026-11-09T09:00:00"}
+        << "Prêté 2 fois : à Paul du 1er au 9 novembre 2026, à Anne du 30 décembre 2025 au 1er janvier 2026";
+    QTest::newRow("one day, and out now")
+        << en << dvd
+        << QStringList {"DVD|Paul|2026-10-03T10:00:00|2026-10-03T21:00:00", "DVD|Anne|2026-12-02T10:00:00|"}
+        << "Lent 2 times: to Anne since 2 December 2026, to Paul on 3 October 2026";
+    QTest::newRow("out now, French") << fr << dvd << QStringList {"DVD|Anne|2026-12-01T10:00:00|"}
+                                     << "Prêté 1 fois : à Anne depuis le 1er décembre 2026";
+    // Both discs lent and returned together are one loan; a disc alone is named.
+    QTest::newRow("combo, whole and one disc")
+        << en << QString(kino::type_combo)
+        << QStringList {"DVD|Paul|2026-10-03T10:00:00|2026-10-17T18:30:00",
+                        "BLURAY|Paul|2026-10-03T10:00:00|2026-10-17T18:30:00", "BLURAY|Anne|2026-11-01T10:00:00|"}
+        << "Lent 2 times: to Anne (BLURAY) since 1 November 2026, to Paul from 3 to 17 October 2026";
+    QTest::newRow("seven loans: five named")
+        << en << dvd << seven
+        << "Lent 7 times: to B7 from 10 to 12 July 2026, to B6 from 10 to 12 June 2026, to B5 from 10 to 12 May 2026, "
+           "to B4 from 10 to 12 April 2026, to B3 from 10 to 12 March 2026, and 2 more";
+    QTest::newRow("six loans, French")
+        << fr << dvd << seven.mid(1)
+        << "Prêté 6 fois : à B7 du 10 au 12 juillet 2026, à B6 du 10 au 12 juin 2026, à B5 du 10 au 12 mai 2026, "
+           "à B4 du 10 au 12 avril 2026, à B3 du 10 au 12 mars 2026, et 1 autre";
+}
+
+void tst_loan_dates::history_tells_each_loan()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, type);
+    QFETCH(QStringList, loans);
+    QFETCH(QString, tooltip);
+
+    std::unique_ptr<french_texts> french;
+    if (language == kino::lang_fr) {
+        french = std::make_unique<french_texts>();
+        QVERIFY(french->loaded());
+    }
+    // Zorro's loan makes the loans table.
+    lending_scene scene({{type, "Alien"}, {kino::type_dvd, "Zorro", "Marc"}}, keeping_off, {}, false, language);
+    const QString path = scene.folder().database_path();
+    for (const QString &loan : loans)
+        add_loan(path, "Alien", loan);
+
+    QCOMPARE(cell_description(scene, "Alien", title_model::title_column), tooltip);
+    // Returned loans say nothing in the cells of a title that is not lent.
+    for (int column : {int(title_model::type_column), int(title_model::lent_column), int(title_model::borrower_column)})
+        QCOMPARE(cell_description(scene, "Alien", column), QStringLiteral("<nothing>"));
+}
+
+void tst_loan_dates::history_after_lend_return_lend_again_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("after_lend");
+    QTest::addColumn<QString>("after_return");
+    QTest::addColumn<QString>("after_lend_again");
+    QTest::addColumn<QString>("borrower_cell");
+
+    const QDate november_first(2026, 11, 1);
+    QTest::newRow("English") << QString(kino::lang_en) << "Lent 1 time: to Paul since 3 October 2026"
+                             << "Lent 1 time: to Paul from 3 to 17 October 2026"
+                             << "Lent 2 times: to Anne since 1 November 2026, to Paul from 3 to 17 October 2026"
+                             << QStringLiteral("Lent to Anne on 1 November 2026 (%1)\n"
+                                               "Anne also has: Brazil (DVD, since 2 December 2026)")
+                                    .arg(age_of(november_first, kino::lang_en));
+    QTest::newRow("French") << QString(kino::lang_fr) << "Prêté 1 fois : à Paul depuis le 3 octobre 2026"
+                            << "Prêté 1 fois : à Paul du 3 au 17 octobre 2026"
+                            << "Prêté 2 fois : à Anne depuis le 1er novembre 2026, à Paul du 3 au 17 octobre 2026"
+                            << QStringLiteral("Prêté à Anne le 1er novembre 2026 (%1)\n"
+                                              "Anne a aussi : Brazil (DVD, depuis le 2 décembre 2026)")
+                                   .arg(age_of(november_first, kino::lang_fr));
+}
+
+// The history follows the title through the program's own actions; the
+// dates the actions write are then set to known days.
+void tst_loan_dates::history_after_lend_return_lend_again()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, after_lend);
+    QFETCH(QString, after_return);
+    QFETCH(QString, after_lend_again);
+    QFETCH(QString, borrower_cell);
+
+    // The window speaks the language; its menus are worked in English, and
+    // the French texts come in only for reading the cells.
+    lending_scene scene({{kino::type_dvd, "Alien"}, {kino::type_dvd, "Brazil"}}, keeping_off, {}, false, language);
+    const QString path = scene.folder().database_path();
+    const auto read_cells = [&](int column) {
+        std::unique_ptr<french_texts> french;
+        if (language == kino::lang_fr)
+            french = std::make_unique<french_texts>();
+        return cell_description(scene, "Alien", column);
+    };
+    const auto lend = [&](const QString &title, const QString &borrower, const QString &lent_on) {
+        modal_answers answers;
+        answers.type_and_accept(borrower);
+        catch_unexpected_boxes(answers);
+        scene.select_titles({title});
+        scene.choose_in_context_menu(QStringLiteral("Lent to"));
+        read_database(path,
+                      QStringLiteral("UPDATE %1 SET lent_on=? WHERE title=? AND returned_on='';").arg(loan_log::table),
+                      {lent_on, title});
+        return answers.answered();
+    };
+
+    QCOMPARE(read_cells(title_model::title_column), QStringLiteral("<nothing>"));
+    QCOMPARE(lend("Alien", "Paul", "2026-10-03T10:00:00"), 1);
+    QCOMPARE(read_cells(title_model::title_column), after_lend);
+
+    {
+        modal_answers answers;
+        catch_unexpected_boxes(answers);
+        scene.select_titles({"Alien"});
+        scene.choose_in_context_menu(QStringLiteral("Back"));
+        QCOMPARE(answers.answered(), 0);
+    } // its answers, unused, must not catch the next box
+    read_database(path, QStringLiteral("UPDATE %1 SET returned_on=? WHERE title='Alien';").arg(loan_log::table),
+                  {"2026-10-17T18:30:00"});
+    QCOMPARE(read_cells(title_model::title_column), after_return);
+    QCOMPARE(read_cells(title_model::borrower_column), QStringLiteral("<nothing>"));
+
+    QCOMPARE(lend("Alien", "Anne", "2026-11-01T09:00:00"), 1);
+    QCOMPARE(lend("Brazil", "Anne", "2026-12-02T09:00:00"), 1);
+    QCOMPARE(read_cells(title_model::title_column), after_lend_again);
+    QCOMPARE(read_cells(title_model::borrower_column), borrower_cell);
+    // The LENT cell tells the loan alone.
+    QCOMPARE(read_cells(title_model::lent_column), borrower_cell.section('\n', 0, 0));
+    // The returned loan is kept with its dates.
+    QCOMPARE(loan_rows(path).size(), 3);
 }
 
 void tst_loan_dates::new_file_has_no_loans_until_the_first()
@@ -470,17 +674,19 @@ void tst_loan_dates::lent_list_records_every_loan_data()
         << QStringList()
         << QStringList {"Alien DVD Paul today -> ", "Brazil BLURAY Paul today -> ", "Heat DVD Paul today -> "};
     QTest::newRow("two of them lent to another")
-        << QList<title_row> {{kino::type_dvd, "Alien", "Anne"}, {kino::type_bluray, "Brazil"},
+        << QList<title_row> {{kino::type_dvd, "Alien", "Anne"},
+                             {kino::type_bluray, "Brazil"},
                              {kino::type_dvd, "Heat", "Anne"}}
         << QStringList {"Yes", "Yes"}
         << QStringList {"Alien DVD Anne earlier -> today", "Heat DVD Anne earlier -> today", "Alien DVD Paul today -> ",
                         "Brazil BLURAY Paul today -> ", "Heat DVD Paul today -> "};
     // A title with two open loans: each disc is looked at once.
-    QTest::newRow("a combo lent to two")
-        << QList<title_row> {{kino::type_combo, "Heat", "Anne", "Paul"}, {kino::type_dvd, "Alien"}}
-        << QStringList {kino::type_combo, "Yes"}
-        << QStringList {"Heat DVD Anne earlier -> today", "Heat BLURAY Paul earlier -> ", "Heat DVD Paul today -> ",
-                        "Alien DVD Paul today -> "};
+    QTest::newRow("a combo lent to two") << QList<title_row> {{kino::type_combo, "Heat", "Anne", "Paul"},
+                                                              {kino::type_dvd, "Alien"}}
+                                         << QStringList {kino::type_combo, "Yes"}
+                                         << QStringList {"Heat DVD Anne earlier -> today",
+                                                         "Heat BLURAY Paul earlier -> ", "Heat DVD Paul today -> ",
+                                                         "Alien DVD Paul today -> "};
 }
 
 // The lent list writes its loans in one batch: each title's loans are read

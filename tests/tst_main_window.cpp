@@ -2,6 +2,7 @@
 // frame, and how the database is opened at start.
 
 #include "app/constants.h"
+#include "list_driver.h"
 #include "modal_answers.h"
 #include "store/sql_functions.h"
 #include "test_folder.h"
@@ -246,7 +247,7 @@ void tst_main_window::missing_database_restored_from_backup()
     QVERIFY(answers.finished());
     QCOMPARE(answers.texts(), QStringList {"Database cannot be opened.\nBackup will be load if exists"});
     QCOMPARE(answers.titles(), QStringList {"Kinoshelf - Warning"});
-    QCOMPARE(window.list_model()->stored_text(0, title_model::title_column), QStringLiteral("Alien"));
+    QCOMPARE(listed_column(window, title_model::title_column), QStringList {"Alien"});
 }
 
 void tst_main_window::missing_folder_warns_twice_and_window_opens()

@@ -3,6 +3,7 @@
 #include "config/password_scrambling.h"
 #include "database_reading.h"
 #include "file_bytes.h"
+#include "file_permissions_apply.h"
 #include "modal_answers.h"
 #include "store/sql_functions.h"
 #include "test_folder.h"
@@ -21,7 +22,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -100,6 +104,8 @@ private slots:
     void typed_database_path_is_not_stored();
     void restart_data();
     void restart();
+    void refused_write_stores_nothing_data();
+    void refused_write_stores_nothing();
 
 private:
     QWidget *open_dialog();
@@ -525,6 +531,106 @@ void tst_options_dialog::restart()
         QCOMPARE(integrity_of(backup), QStringLiteral("ok"));
         QCOMPARE(titles_in(backup), QStringList {QStringLiteral("Alien")});
     }
+}
+
+namespace {
+
+ino_t inode_of(const QString &path)
+{
+    struct stat status
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+}
+
+} // namespace
+
+void tst_options_dialog::refused_write_stores_nothing_data()
+{
+    QTest::addColumn<bool>("read_only_folder");
+    QTest::addColumn<bool>("read_only_file");
+    QTest::addColumn<QString>("warning"); // %1: the settings file
+
+    QTest::newRow("read-only program folder")
+        << true << false << "The settings cannot be saved in %1:\nPermission denied\nNone of these settings is saved.";
+    QTest::newRow("read-only settings file") << false << true
+                                             << "The settings file %1 is read-only, so it is left as it is: none of "
+                                                "these settings is saved.\nMake the file writable, then change the "
+                                                "settings again.";
+    QTest::newRow("both read-only") << true << true
+                                    << "The settings file %1 is read-only, so it is left as it is: none of these "
+                                       "settings is saved.\nMake the file writable, then change the settings again.";
+}
+
+// Keep to Don't keep, English to French and another database, all refused:
+// the box says so, no restart is announced, the file keeps its bytes, its
+// rights and its place, and the dialog opens again on the stored values.
+void tst_options_dialog::refused_write_stores_nothing()
+{
+    QFETCH(bool, read_only_folder);
+    QFETCH(bool, read_only_file);
+    QFETCH(QString, warning);
+
+    const QString new_database = m_folder->file(QStringLiteral("/other.db"));
+    QVERIFY(write_file_bytes(new_database, QByteArray()));
+    const QByteArray before = file_bytes(settings_path());
+    const auto file_rights = read_only_file ? QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther
+                                            : QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QVERIFY(QFile::setPermissions(settings_path(), file_rights));
+    const ino_t inode = inode_of(settings_path());
+    const auto folder_rights = QFile::permissions(m_folder->path());
+
+    modal_answers answers;
+    answers.then([new_database](QDialog *dialog) {
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(new_database);
+        dialog->accept();
+    });
+    answers.accept();
+    open_dialog();
+    child<QRadioButton>("dont_keep_button")->click();
+    child<QRadioButton>("french_button")->click();
+    retype(child<QLineEdit>("port_edit"), QStringLiteral("2121"));
+    child<QGroupBox>("database_group")->setChecked(true);
+    child<QPushButton>("database_browse_button")->click();
+
+    if (read_only_folder)
+        QVERIFY(QFile::setPermissions(m_folder->path(),
+                                      QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                          | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    int code = -1;
+    {
+        const file_permissions_apply as_any_user;
+        QFile probe(m_folder->file(QStringLiteral("/probe")));
+        if (read_only_folder && probe.open(QIODevice::WriteOnly)) {
+            probe.remove();
+            QFile::setPermissions(m_folder->path(), folder_rights);
+            QSKIP("Running as root, and the permission bits could not be made to apply");
+        }
+        code = press_ok_and_run();
+    }
+    QVERIFY(QFile::setPermissions(m_folder->path(), folder_rights));
+
+    QCOMPARE(code, 0); // no restart
+    QVERIFY(answers.finished());
+    QCOMPARE(answers.texts().mid(1), QStringList {warning.arg(settings_path())});
+    QCOMPARE(answers.titles().last(), QStringLiteral("Kinoshelf - Warning"));
+    QCOMPARE(file_bytes(settings_path()), before);
+    QCOMPARE(inode_of(settings_path()), inode);
+    QCOMPARE(QFile::permissions(settings_path()) & 0x7077, file_rights);
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("settings")),
+             QStringList {QStringLiteral("settings.ini")});
+    QVERIFY(!QFile::exists(m_folder->database_path() + QStringLiteral(".backup")));
+
+    open_dialog();
+    QVERIFY(child<QRadioButton>("keep_button")->isChecked());
+    QVERIFY(child<QRadioButton>("english_button")->isChecked());
+    QCOMPARE(child<QLineEdit>("port_edit")->text(), QStringLiteral("21"));
+    QCOMPARE(child<QLineEdit>("database_path_edit")->text(), m_folder->database_path());
+    child<QPushButton>("cancel_button")->click();
+    QCOMPARE(m_folder->setting(kino::key_keep_name), QStringLiteral("1"));
+    QCOMPARE(m_folder->setting(kino::key_lang), kino::lang_en);
 }
 
 QTEST_MAIN(tst_options_dialog)

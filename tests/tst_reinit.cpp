@@ -2,6 +2,7 @@
 
 #include "app/constants.h"
 #include "catalogue_fixture.h"
+#include "list_driver.h"
 #include "modal_answers.h"
 #include "store/sql_functions.h"
 #include "test_folder.h"
@@ -36,14 +37,7 @@ const QStringList stored_catalogue {QStringLiteral("Alien"), QStringLiteral("Hea
 // The titles the list shows, read from the rows it has not hidden.
 QStringList listed_titles(MainWindow &window)
 {
-    QStringList titles;
-    const title_model *model = window.list_model();
-    for (int row = 0; row < model->stored_rows(); ++row) {
-        const QString title = model->stored_text(row, title_model::title_column);
-        if (!title.isEmpty() && !model->is_row_hidden(row))
-            titles << title;
-    }
-    return titles;
+    return listed_column(window, title_model::title_column);
 }
 
 void answer(modal_answers &answers, const QList<int> &buttons)

@@ -4,6 +4,7 @@
 #include "app/constants.h"
 #include "app/settings_file.h"
 #include "app/start_stop.h"
+#include "list_driver.h"
 #include "modal_answers.h"
 #include "store/sql_functions.h"
 #include "test_folder.h"
@@ -171,7 +172,7 @@ void tst_settings::moved_folder_opens_its_catalogue()
 
     QCOMPARE(guard.texts(), QStringList());
     QCOMPARE(window.list_model()->rowCount(), 1);
-    QCOMPARE(window.list_model()->stored_text(0, title_model::title_column), QStringLiteral("Alien"));
+    QCOMPARE(listed_column(window, title_model::title_column), QStringList {"Alien"});
     QCOMPARE(QSettings(new_place + kino::settings_file, QSettings::IniFormat).value(kino::key_base_file).toString(),
              new_place + kino::db_file);
     QVERIFY(!QDir(old_place).exists());

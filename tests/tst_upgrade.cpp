@@ -1,6 +1,7 @@
 #include "app/start_stop.h"
 #include "file_bytes.h"
 #include "file_size_limit.h"
+#include "list_driver.h"
 #include "modal_answers.h"
 #include "old_database.h"
 #include "test_folder.h"
@@ -49,14 +50,8 @@ start_outcome start_program()
     start_outcome outcome;
     {
         MainWindow window(starter.language(), version);
-        const title_model *model = window.list_model();
-        for (int row = 0; row < model->stored_rows(); ++row) {
-            const QString title = model->stored_text(row, title_model::title_column);
-            if (model->is_row_hidden(row) || title.isEmpty())
-                continue;
-            outcome.list_titles << title;
-            outcome.list_lent << model->stored_text(row, title_model::lent_column);
-        }
+        outcome.list_titles = listed_column(window, title_model::title_column);
+        outcome.list_lent = listed_column(window, title_model::lent_column);
     }
     outcome.boxes = answers.texts();
     return outcome;

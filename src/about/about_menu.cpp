@@ -6,9 +6,12 @@
 #include "ui/main_window.h"
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QScreen>
+#include <QStyle>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -72,8 +75,26 @@ void about_menu::slot_help()
     const QIcon icon(kino::dialog_icon);
     if (!icon.isNull())
         browser->setWindowIcon(icon);
+    browser->resize(reading_size(*browser, anchor));
     browser->move(anchor.left(), anchor.top());
     browser->show();
+}
+
+QSize about_menu::reading_size(const QWidget &browser, const QRect &anchor) const
+{
+    // Lines of about 80 characters, and every line the screen has room for
+    // below the main window's top; never less than the minimum.
+    const QFontMetrics metrics(browser.font());
+    const int frame = browser.style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4 * metrics.averageCharWidth();
+    QSize wanted(80 * metrics.averageCharWidth() + frame, m_help_height);
+    if (const QScreen *screen = m_main_window->screen()) {
+        const QRect room = screen->availableGeometry();
+        // The window's title bar sits above the browser.
+        const int title_bar = 2 * metrics.lineSpacing();
+        wanted.setWidth(qMin(wanted.width(), room.right() + 1 - anchor.left()));
+        wanted.setHeight(room.bottom() + 1 - anchor.top() - title_bar);
+    }
+    return wanted.expandedTo(QSize(m_help_width, m_help_height));
 }
 
 void about_menu::slot_about()

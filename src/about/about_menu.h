@@ -21,6 +21,9 @@ public slots:
 private:
     // The manual of the interface language, next to the program.
     QString help_page_path() const;
+    // A comfortable size to read the manual in, within the screen, from the
+    // main window's top-left corner.
+    QSize reading_size(const QWidget &browser, const QRect &anchor) const;
     // The five lines of the about box.
     static QString about_text();
 

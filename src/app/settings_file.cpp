@@ -3,20 +3,114 @@
 #include "app_paths.h"
 #include "constants.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <utility>
+
+namespace {
+
+const QFileDevice::Permissions owner_only = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+const QFileDevice::Permissions others_rights = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+    | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+
+// The file as it is now with the changes applied, in the toolkit's own INI
+// form. The toolkit writes it into a private copy: had it written
+// settings.ini itself, a refused write would stay in its memory, shown to
+// every later reader as if stored and written again by the next one.
+bool merged_content(const QString &source, const std::map<QString, QVariant> &changes, QByteArray &content,
+                    QString &reason)
+{
+    QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/kinoshelf-settings-XXXXXX.ini"));
+    if (!copy.open()) {
+        reason = copy.errorString();
+        return false;
+    }
+    QFile current(source);
+    if (current.exists()) {
+        if (!current.open(QIODevice::ReadOnly)) {
+            reason = current.errorString();
+            return false;
+        }
+        const QByteArray bytes = current.readAll();
+        if (copy.write(bytes) != bytes.size()) {
+            reason = copy.errorString();
+            return false;
+        }
+    }
+    copy.close();
+    {
+        QSettings ini(copy.fileName(), QSettings::IniFormat);
+        for (const auto &[key, value] : changes)
+            ini.setValue(key, value);
+        ini.sync();
+        if (ini.status() != QSettings::NoError) {
+            reason = settings_file::tr("No room for the new settings in %1.")
+                         .arg(QDir::toNativeSeparators(QDir::tempPath()));
+            return false;
+        }
+    }
+    QFile merged(copy.fileName());
+    if (!merged.open(QIODevice::ReadOnly)) {
+        reason = merged.errorString();
+        return false;
+    }
+    content = merged.readAll();
+    return true;
+}
+
+// Puts the new content in the place of the file through a temporary file
+// beside it; a folder that takes no new file fails the write rather than
+// having the file half rewritten in place.
+bool replace_file(const QString &target, const QByteArray &content, QString &reason)
+{
+    const QDateTime before = QFileInfo(target).lastModified();
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly)) {
+        reason = file.errorString();
+        return false;
+    }
+    file.setPermissions(owner_only);
+    if (file.write(content) != content.size()) {
+        reason = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        reason = file.errorString();
+        return false;
+    }
+    // The toolkit takes a file of the size and time it read last for the
+    // file it read: a rewrite within the same millisecond must not look so.
+    if (before.isValid() && QFileInfo(target).lastModified() == before) {
+        QFile written(target);
+        if (written.open(QIODevice::ReadWrite))
+            written.setFileTime(before.addMSecs(1), QFileDevice::FileModificationTime);
+    }
+    return true;
+}
+
+} // namespace
 
 settings_file::settings_file()
     : m_settings(path(), QSettings::IniFormat)
-{ }
+{
+    // An older file may be open to everyone; the password in it is not. A
+    // file the user made read-only keeps the rights the user gave it.
+    const QFileDevice::Permissions rights = QFile::permissions(path());
+    if ((rights & QFileDevice::WriteOwner) && (rights & others_rights))
+        QFile::setPermissions(path(), rights & ~others_rights);
+}
 
 settings_file::~settings_file()
 {
-    m_settings.sync();
-    if (QFile::exists(path()))
-        QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!m_changes.empty())
+        save();
 }
 
 QString settings_file::path()
@@ -29,19 +123,47 @@ bool settings_file::exists()
     return QFile::exists(path());
 }
 
+bool settings_file::is_read_only()
+{
+    const QFileInfo file(path());
+    return file.exists() && (!file.permission(QFileDevice::WriteOwner) || !file.isWritable());
+}
+
 bool settings_file::contains(const QString &key) const
 {
-    return m_settings.contains(key);
+    return m_changes.count(key) != 0 || m_settings.contains(key);
+}
+
+QVariant settings_file::value(const QString &key) const
+{
+    const auto change = m_changes.find(key);
+    return change != m_changes.end() ? change->second : m_settings.value(key);
 }
 
 QString settings_file::text(const QString &key) const
 {
-    return m_settings.value(key).toString();
+    return value(key).toString();
 }
 
 void settings_file::set(const QString &key, const QVariant &value)
 {
-    m_settings.setValue(key, value);
+    m_changes[key] = value;
+}
+
+settings_write settings_file::save()
+{
+    // Taken out first: a refused write leaves the stored values to be read.
+    const std::map<QString, QVariant> changes = std::exchange(m_changes, {});
+    if (changes.empty())
+        return {};
+    if (is_read_only())
+        return {settings_write::outcome::read_only, tr("The file is read-only.")};
+    QByteArray content;
+    QString reason;
+    if (!merged_content(path(), changes, content, reason) || !replace_file(path(), content, reason))
+        return {settings_write::outcome::not_written, reason};
+    m_settings.sync(); // reads the new file
+    return {};
 }
 
 namespace {

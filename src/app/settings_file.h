@@ -1,32 +1,59 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QSettings>
 #include <QString>
 #include <QVariant>
 
+#include <map>
+
+// How writing the changes to settings.ini ended.
+struct settings_write
+{
+    enum class outcome {
+        written, // every change is in the file (or there was none)
+        read_only, // the user made the file read-only: it is left as it is
+        not_written, // the system refused the file (a read-only folder, a full disk)
+    };
+    outcome result = outcome::written;
+    QString reason; // why nothing was written
+    bool ok() const { return result == outcome::written; }
+};
+
 // Access to settings.ini next to the program. The file is never held open:
-// each access builds one of these, reads or writes, and lets it go, which
-// writes pending changes to disk. The file holds the FTP password, so it is
-// kept readable and writable by its owner only.
+// each access builds one of these, reads, and lets it go. Changes are kept
+// until save() (or the end of the object) writes them all at once: the new
+// file replaces the old one whole, or the old one stays as it was and no
+// reader of the program sees the changes. The file holds the FTP password,
+// so it is kept readable and writable by its owner only.
 class settings_file
 {
+    Q_DECLARE_TR_FUNCTIONS(settings_file)
+
 public:
     settings_file();
+    // Writes the changes that save() did not, saying nothing of a failure.
     ~settings_file();
     settings_file(const settings_file &) = delete;
     settings_file &operator=(const settings_file &) = delete;
 
     static QString path();
     static bool exists();
+    // Whether the user took the write permission away from the file; such a
+    // file is never replaced.
+    static bool is_read_only();
 
     bool contains(const QString &key) const;
+    QVariant value(const QString &key) const; // the change not yet saved, or the stored value
     QString text(const QString &key) const; // empty when missing
     void set(const QString &key, const QVariant &value);
 
-    QSettings &ini() { return m_settings; }
+    // Writes the changes made so far; afterwards there are none.
+    settings_write save();
 
 private:
-    QSettings m_settings;
+    QSettings m_settings; // for reading only: save() writes through a private copy
+    std::map<QString, QVariant> m_changes;
 };
 
 namespace settings {

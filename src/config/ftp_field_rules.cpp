@@ -5,6 +5,21 @@
 
 namespace ftp_field_rules {
 
+namespace {
+
+// The address when `text` is an IPv6 address ("::1", "fe80::2"), else
+// nothing.
+QString ipv6_address(const QString &text)
+{
+    if (!text.contains(QLatin1Char(':')))
+        return QString();
+    QUrl url;
+    url.setHost(text, QUrl::StrictMode);
+    return url.isValid() ? url.host() : QString();
+}
+
+} // namespace
+
 QString bare_host_name(const QString &typed)
 {
     const QString text = typed.simplified();
@@ -20,6 +35,16 @@ QString bare_host_name(const QString &typed)
     const qsizetype at = host.indexOf(QLatin1Char('@'));
     if (at >= 0)
         host.remove(0, at + 1);
+    // An IPv6 address is made of colons; bracketed, a port may follow it.
+    const qsizetype close = host.indexOf(QLatin1Char(']'));
+    if (host.startsWith(QLatin1Char('[')) && close > 0) {
+        const QString address = ipv6_address(host.mid(1, close - 1));
+        if (!address.isEmpty())
+            return address;
+    }
+    const QString address = ipv6_address(host);
+    if (!address.isEmpty())
+        return address;
     const qsizetype colon = host.indexOf(QLatin1Char(':'));
     if (colon >= 0)
         host.truncate(colon);

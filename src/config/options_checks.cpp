@@ -4,7 +4,6 @@
 
 #include "app/constants.h"
 #include "app/settings_file.h"
-#include "app/start_stop.h"
 #include "config/ftp_field_rules.h"
 #include "ui/dialog_helpers.h"
 #include "ui/main_window.h"
@@ -61,6 +60,8 @@ void options_menu::check_host()
 {
     QLineEdit *edit = ftp_edits[ftp_host];
     const QString host = ftp_field_rules::bare_host_name(edit->text());
+    if (host.isEmpty() && !edit->isModified())
+        return; // a stored host the dialog cannot read is left as it is
     if (host != edit->text())
         replace_text(edit, host);
 }
@@ -108,24 +109,16 @@ void options_menu::check_login(QWidget *carrier)
         replace_text(edit, answer.simplified());
 }
 
-bool options_menu::store_database_choice()
+bool options_menu::store_database_choice(settings_file &file)
 {
     if (!database_chosen)
         return false;
-    QString old_path;
-    if (settings_file::exists()) {
-        settings_file file;
-        old_path = file.text(kino::key_base_file);
-        file.set(kino::key_base_file, database_path_edit->text());
-    }
-    // The run ends with the restart, so the old database gets its backup now.
-    backup_database_file(old_path);
+    file.set(kino::key_base_file, database_path_edit->text());
     return true;
 }
 
-bool options_menu::store_language_choice()
+bool options_menu::store_language_choice(settings_file &file)
 {
-    settings_file file;
     const QString chosen = french_button->isChecked() ? kino::lang_fr : kino::lang_en;
     if (file.text(kino::key_lang) == chosen)
         return false;

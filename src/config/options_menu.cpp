@@ -2,12 +2,14 @@
 
 #include "app/constants.h"
 #include "app/settings_file.h"
+#include "app/start_stop.h"
 #include "config/password_scrambling.h"
 #include "ui/dialog_helpers.h"
 #include "ui/file_questions.h"
 #include "ui/main_window.h"
 
 #include <QButtonGroup>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -83,6 +86,14 @@ void options_menu::slot_display_options()
     tabs->addTab(build_database_tab(), tr("Database"));
     tabs->addTab(build_ftp_tab(), tr("FTP connection"));
     fill_from_settings();
+    // Ctrl+PageDown and Ctrl+PageUp go through the tabs as in other programs.
+    const auto add_tab_key = [window, tabs](const QString &keys, int step) {
+        auto *shortcut = new QShortcut(QKeySequence(keys), window);
+        connect(shortcut, &QShortcut::activated, tabs,
+                [tabs, step] { tabs->setCurrentIndex((tabs->currentIndex() + step + tabs->count()) % tabs->count()); });
+    };
+    add_tab_key(tr("Ctrl+PgDown", "Shortcut to the next tab of the configuration"), 1);
+    add_tab_key(tr("Ctrl+PgUp", "Shortcut to the previous tab of the configuration"), -1);
 
     auto *ok_button = new QPushButton(tr("OK"));
     ok_button->setObjectName(QStringLiteral("ok_button"));
@@ -90,6 +101,8 @@ void options_menu::slot_display_options()
     cancel_button->setObjectName(QStringLiteral("cancel_button"));
     connect(ok_button, &QPushButton::clicked, this, &options_menu::slot_processoptions);
     auto *row = new QHBoxLayout;
+    // The buttons keep their own size, at the right as in other dialogs.
+    row->addStretch(1);
     add_close_buttons(window, row, ok_button, cancel_button);
 
     auto *layout = new QVBoxLayout(window);
@@ -126,14 +139,21 @@ QWidget *options_menu::build_database_tab()
     browse_button->setObjectName(QStringLiteral("database_browse_button"));
     connect(browse_button, &QPushButton::clicked, this, &options_menu::slot_newbdd);
 
+    auto *label = new QLabel(tr("Path to database file : "));
+    name_after_label(label, database_path_edit);
+    browse_button->setToolTip(tr("Choose the database file"));
+    browse_button->setAccessibleName(tr("Choose the database file"));
     auto *grid = new QGridLayout(group);
-    grid->addWidget(new QLabel(tr("Path to database file : ")), 0, 0);
+    grid->addWidget(label, 0, 0);
     grid->addWidget(database_path_edit, 1, 0);
     grid->addWidget(browse_button, 1, 1);
 
+    // The group keeps its own height at the top of the page, so the label
+    // stays just above its field.
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(group);
+    layout->addStretch(1);
     return page;
 }
 
@@ -147,16 +167,17 @@ QWidget *options_menu::build_ftp_tab()
 
     auto *page = new QWidget;
     auto *grid = new QGridLayout(page);
-    grid->addWidget(new QLabel(tr("Host  : ")), 0, 0);
-    grid->addWidget(ftp_edits[ftp_host], 0, 1);
-    grid->addWidget(new QLabel(tr("Port  : ")), 0, 2);
-    grid->addWidget(ftp_edits[ftp_port], 0, 3);
-    grid->addWidget(new QLabel(tr("Path  : ")), 1, 0);
-    grid->addWidget(ftp_edits[ftp_path], 1, 1);
-    grid->addWidget(new QLabel(tr("Login : ")), 2, 0);
-    grid->addWidget(ftp_edits[ftp_login], 2, 1);
-    grid->addWidget(new QLabel(tr("Password : ")), 2, 2);
-    grid->addWidget(ftp_edits[ftp_password], 2, 3);
+    const auto add = [grid](const QString &label_text, QLineEdit *field, int row, int column) {
+        auto *label = new QLabel(label_text);
+        name_after_label(label, field);
+        grid->addWidget(label, row, column);
+        grid->addWidget(field, row, column + 1);
+    };
+    add(tr("Host  : "), ftp_edits[ftp_host], 0, 0);
+    add(tr("Port  : "), ftp_edits[ftp_port], 0, 2);
+    add(tr("Path  : "), ftp_edits[ftp_path], 1, 0);
+    add(tr("Login : "), ftp_edits[ftp_login], 2, 0);
+    add(tr("Password : "), ftp_edits[ftp_password], 2, 2);
     return page;
 }
 
@@ -169,7 +190,7 @@ void options_menu::fill_from_settings()
     if (settings_file::exists()) {
         settings_file file;
         french = file.text(kino::key_lang) == kino::lang_fr;
-        keep = file.ini().value(kino::key_keep_name).toBool();
+        keep = file.value(kino::key_keep_name).toBool();
         for (int field = 0; field < ftp_field_count; ++field)
             ftp_edits[field]->setText(file.text(ftp_keys[field]));
         ftp_edits[ftp_password]->setText(unscramble_password(file.text(kino::key_ftp_password)));
@@ -201,19 +222,39 @@ void options_menu::slot_processoptions()
     }
 
     check_ftp_fields();
-    {
-        settings_file file;
-        file.set(kino::key_keep_name, keep_button->isChecked() ? 1 : 0);
-        for (int field = 0; field < ftp_field_count; ++field) {
-            const QLineEdit *edit = ftp_edits[field];
-            if (!edit->isModified())
-                continue;
-            file.set(ftp_keys[field], field == ftp_password ? scramble_password(edit->text()) : edit->text());
-        }
-    } // written to disk here, before any restart is announced
+    // Every value of this OK goes into the file in one write, so a file
+    // that takes none of them is said once and nothing seems stored.
+    settings_file file;
+    file.set(kino::key_keep_name, keep_button->isChecked() ? 1 : 0);
+    for (int field = 0; field < ftp_field_count; ++field) {
+        const QLineEdit *edit = ftp_edits[field];
+        if (!edit->isModified())
+            continue;
+        file.set(ftp_keys[field], field == ftp_password ? scramble_password(edit->text()) : edit->text());
+    }
+    const QString old_database = file.text(kino::key_base_file);
+    const bool database_changed = store_database_choice(file);
+    const bool language_changed = store_language_choice(file);
+    const settings_write written = file.save();
+    if (!written.ok()) {
+        warn_settings_not_saved(written);
+        return;
+    }
 
-    const bool database_changed = store_database_choice();
-    const bool language_changed = store_language_choice();
+    // The run ends with the restart, so the old database gets its backup now.
+    if (database_changed)
+        backup_database_file(old_database);
     if (database_changed || language_changed)
         announce_restart();
+}
+
+void options_menu::warn_settings_not_saved(const settings_write &written)
+{
+    const QString file = QDir::toNativeSeparators(settings_file::path());
+    const QString text = written.result == settings_write::outcome::read_only
+        ? tr("The settings file %1 is read-only, so it is left as it is: none of these settings is saved.\n"
+             "Make the file writable, then change the settings again.")
+              .arg(file)
+        : tr("The settings cannot be saved in %1:\n%2\nNone of these settings is saved.").arg(file, written.reason);
+    show_warning_on_carrier(m_main_window->geometry(), tr("Kinoshelf - Warning"), text);
 }

@@ -9,6 +9,8 @@
 #include <array>
 
 class MainWindow;
+class settings_file;
+struct settings_write;
 
 // The five connection values of the upload, in this order.
 enum ftp_field { ftp_host, ftp_port, ftp_path, ftp_login, ftp_password, ftp_field_count };
@@ -47,8 +49,10 @@ private:
     void check_host();
     void check_path(QWidget *carrier);
     void check_login(QWidget *carrier);
-    bool store_database_choice();
-    bool store_language_choice();
+    // Each puts its choice among the file's changes; true when it changed.
+    bool store_database_choice(settings_file &file);
+    bool store_language_choice(settings_file &file);
+    void warn_settings_not_saved(const settings_write &written);
     void announce_restart();
 
     MainWindow *m_main_window;

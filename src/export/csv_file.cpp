@@ -3,8 +3,6 @@
 #include "app/constants.h"
 #include "export/utf8_output.h"
 
-#include <QBuffer>
-
 namespace {
 
 const QChar separator = QLatin1Char(';');
@@ -97,29 +95,4 @@ void csv_file_writer::write_title(const export_row &row)
         m_out.append(QLatin1String(";;"));
     }
     m_out.end_line();
-}
-
-QString csv_field(const QString &text)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    utf8_output out(buffer);
-    append_field(out, text);
-    out.finish();
-    return QString::fromUtf8(bytes);
-}
-
-QString csv_file(const export_labels &labels, const QVector<export_row> &rows)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    utf8_output out(buffer);
-    csv_file_writer file(out, labels);
-    file.write_header();
-    for (const export_row &row : rows)
-        file.write_title(row);
-    out.finish();
-    return QString::fromUtf8(bytes);
 }

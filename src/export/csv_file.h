@@ -22,11 +22,3 @@ private:
     export_labels m_labels;
     QString m_borrower; // reused from line to line
 };
-
-// The whole file as text.
-QString csv_file(const export_labels &labels, const QVector<export_row> &rows);
-
-// A field as a spreadsheet reads it back: unchanged, unless it holds a
-// separator, a double quote or a line break; then it is quoted, with its
-// double quotes doubled.
-QString csv_field(const QString &text);

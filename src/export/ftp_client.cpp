@@ -17,7 +17,7 @@ ftp_client::ftp_client(QObject *parent)
 
 ftp_client::~ftp_client()
 {
-    m_abort = true;
+    m_quit = true;
     m_wakeup.wake();
     if (m_worker)
         m_worker->wait();
@@ -125,7 +125,7 @@ void ftp_client::run_commands(std::vector<ftp_command> commands)
     // the destructor waits for the worker, so `this` outlives it.
     m_worker.reset(QThread::create([this, commands = std::move(commands), state = m_state, limits = m_limits,
                                     security = m_security, on = std::move(on)] {
-        ftp_session session(m_curl, limits, security, m_abort, m_wakeup, on);
+        ftp_session session(m_curl, limits, security, m_abort, m_quit, m_wakeup, on);
         ftp_outcome outcome = session.run(commands, state);
         QMetaObject::invokeMethod(
             this,
@@ -239,6 +239,8 @@ QString ftp_client::reason_text(const ftp_outcome &outcome) const
         return tr("The path holds characters that cannot be sent to the server.");
     case CURLE_UPLOAD_FAILED:
         return tr("The server refused to store the file.");
+    case CURLE_QUOTE_ERROR:
+        return tr("The server took the new file but refused to put it in place of the old one.");
     case CURLE_REMOTE_DISK_FULL:
         return tr("The server has no room left for the file.");
     case CURLE_WEIRD_SERVER_REPLY:

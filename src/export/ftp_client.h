@@ -18,13 +18,17 @@ class QThread;
 // the window never waits for the server. The end of the queue is reported
 // once by done(); the first failing command drops the ones after it.
 //
+// A file replaces the one on the server only once it got there whole (see
+// ftp_session); a cancelled or failed transfer leaves the old one.
+//
 // The connection is upgraded to TLS when the server offers it and stays in
 // plain FTP otherwise, which connection_unencrypted() tells before the
-// login goes out. A certificate that cannot be verified pauses the queue
-// with certificate_unverified(); answer_certificate() goes on or ends it.
-// A server that does not accept the connection within 30 seconds, or lets
-// a transfer or an answer stall for 30 seconds, ends the queue with an
-// error.
+// login goes out; a server that must encrypt (set_security) is left before
+// the login when it refuses. A certificate that cannot be verified pauses
+// the queue with certificate_unverified(); answer_certificate() goes on or
+// ends it. A server that does not accept the connection within 30 seconds,
+// or takes no data and gives no answer for 30 seconds, ends the queue with
+// an error; a slow one is waited for.
 class ftp_client : public QObject
 {
     Q_OBJECT
@@ -45,7 +49,8 @@ public:
     void close();
 
     // Stops the transfer under way and drops the commands not yet run;
-    // done(true) follows once the worker has let go of the connection.
+    // done(true) follows once the worker has let go of the connection and
+    // removed from the server the part of the file it had sent.
     void abort();
 
     // The answer to certificate_unverified(): with `trust`, the queue goes
@@ -55,6 +60,11 @@ public:
 
     // What went wrong, for the user; empty while nothing failed.
     QString errorString() const { return m_error_text; }
+    // Whether the last transfer, or the check of a close, went over TLS.
+    bool encrypted() const { return m_state.encrypted; }
+    // The key accepted for this server: the one set, or the one the user
+    // trusted through answer_certificate().
+    QByteArray trusted_key() const { return m_security.trusted_key; }
 
     // Apply to the commands that start afterwards.
     void set_limits(const ftp_limits &limits) { m_limits = limits; }
@@ -86,6 +96,7 @@ private:
     CURL *m_curl = nullptr; // the connection, used by one worker at a time
     std::unique_ptr<QThread> m_worker;
     std::atomic_bool m_abort {false};
+    std::atomic_bool m_quit {false};
     ftp_wakeup m_wakeup;
     bool m_running = false;
     bool m_start_scheduled = false;

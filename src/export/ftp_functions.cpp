@@ -7,6 +7,7 @@
 #include "config/options_menu.h"
 #include "export/database_menu.h"
 #include "export/ftp_client.h"
+#include "export/ftp_known_servers.h"
 #include "export/server_certificate.h"
 #include "ui/dialog_helpers.h"
 #include "ui/dialog_keys.h"
@@ -26,31 +27,6 @@
 
 #include <limits>
 #include <memory>
-
-namespace {
-
-// The key the user trusted for `server`, or nothing when another server's
-// certificate is the one remembered.
-QByteArray trusted_key_for(const QString &server)
-{
-    if (!settings_file::exists())
-        return QByteArray();
-    const settings_file file;
-    if (file.text(kino::key_ftp_trusted_server) != server)
-        return QByteArray();
-    return file.text(kino::key_ftp_trusted_key).toLatin1();
-}
-
-void remember_trusted_key(const QString &server, const QByteArray &key)
-{
-    if (!settings_file::exists())
-        return; // this upload goes on; nothing is created for it
-    settings_file file;
-    file.set(kino::key_ftp_trusted_server, server);
-    file.set(kino::key_ftp_trusted_key, QString::fromLatin1(key));
-}
-
-} // namespace
 
 ftp_functions::ftp_functions(MainWindow *main_window)
     : m_main_window(main_window)
@@ -113,7 +89,7 @@ void ftp_functions::slot_connexion()
     if (m_window)
         m_window->close();
     m_carrier = std::move(carrier);
-    m_server = values[ftp_host] + QLatin1Char(':') + QString::number(port);
+    m_server = ftp_known_servers::server_name(values[ftp_host], port);
 
     show_progress_window();
 
@@ -125,7 +101,8 @@ void ftp_functions::slot_connexion()
     connect(client, &ftp_client::dataTransferProgress, this, &ftp_functions::slot_progression);
     connect(client, &ftp_client::connection_unencrypted, this, &ftp_functions::slot_unencrypted);
     connect(client, &ftp_client::certificate_unverified, this, &ftp_functions::slot_certificate);
-    client->set_security({trusted_key_for(m_server)});
+    client->set_security(ftp_known_servers::security_for(m_server));
+    client->set_limits(m_limits);
     page->setParent(client);
     client->connectToHost(values[ftp_host], port);
     client->login(values[ftp_login], password);
@@ -254,7 +231,7 @@ void ftp_functions::slot_certificate(const server_certificate &certificate, bool
     if (!client || client != m_client)
         return; // given up while the question was open
     if (answer == QMessageBox::Yes)
-        remember_trusted_key(m_server, certificate.key_pin);
+        ftp_known_servers::remember(m_server, certificate.key_pin);
     client->answer_certificate(answer == QMessageBox::Yes);
 }
 
@@ -266,8 +243,12 @@ void ftp_functions::slot_endupload(bool error)
     const QString reason = client->errorString();
     client->deleteLater(); // and the page file with it
     m_client = nullptr;
-    if (error)
+    if (error) {
         show_end(tr("Error has occured during transfert.\n Return error is : \n\n") + reason);
-    else
-        show_end(tr("Upload done."));
+        return;
+    }
+    // From now on this server must encrypt: a refusal would be a downgrade.
+    if (client->encrypted())
+        ftp_known_servers::remember(m_server, client->trusted_key());
+    show_end(tr("Upload done."));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "export/ftp_session.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -24,6 +26,9 @@ public:
     ~ftp_functions() override;
 
     void set_sources(options_menu *options, database_menu *exports);
+    // How long a server may stay silent or take no data; the uploads that
+    // start afterwards use them.
+    void set_limits(const ftp_limits &limits) { m_limits = limits; }
 
 public slots:
     void slot_connexion();
@@ -44,6 +49,7 @@ private:
     MainWindow *m_main_window;
     options_menu *m_options = nullptr;
     database_menu *m_exports = nullptr;
+    ftp_limits m_limits;
     // The current upload: its carrier (never shown; it places the boxes
     // asked during the transfer), its client and its server ("host:port").
     // A client that is no longer current is aborted and its results go

@@ -3,8 +3,6 @@
 #include "app/constants.h"
 #include "export/utf8_output.h"
 
-#include <QBuffer>
-
 namespace {
 
 const char *const head_lines[] = {
@@ -190,19 +188,4 @@ void html_page_writer::write_borrower_cell(const export_row &row)
         break;
     }
     m_out.append(QLatin1String("</td>"));
-}
-
-QString html_page(const export_labels &labels, const export_counts &counts, const QVector<export_row> &rows)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    utf8_output out(buffer);
-    html_page_writer page(out, labels);
-    page.write_head(counts);
-    for (const export_row &row : rows)
-        page.write_title(row);
-    page.write_end();
-    out.finish();
-    return QString::fromUtf8(bytes);
 }

@@ -27,6 +27,3 @@ private:
     utf8_output &m_out;
     export_labels m_labels;
 };
-
-// The whole page as text.
-QString html_page(const export_labels &labels, const export_counts &counts, const QVector<export_row> &rows);

@@ -12,7 +12,6 @@
 #include <QCoreApplication>
 #include <QIcon>
 #include <QInputDialog>
-#include <QMessageBox>
 #include <QWidget>
 
 #include <algorithm>
@@ -78,7 +77,7 @@ lending_questions::lending_questions(MainWindow *main_window, sql_functions *dat
     , m_borrowers(borrowers)
 { }
 
-bool lending_questions::ask_borrower_name(QString &name)
+bool lending_questions::ask_borrower_name(QString &name, bool &remember)
 {
     const QRect anchor = m_main_window->geometry();
     QWidget carrier;
@@ -107,8 +106,7 @@ bool lending_questions::ask_borrower_name(QString &name)
         }
 
         const QString normalised = normalise_entry(typed, borrower_name_limit, true);
-        if (keep && !contains_ignoring_case(choices, normalised))
-            m_borrowers->add_borrower_name(normalised);
+        remember = keep && !contains_ignoring_case(choices, normalised);
         name = normalised;
         return true;
     }
@@ -160,8 +158,7 @@ bool lending_questions::skip_already_lent(const QString &title, const stored_tit
     // never read as markup.
     const QString question = QStringLiteral("<strong>") + title.toHtmlEscaped() + QStringLiteral("</strong>")
         + tr(" is already lent. Do you want to change the name of the borrower");
-    const auto answer = QMessageBox::question(&carrier, QString(), question, QMessageBox::Yes | QMessageBox::No);
-    return answer != QMessageBox::Yes;
+    return !ask_yes_no_box(&carrier, question);
 }
 
 bool lending_questions::combo_comes_back(const disc_loans &loans, const QString &disc)
@@ -181,9 +178,9 @@ bool lending_questions::combo_comes_back(const disc_loans &loans, const QString 
     return false;
 }
 
-bool lending_questions::decide_return_disc(const QString &title, bool known_lent, QString &disc)
+bool lending_questions::decide_return_disc(const QString &title, const stored_title &stored, bool known_lent,
+                                           QString &disc)
 {
-    const stored_title stored = read_title(title);
     const QVector<disc_loans> &rows = stored.rows;
     if (!kino::is_combo_type(stored.type)) {
         disc = stored.type;

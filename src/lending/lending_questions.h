@@ -40,7 +40,10 @@ public:
     // Asks until a usable name is given (true) or the box is cancelled
     // (false). `name` is the name given last in this run: it is offered
     // again and, on success, replaced by the new normalised name.
-    bool ask_borrower_name(QString &name);
+    // `remember` tells whether it is a name to add to the remembered ones;
+    // the caller stores it with the loan, so that a name is remembered only
+    // when a loan to it is written.
+    bool ask_borrower_name(QString &name, bool &remember);
 
     // Every stored row of the title, read at once so that boxes can be
     // shown while the rows are looked at.
@@ -60,7 +63,7 @@ public:
     // Whether the disc can be taken back. `known_lent` tells that the title
     // came from the list of lent titles. For a combo the user picks the disc;
     // a cancelled pick leaves `disc` empty.
-    bool decide_return_disc(const QString &title, bool known_lent, QString &disc);
+    bool decide_return_disc(const QString &title, const stored_title &stored, bool known_lent, QString &disc);
 
 private:
     bool pick_combo_disc(const QString &label, QString &disc);

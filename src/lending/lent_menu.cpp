@@ -80,6 +80,7 @@ void lent_menu::open_search_form(QWidget *form, void (lent_menu::*on_ok)())
     auto *grid = new QGridLayout;
     auto *label = new QLabel(tr("Movie title : "), form);
     m_search_field = new QLineEdit(form);
+    name_after_label(label, m_search_field);
     auto *row = new QHBoxLayout;
     auto *ok = new QPushButton(tr("OK"), form);
     auto *cancel = new QPushButton(tr("Cancel"), form);
@@ -91,11 +92,12 @@ void lent_menu::open_search_form(QWidget *form, void (lent_menu::*on_ok)())
 }
 
 void lent_menu::open_result_form(QWidget *form, const QStringList &entries, const QStringList &titles,
-                                 void (lent_menu::*on_ok)(), int button_row)
+                                 const QString &name, void (lent_menu::*on_ok)(), int button_row)
 {
     m_result_titles = titles;
     m_result_model = new QStringListModel(entries, form);
     m_result_view = new QListView(form);
+    m_result_view->setAccessibleName(name);
     m_result_view->setModel(m_result_model);
     m_result_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     // The entries name stored titles; they are chosen, not edited.
@@ -110,6 +112,8 @@ void lent_menu::open_result_form(QWidget *form, const QStringList &entries, cons
     grid->addWidget(m_result_view, 0, 0, 1, 4);
     grid->addLayout(row, button_row, 3);
     form->setLayout(grid);
+    // Arrows and Space choose at once; nothing is chosen yet.
+    m_result_view->setFocus(Qt::OtherFocusReason);
     form->show();
 }
 
@@ -172,55 +176,97 @@ void lent_menu::slot_lent_displaytitles()
     while (m_query_result->query.next())
         titles.append(m_query_result->query.value(1).toString());
 
-    open_result_form(new_form(tr("Kinoshelf - Lent title"), 2), titles, titles, &lent_menu::slot_lent_sql, 2);
+    open_result_form(new_form(tr("Kinoshelf - Lent title"), 2), titles, titles, tr("Matching titles"),
+                     &lent_menu::slot_lent_sql, 2);
 }
 
-bool lent_menu::lend_current_title(const disc_loans &planned)
+bool lent_menu::lend_titles(const QStringList &titles, lend_progress &progress, bool remember_name)
 {
-    const stored_title stored = m_questions->read_title(m_current_title);
-    if (!m_questions->choose_lend_disc(m_current_title, stored, m_disc_choice))
-        return false;
-    return !m_questions->skip_already_lent(m_current_title, stored, m_disc_choice, planned);
-}
-
-bool lent_menu::lend_titles(const QStringList &titles, lend_progress &progress)
-{
-    if (titles.isEmpty())
-        return false;
-    change_batch batch(m_database);
-    if (!batch.started())
-        return false;
-    // Every question first, so that no answer is awaited halfway through
-    // the writing.
+    // Every question first, with no transaction open: another window of
+    // Kinoshelf can write while a box waits for its answer.
     std::vector<planned_change> plan;
+    QStringList vanished;
     // A title met again in the same action counts as lent already, as if
     // its first loan were written.
     QHash<QString, disc_loans> planned;
     for (int i = 0; i < titles.size(); ++i) {
         progress.set_value(i);
         m_current_title = titles.at(i);
-        if (!lend_current_title(planned.value(m_current_title)))
+        const stored_title stored = m_questions->read_title(m_current_title);
+        if (stored.rows.isEmpty()) {
+            note_if_vanished(m_current_title, vanished);
+            continue;
+        }
+        if (!m_questions->choose_lend_disc(m_current_title, stored, m_disc_choice)
+            || m_questions->skip_already_lent(m_current_title, stored, m_disc_choice, planned.value(m_current_title)))
             continue;
         plan.push_back({m_current_title, m_disc_choice, i});
         mark_lent(planned[m_current_title], m_disc_choice);
     }
-    // The bar goes through the titles again as their loans are written.
-    for (const planned_change &loan : plan) {
-        progress.set_written(loan.position);
-        m_database->run_query(request::lend_title, loan.title, loan.disc, m_borrower_name);
+
+    bool lent = false;
+    if (!plan.empty()) {
+        change_batch batch(m_database);
+        if (batch.started()) {
+            // The bar goes through the titles again as their loans are written.
+            for (const planned_change &loan : plan) {
+                progress.set_written(loan.position);
+                if (!still_stored(loan.title, vanished))
+                    continue;
+                m_database->run_query(request::lend_title, loan.title, loan.disc, m_borrower_name);
+                lent = true;
+            }
+            // The name is remembered with its loans, or not at all.
+            if (lent && remember_name)
+                m_borrowers->add_borrower_name(m_borrower_name);
+            progress.paint_now();
+            lent = batch.commit() && lent;
+        }
     }
-    progress.paint_now();
-    return batch.commit() && !plan.empty();
+    say_vanished(vanished);
+    return lent || !vanished.isEmpty();
+}
+
+bool lent_menu::still_stored(const QString &title, QStringList &vanished)
+{
+    if (vanished.contains(title))
+        return false;
+    if (!m_questions->read_title(title).rows.isEmpty())
+        return true;
+    // A read that failed is no news of the title: the write goes on and
+    // speaks for itself.
+    return !note_if_vanished(title, vanished);
+}
+
+bool lent_menu::note_if_vanished(const QString &title, QStringList &vanished) const
+{
+    // Only a read that succeeded and found no row says the title is gone.
+    if (!m_query_result->succeeded)
+        return false;
+    vanished.append(title);
+    return true;
+}
+
+void lent_menu::say_vanished(const QStringList &titles)
+{
+    if (titles.isEmpty())
+        return;
+    show_warning_on_carrier(m_main_window->geometry(), tr("Kinoshelf - Warning"),
+                            tr("No longer in the catalogue, so left out:\n%1\nAnother window of Kinoshelf or another "
+                               "program has removed or renamed it since the list was shown. The list now shows the "
+                               "catalogue as it is.")
+                                .arg(titles.join(QLatin1Char('\n'))));
 }
 
 void lent_menu::slot_lent_sql()
 {
     const bool from_result_list = triggered_by_result_form();
-    if (m_questions->ask_borrower_name(m_borrower_name)) {
+    bool remember_name = false;
+    if (m_questions->ask_borrower_name(m_borrower_name, remember_name)) {
         const QStringList titles = chosen_titles(from_result_list);
         const int row = from_result_list ? 0 : last_selected_row();
         lend_progress no_window(false, QRect(), QString(), 0);
-        if (lend_titles(titles, no_window))
+        if (lend_titles(titles, no_window, remember_name))
             m_main_window->refresh_after_change(row);
     }
     if (from_result_list)
@@ -238,12 +284,13 @@ void lent_menu::slot_lentlist_lent()
         return;
     // The list is emptied whatever happens to its titles.
     const QStringList titles = std::exchange(m_lent_list, QStringList());
-    if (!m_questions->ask_borrower_name(m_borrower_name))
+    bool remember_name = false;
+    if (!m_questions->ask_borrower_name(m_borrower_name, remember_name))
         return;
 
     lend_progress progress(titles.size() > titles_without_progress, m_main_window->geometry(),
                            tr("Kinoshelf - Lent titles"), static_cast<int>(titles.size()));
-    const bool lent = lend_titles(titles, progress);
+    const bool lent = lend_titles(titles, progress, remember_name);
     // The list is shown again while the window still says the work goes on.
     if (lent) {
         progress.paint_now();
@@ -287,7 +334,7 @@ void lent_menu::slot_back_displaytitles()
             titles.append(title);
         }
     }
-    open_result_form(form, entries, titles, &lent_menu::slot_back_sql, 1);
+    open_result_form(form, entries, titles, tr("Matching lent titles"), &lent_menu::slot_back_sql, 1);
 }
 
 void lent_menu::slot_back_sql()
@@ -303,23 +350,38 @@ void lent_menu::slot_back_sql()
 
 bool lent_menu::return_titles(const QStringList &titles, bool known_lent)
 {
-    if (titles.isEmpty())
-        return false;
-    change_batch batch(m_database);
-    if (!batch.started())
-        return false;
-    // Every question first, then the returns in one go.
+    // Every question first, with no transaction open, then the returns in
+    // one go.
     std::vector<planned_change> plan;
+    QStringList vanished;
     for (const QString &title : titles) {
         m_current_title = title;
-        if (m_questions->decide_return_disc(m_current_title, known_lent, m_disc_choice)) {
+        const stored_title stored = m_questions->read_title(m_current_title);
+        if (stored.rows.isEmpty()) {
+            note_if_vanished(m_current_title, vanished);
+            continue;
+        }
+        if (m_questions->decide_return_disc(m_current_title, stored, known_lent, m_disc_choice)) {
             plan.push_back({m_current_title, m_disc_choice});
         } else if (!m_disc_choice.isEmpty()) {
             show_form_warning(m_main_window->geometry(), tr("Kinoshelf - Title back"), 2, tr("Kinoshelf - Warning"),
                               tr("Title (or disc) is not lent."));
         }
     }
-    for (const planned_change &back : plan)
-        m_database->run_query(request::return_title, back.title, back.disc);
-    return batch.commit() && !plan.empty();
+
+    bool returned = false;
+    if (!plan.empty()) {
+        change_batch batch(m_database);
+        if (batch.started()) {
+            for (const planned_change &back : plan) {
+                if (!still_stored(back.title, vanished))
+                    continue;
+                m_database->run_query(request::return_title, back.title, back.disc);
+                returned = true;
+            }
+            returned = batch.commit() && returned;
+        }
+    }
+    say_vanished(vanished);
+    return returned || !vanished.isEmpty();
 }

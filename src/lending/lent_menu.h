@@ -61,8 +61,9 @@ private:
                               const QString &bluray_borrower);
     QWidget *new_form(const QString &title, int height_factor);
     void open_search_form(QWidget *form, void (lent_menu::*on_ok)());
-    // `titles` holds the stored title behind each entry.
-    void open_result_form(QWidget *form, const QStringList &entries, const QStringList &titles,
+    // `titles` holds the stored title behind each entry; `name` says what
+    // the list lists.
+    void open_result_form(QWidget *form, const QStringList &entries, const QStringList &titles, const QString &name,
                           void (lent_menu::*on_ok)(), int button_row);
     // Whether the running slot was started by the OK of the open result
     // form, rather than by the main list's context menu.
@@ -71,15 +72,20 @@ private:
     QStringList chosen_titles(bool from_result_list) const;
     int last_selected_row() const;
     void forget_result_form();
-    // Asks the questions for the current title; true when its disc choice is
-    // to be lent. `planned` holds the discs of the title already agreed to
-    // be lent in this action.
-    bool lend_current_title(const disc_loans &planned);
-    // Lends the titles to the current borrower in one batch; true when
-    // something was written.
-    bool lend_titles(const QStringList &titles, lend_progress &progress);
-    // Takes the titles back in one batch; true when something was written.
+    // Lends the titles to the current borrower in one batch, remembering the
+    // name with the loans when asked to; true when the list is to be shown
+    // again (something was written, or a title was found gone).
+    bool lend_titles(const QStringList &titles, lend_progress &progress, bool remember_name);
+    // Takes the titles back in one batch; true as for lend_titles.
     bool return_titles(const QStringList &titles, bool known_lent);
+    // Whether the title is still in the catalogue, looked up inside the
+    // batch right before it is written; a title gone is added to `vanished`.
+    bool still_stored(const QString &title, QStringList &vanished);
+    // After a read of the title that found no row: true, and the title noted
+    // in `vanished`, when the read itself succeeded.
+    bool note_if_vanished(const QString &title, QStringList &vanished) const;
+    // Says which titles the action left out because they are gone.
+    void say_vanished(const QStringList &titles);
 
     QString m_borrower_name;
     QString m_current_title;

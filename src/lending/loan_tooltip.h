@@ -8,12 +8,19 @@
 
 #include <functional>
 
+class QSqlQuery;
 class sql_functions;
 
-// The tooltip of a lent title's LENT and BORROWER cells: since when each of
-// its discs is out and to whom, in the interface language, e.g.
-// "Lent to Paul on 3 December 2026 (12 days ago)". A disc lent before loan
-// dates were kept has no date.
+// What the title list's cells say of a title's loans when the mouse rests
+// on them and to screen readers, in the interface language:
+//  - TITLE: its history, newest first, e.g. "Lent 2 times: to Paul since
+//    3 December 2026, to Anne from 1 to 9 November 2026";
+//  - LENT: since when each of its discs is out and to whom, e.g. "Lent to
+//    Paul on 3 December 2026 (12 days ago)";
+//  - BORROWER: the same, and what else each borrower has now, e.g. "Paul
+//    also has: Alien (DVD, since 2 December 2026)".
+// A disc lent before loan dates were kept has no date and no history. Each
+// text is read from the file by one statement when it is asked for.
 class loan_tooltip
 {
     Q_DECLARE_TR_FUNCTIONS(loan_tooltip)
@@ -21,19 +28,27 @@ class loan_tooltip
 public:
     loan_tooltip(sql_functions *database, const QString &language);
 
-    // Looks the title up (one indexed read of the file) and describes the
-    // discs lent of its stored row of this type.
-    QString describe(const QString &title, const QString &type) const;
+    // The text of the title list's cell in `column` of the row showing this
+    // title and type; empty when there is nothing to tell.
+    QString describe(int column, const QString &title, const QString &type) const;
 
     // The line of one disc; an invalid `lent_on` means the date is unknown.
     static QString loan_line(const QString &borrower, const QDateTime &lent_on, const QDate &today,
                              const QLocale &locale);
+    // A date as the tooltips write it: "3 December 2026", "1er décembre 2026".
+    static QString long_date(const QDate &date, const QLocale &locale);
 
     // The describer the title list calls for its tooltips.
-    static std::function<QString(const QString &, const QString &)> describer(sql_functions *database,
-                                                                              const QString &language);
+    static std::function<QString(int, const QString &, const QString &)> describer(sql_functions *database,
+                                                                                   const QString &language);
 
 private:
+    QString describe_history(const QString &title, const QString &type) const;
+    QString describe_loans(const QString &title, const QString &type, bool with_others) const;
+    // When a loan ran: "from 3 to 17 October 2026", "since 2 December 2026".
+    QString period(const QDate &lent_on, const QDate &returned_on, bool open) const;
+    QString day_text(const QDate &date) const;
+
     sql_functions *m_database;
     QLocale m_locale;
 };

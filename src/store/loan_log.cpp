@@ -30,6 +30,18 @@ const QString films_with_loans
 const QString films_alone = QStringLiteral("SELECT f.Id,f.type,f.dvd_lent,f.bluray_lent,f.dvd_lent_to,"
                                            "f.bluray_lent_to,NULL,NULL,NULL,f.title,NULL FROM films f WHERE ");
 
+// The rows of a title (`t`) and the titles lent now to one of the
+// borrowers its rows name (`n`), found by their open loans (`o`): a look at
+// the loans, never at every title. The title is bound at each placeholder.
+const QString borrower_loans = QStringLiteral(
+    "WITH t AS (SELECT dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to FROM films WHERE title IS ?), "
+    "n AS (SELECT dvd_lent_to AS name FROM t WHERE dvd_lent=1 UNION SELECT bluray_lent_to FROM t WHERE "
+    "bluray_lent=1), "
+    "o AS (SELECT film_id FROM %1 WHERE returned_on='' AND borrower IN n) "
+    "SELECT f.Id,f.type,f.dvd_lent,f.bluray_lent,f.dvd_lent_to,f.bluray_lent_to,l.disc,l.borrower,l.lent_on,"
+    "f.title,f.title IS ? FROM films f LEFT JOIN %1 l ON l.film_id=f.Id AND l.returned_on='' "
+    "WHERE f.title IS ? OR f.Id IN o;");
+
 // The discs a disc choice (or a title type) stands for.
 QStringList discs_of(const QString &choice)
 {
@@ -143,6 +155,17 @@ bool loan_log::move(const open_loan &loan, const QString &disc)
 bool loan_log::record_lend(const QString &title, const QString &disc_choice, const QString &borrower,
                            const QDateTime &now)
 {
+    return record_lend_where(QStringLiteral("f.title IS ?;"), title, disc_choice, borrower, now);
+}
+
+bool loan_log::record_lend_row(qlonglong id, const QString &disc_choice, const QString &borrower, const QDateTime &now)
+{
+    return record_lend_where(QStringLiteral("f.Id=?;"), id, disc_choice, borrower, now);
+}
+
+bool loan_log::record_lend_where(const QString &where, const QVariant &key, const QString &disc_choice,
+                                 const QString &borrower, const QDateTime &now)
+{
     const QStringList discs = discs_of(disc_choice);
     if (discs.isEmpty())
         return true; // the change writes nothing either
@@ -150,7 +173,7 @@ bool loan_log::record_lend(const QString &title, const QString &disc_choice, con
     bool exists = table_exists(ok);
     QVector<film_discs> films;
     QVector<open_loan> loans;
-    if (!ok || !read_films(QStringLiteral("f.title IS ?;"), title, exists, films, loans))
+    if (!ok || !read_films(where, key, exists, films, loans))
         return false;
 
     const QString time = stored_time(now);
@@ -271,6 +294,27 @@ bool loan_log::reinitialise(const QDateTime &now)
     if (!table_exists(ok))
         return ok;
     return m_run(QStringLiteral("UPDATE loans SET returned_on=? WHERE returned_on='';"), {stored_time(now)}, true);
+}
+
+const QString loan_log::table = QStringLiteral("loans");
+
+bool loan_log::select_title_history(const QString &title)
+{
+    return m_run(QStringLiteral("SELECT f.Id,f.type,l.disc,l.borrower,l.lent_on,l.returned_on FROM films f "
+                                "LEFT JOIN %1 l ON l.film_id=f.Id WHERE f.title IS ? "
+                                "ORDER BY f.Id,l.lent_on DESC,l.rowid DESC;")
+                     .arg(table),
+                 {title}, false);
+}
+
+bool loan_log::select_borrower_loans(const QString &title)
+{
+    // Tried first without looking for the table, as select_title_loans().
+    // Without it no loan is known by its borrower: the title's rows alone.
+    return m_run(borrower_loans.arg(table), {title, title, title}, false)
+        || m_run(QStringLiteral("SELECT f.Id,f.type,f.dvd_lent,f.bluray_lent,f.dvd_lent_to,f.bluray_lent_to,"
+                                "NULL,NULL,NULL,f.title,1 FROM films f WHERE f.title IS ?;"),
+                 {title}, false);
 }
 
 bool loan_log::select_title_loans(const QString &title)

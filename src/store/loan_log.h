@@ -40,6 +40,8 @@ public:
     // has this borrower keeps its loan; one lent to someone else comes back
     // and goes out again.
     bool record_lend(const QString &title, const QString &disc_choice, const QString &borrower, const QDateTime &now);
+    // The same for the one title of this Id.
+    bool record_lend_row(qlonglong id, const QString &disc_choice, const QString &borrower, const QDateTime &now);
     // The discs of `disc_choice` of every title stored as `title` come back.
     bool record_return(const QString &title, const QString &disc_choice, const QDateTime &now);
     // The title of this Id becomes a title of `new_type` lent to `borrower`
@@ -59,9 +61,26 @@ public:
     // program's own. Without a loans table the rows come without loans. The
     // rows are left in the query.
     bool select_title_loans(const QString &title);
+    // The rows stored as `title`, each with every loan ever recorded on it,
+    // newest first: 0 Id, 1 type, 2 disc, 3 borrower, 4 lent_on,
+    // 5 returned_on (empty while the disc is out; the last three NULL on a
+    // row never lent). False without a loans table: no history then.
+    bool select_title_history(const QString &title);
+    // The rows stored as `title` and the titles lent now to one of their
+    // borrowers, each with its open loans: the columns of
+    // select_title_loans(), then 9 the title and 10 whether the row is
+    // stored as `title` (1) or is another title of a borrower (0). The
+    // other titles are found by their open loans, so a disc lent before
+    // loans were kept is not among them; the caller checks each against the
+    // title's own lending columns. Without a loans table the rows of
+    // `title` come alone, without loans.
+    bool select_borrower_loans(const QString &title);
 
     // The text a date is stored as.
     static QString stored_time(const QDateTime &time);
+
+    // The table that keeps the loans.
+    static const QString table;
 
     // Inside a batch the table's presence is read once: the batch's
     // transaction sees the file as it was when it first read it, changed by
@@ -97,6 +116,8 @@ private:
     bool need_table(bool &exists);
     // The titles that `where` picks (a condition on the table `films`,
     // named f), each with its open loans when the table is there.
+    bool record_lend_where(const QString &where, const QVariant &key, const QString &disc_choice,
+                           const QString &borrower, const QDateTime &now);
     bool read_films(const QString &where, const QVariant &key, bool with_loans, QVector<film_discs> &films,
                     QVector<open_loan> &loans);
     bool open(const film_discs &film, const QString &disc, const QString &borrower, const QString &lent_on);

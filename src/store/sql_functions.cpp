@@ -336,6 +336,7 @@ void sql_functions::note_change(request code, const QString &title, const QStrin
         m_changes.note_title(title);
         break;
     case request::update_title:
+    case request::lend_title_with_id:
         m_changes.note_id(id.toLongLong());
         break;
     case request::recreate_films_table:
@@ -373,7 +374,9 @@ void sql_functions::run_request(request code, const QString &title, const QStrin
     if (m_batch.active && m_batch.failed && is_change(code))
         return;
     // A transaction of the upgrade keeps the connection it began on too.
-    if (!m_batch.active && !m_in_transaction && !reopen_connection(code != request::select_title_loans))
+    const bool tooltip_read = code == request::select_title_loans || code == request::select_title_history
+        || code == request::select_borrower_loans;
+    if (!m_batch.active && !m_in_transaction && !reopen_connection(!tooltip_read))
         return;
     // In a batch each statement brings its own prepared query.
     if (!m_batch.active) {
@@ -402,6 +405,7 @@ bool sql_functions::is_change(request code)
     case request::delete_title:
     case request::update_title:
     case request::lend_title:
+    case request::lend_title_with_id:
     case request::return_title:
     case request::recreate_films_table:
         return true;
@@ -630,6 +634,18 @@ void sql_functions::run_statements(request code, const QString &title, const QSt
                     type, {borrower, title}, {borrower, borrower, title});
             });
         break;
+    case request::lend_title_with_id:
+        write_with_loans(
+            [&] { return m_loans->record_lend_row(id.toLongLong(), type, borrower, QDateTime::currentDateTime()); },
+            [&] {
+                return write_lending(
+                    QStringLiteral("UPDATE films SET dvd_lent=1,dvd_lent_to=? WHERE Id=?;"),
+                    QStringLiteral("UPDATE films SET bluray_lent=1,bluray_lent_to=? WHERE Id=?;"),
+                    QStringLiteral("UPDATE films SET dvd_lent=1,bluray_lent=1,dvd_lent_to=?,bluray_lent_to=? "
+                                   "WHERE Id=?;"),
+                    type, {borrower, id.toLongLong()}, {borrower, borrower, id.toLongLong()});
+            });
+        break;
     case request::return_title:
         write_with_loans(
             [&] { return m_loans->record_return(title, type, QDateTime::currentDateTime()); },
@@ -654,6 +670,12 @@ void sql_functions::run_statements(request code, const QString &title, const QSt
         break;
     case request::select_title_loans:
         m_result->succeeded = m_loans->select_title_loans(title);
+        break;
+    case request::select_title_history:
+        m_result->succeeded = m_loans->select_title_history(title);
+        break;
+    case request::select_borrower_loans:
+        m_result->succeeded = m_loans->select_borrower_loans(title);
         break;
     case request::ensure_title_index:
         // An old file without films stays as it is.
@@ -696,7 +718,9 @@ void sql_functions::run_statements(request code, const QString &title, const QSt
         exec(borrowers_create_statement, {}, true);
         break;
     case request::insert_borrower_name:
-        exec(QStringLiteral("INSERT INTO borrowers (names) VALUES (?);"), {borrower}, true);
+        // Stored with the loans of a batch, a name that cannot be kept (a
+        // borrowers table of another shape) is let go: the loans still count.
+        exec(QStringLiteral("INSERT INTO borrowers (names) VALUES (?);"), {borrower}, !m_batch.active);
         break;
     case request::begin_batch:
     case request::commit_batch:

@@ -90,11 +90,18 @@ enum class request : int {
     // The rows of a title with the loans still open on them (see loan_log),
     // read for a tooltip: a failed opening is not reported.
     select_title_loans = 31,
+    // As lend_title, for the one row whose Id is `id` (an imported title
+    // that shares its name with other titles).
+    lend_title_with_id = 32,
+    // For the other tooltips, read the same way: every loan ever recorded on
+    // a title, and the titles its borrowers have now (see loan_log).
+    select_title_history = 33,
+    select_borrower_loans = 34,
     // The list's own reading of changed titles: the rows of one title, or
     // the row with one Id, with the list's columns followed by Id and
     // sort_title.
-    select_list_rows_of_title = 32,
-    select_list_row_with_id = 33,
+    select_list_rows_of_title = 35,
+    select_list_row_with_id = 36,
 };
 
 // The columns of the list requests (select_all_titles to

@@ -1,6 +1,7 @@
 #include "title_keys.h"
 
 #include <array>
+#include <string>
 
 namespace {
 
@@ -96,4 +97,14 @@ QString normalise_entry(const QString &text, int max_length, bool is_name)
     if (!s.isEmpty())
         s.replace(0, 1, fold_accents(s.left(1)).toUpper());
     return s;
+}
+
+int moved_article_growth(const QString &stored_title)
+{
+    for (const article &a : articles) {
+        const QString suffix = QString::fromUtf16(a.suffix);
+        if (stored_title.endsWith(suffix))
+            return int(suffix.size() - std::char_traits<char16_t>::length(a.text));
+    }
+    return 0;
 }

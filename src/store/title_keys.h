@@ -16,3 +16,8 @@ QString make_sort_title(const QString &title);
 // letter capitalised without accent. A null result means the input was
 // null or longer than max_length (counted before trimming).
 QString normalise_entry(const QString &text, int max_length, bool is_name);
+
+// How many characters the leading-article rule of normalise_entry added to
+// a stored title that ends with a moved article ("Grand bleu (Le)" was typed
+// "Le grand bleu", two characters shorter); 0 for any other title.
+int moved_article_growth(const QString &stored_title);

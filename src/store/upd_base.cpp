@@ -301,34 +301,35 @@ int count_rows(sql_functions *database, const QString &table)
 
 } // namespace
 
-int upd_base::upgrade_database(sql_functions *database, const QString &version, MainWindow *main_window)
+int upd_base::upgrade_database(sql_functions *database, const QString &version, const progress_opener &open_progress)
 {
     switch (layout_to_convert(database, version)) {
     case old_layout::v1_5:
-        return convert_1_5_layout(database, main_window);
+        return convert_1_5_layout(database, open_progress);
     case old_layout::v1_7:
-        return convert_1_7_layout(database, main_window);
+        return convert_1_7_layout(database, open_progress);
     case old_layout::none:
         break;
     }
     return 2;
 }
 
-int upd_base::convert_1_7_layout(sql_functions *database, MainWindow *main_window)
+int upd_base::convert_1_7_layout(sql_functions *database, const progress_opener &open_progress)
 {
-    return convert(database, main_window, false);
+    return convert(database, open_progress, false);
 }
 
-int upd_base::convert_1_5_layout(sql_functions *database, MainWindow *main_window)
+int upd_base::convert_1_5_layout(sql_functions *database, const progress_opener &open_progress)
 {
-    return convert(database, main_window, true);
+    return convert(database, open_progress, true);
 }
 
-int upd_base::convert(sql_functions *database, MainWindow *main_window, bool with_names)
+int upd_base::convert(sql_functions *database, const progress_opener &open_progress, bool with_names)
 {
     m_failure.clear();
-    upgrade_progress progress(main_window);
-    conversion work {database, progress};
+    upgrade_progress no_progress;
+    const std::unique_ptr<upgrade_progress> shown = open_progress ? open_progress() : nullptr;
+    conversion work {database, shown ? *shown : no_progress};
     const QString films_dump = app_paths::file(films_dump_name);
     const QString names_dump = app_paths::file(names_dump_name);
     const auto remove_dumps = [&] {
@@ -349,8 +350,8 @@ int upd_base::convert(sql_functions *database, MainWindow *main_window, bool wit
 
     // The bar moves once while the dumps are written and once more while
     // they are replayed.
-    progress.set_maximum(count_rows(database, QStringLiteral("films"))
-                         + (with_names ? count_rows(database, QStringLiteral("emprunteurs")) : 0));
+    work.progress.set_maximum(count_rows(database, QStringLiteral("films"))
+                              + (with_names ? count_rows(database, QStringLiteral("emprunteurs")) : 0));
     m_failure = write_films_dump(work, films_dump);
     if (m_failure.isEmpty() && with_names)
         m_failure = write_names_dump(work, names_dump);
@@ -358,7 +359,7 @@ int upd_base::convert(sql_functions *database, MainWindow *main_window, bool wit
         remove_dumps();
         return 1;
     }
-    progress.set_maximum(work.lines);
+    work.progress.set_maximum(work.lines);
 
     QSqlError error = database->begin_transaction();
     if (!error.isValid())

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "store/upgrade_progress.h"
+
 #include <QString>
 #include <QWidget>
 
-class MainWindow;
+#include <functional>
+#include <memory>
+
 class sql_functions;
 
 // Converts databases written by earlier versions to the current layout:
@@ -16,23 +20,27 @@ class sql_functions;
 class upd_base : public QWidget
 {
 public:
+    // Opens what shows a conversion's progress, when a conversion starts;
+    // an empty opener shows nothing.
+    using progress_opener = std::function<std::unique_ptr<upgrade_progress>()>;
+
     // 0 converted, 1 conversion failed or lost rows, 2 nothing to convert.
     // The version is the one the settings file held before this start; a
     // file in an old layout is recognised as well when that text names no
     // old version.
-    int upgrade_database(sql_functions *database, const QString &version, MainWindow *main_window);
+    int upgrade_database(sql_functions *database, const QString &version, const progress_opener &open_progress);
 
     // 0 converted, 1 failed. On failure the safety copy stays; the dump
     // files stay only when the file was converted without some of its rows.
-    int convert_1_7_layout(sql_functions *database, MainWindow *main_window);
-    int convert_1_5_layout(sql_functions *database, MainWindow *main_window);
+    int convert_1_7_layout(sql_functions *database, const progress_opener &open_progress);
+    int convert_1_5_layout(sql_functions *database, const progress_opener &open_progress);
 
     // After a result of 1: what happened and what the user can do, for the
     // main window's warning.
     QString failure_message() const { return m_failure; }
 
 private:
-    int convert(sql_functions *database, MainWindow *main_window, bool with_names);
+    int convert(sql_functions *database, const progress_opener &open_progress, bool with_names);
 
     QString m_failure;
 };

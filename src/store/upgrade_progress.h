@@ -1,34 +1,18 @@
 #pragma once
 
-#include <QElapsedTimer>
-#include <QWidget>
+#include <QString>
 
-class MainWindow;
-class QLabel;
-class QProgressBar;
-
-// The small "Database update" window shown while an older database is
-// converted. The conversion runs inside the main window's construction,
-// away from the event loop, so the window paints itself: at every change of
-// label or range, and while the bar moves, often enough to look alive but
-// not for every row of a large catalogue.
-class upgrade_progress : public QWidget
+// How far a conversion of an older database has come, told to whoever
+// shows it (the windows give a progress window). This one shows nothing.
+class upgrade_progress
 {
 public:
-    // Without a main window (benchmarks) the window is placed on the
-    // primary screen.
-    explicit upgrade_progress(MainWindow *main_window);
+    virtual ~upgrade_progress() = default;
 
-    void set_maximum(int maximum);
-    void set_label(const QString &text);
-    // Paints when the last paint is older than the repaint interval, and
-    // always for the last value of the range.
-    void set_value(int value);
-
-private:
-    void paint_now();
-
-    QLabel *m_label;
-    QProgressBar *m_bar;
-    QElapsedTimer m_since_paint;
+    // The number of rows the bar goes through.
+    virtual void set_maximum(int maximum) { Q_UNUSED(maximum); }
+    // The table being written.
+    virtual void set_label(const QString &text) { Q_UNUSED(text); }
+    // The position of the row at hand, counted from 0; called for every row.
+    virtual void set_value(int value) { Q_UNUSED(value); }
 };

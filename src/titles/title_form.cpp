@@ -35,6 +35,7 @@ QLineEdit *title_form::show_with_field(const QString &label)
     auto *buttons = new QHBoxLayout;
     auto *text = new QLabel(label, m_form);
     auto *field = new QLineEdit(m_form);
+    name_after_label(text, field);
     add_close_buttons(m_form, buttons, m_ok, m_cancel);
     layout_dialog(m_form, grid, buttons, text, field);
     field->setFocus(Qt::OtherFocusReason);
@@ -42,17 +43,20 @@ QLineEdit *title_form::show_with_field(const QString &label)
     return field;
 }
 
-QListView *title_form::show_with_list(const QStringList &texts)
+QListView *title_form::show_with_list(const QStringList &texts, const QString &name)
 {
     auto *grid = new QGridLayout;
     auto *buttons = new QHBoxLayout;
     auto *view = new QListView(m_form);
+    view->setAccessibleName(name);
     view->setModel(new QStringListModel(texts, view));
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     // The list names stored titles; editing one would act on another.
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     add_close_buttons(m_form, buttons, m_ok, m_cancel);
     layout_dialog(m_form, grid, buttons, view);
+    // Arrows and Space choose at once; nothing is chosen yet.
+    view->setFocus(Qt::OtherFocusReason);
     show();
     return view;
 }
@@ -63,12 +67,22 @@ std::vector<entry_row> title_form::show_with_rows(const QString &title_label,
     auto *grid = new QGridLayout;
     std::vector<entry_row> entries;
     int r = 0;
+    const bool several = rows.size() > 1;
     for (const entry_row_content &content : rows) {
         entry_row entry {new QLineEdit(content.title, m_form), new QComboBox(m_form)};
         entry.type->addItems(content.types);
-        grid->addWidget(new QLabel(title_label, m_form), r, 0);
+        auto *title_text = new QLabel(title_label, m_form);
+        auto *type_text = new QLabel(title_menu::tr("Type of disc : "), m_form);
+        name_after_label(title_text, entry.title);
+        name_after_label(type_text, entry.type);
+        if (several) {
+            // Every row says the same: the row number tells them apart.
+            for (QWidget *field : {static_cast<QWidget *>(entry.title), static_cast<QWidget *>(entry.type)})
+                field->setAccessibleName(title_menu::tr("%1, row %2").arg(field->accessibleName()).arg(r + 1));
+        }
+        grid->addWidget(title_text, r, 0);
         grid->addWidget(entry.title, r, 1, 1, 5);
-        grid->addWidget(new QLabel(title_menu::tr("Type of disc : "), m_form), r, 6);
+        grid->addWidget(type_text, r, 6);
         grid->addWidget(entry.type, r, 7);
         entries.push_back(entry);
         ++r;

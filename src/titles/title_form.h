@@ -47,8 +47,9 @@ public:
 
     // A label and a text field on one row; returns the focused field.
     QLineEdit *show_with_field(const QString &label);
-    // A list of texts the user picks one or more of.
-    QListView *show_with_list(const QStringList &texts);
+    // A list of texts the user picks one or more of, named for screen
+    // readers after what it lists; it opens with the focus and nothing chosen.
+    QListView *show_with_list(const QStringList &texts, const QString &name);
     // One row per content item: label, title field, type label, chooser.
     std::vector<entry_row> show_with_rows(const QString &title_label, const std::vector<entry_row_content> &rows);
 

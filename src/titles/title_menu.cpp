@@ -164,7 +164,7 @@ void title_menu::open_result_form(const QString &title, const QString &no_match_
         titles.append(m_query_result->query.value(1).toString());
 
     connect(form.ok_button(), &QPushButton::clicked, this, action);
-    m_result_view = form.show_with_list(titles);
+    m_result_view = form.show_with_list(titles, tr("Matching titles"));
     m_result_ok = form.ok_button();
     remember_form(form.widget());
 }
@@ -222,7 +222,7 @@ bool title_menu::ask_yes_no(const QString &carrier_title, const QString &questio
 {
     QWidget carrier;
     frame_dialog(&carrier, m_main_window->geometry(), carrier_title, dialog_icon(), 1, 1);
-    return QMessageBox::question(&carrier, QString(), question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return ask_yes_no_box(&carrier, question);
 }
 
 // ---- Deleting --------------------------------------------------------------
@@ -250,32 +250,47 @@ void title_menu::slot_delete_sql()
 
 bool title_menu::delete_titles(const QStringList &titles)
 {
-    if (titles.isEmpty())
-        return false;
-    change_batch batch(m_database);
-    if (!batch.started())
-        return false;
-    // Every question first, then the deletions in one go. A title chosen
-    // twice is asked about once.
+    // Every question first, with no transaction open (another window of
+    // Kinoshelf can write while a box waits), then the deletions in one go.
+    // A title chosen twice is asked about once.
     QStringList agreed;
+    QStringList vanished;
     QSet<QString> asked;
     for (const QString &title : titles) {
         if (asked.contains(title))
             continue;
         asked.insert(title);
-        if (agreed_to_delete(title))
+        m_database->run_query(request::select_title, title);
+        const std::vector<stored_loan> loans = read_stored_loans(m_query_result->query);
+        if (loans.empty()) {
+            // A read that failed is no news of the title.
+            if (m_query_result->succeeded)
+                vanished.append(title);
+        } else if (agreed_to_delete(title, loans)) {
             agreed.append(title);
+        }
     }
-    for (const QString &title : std::as_const(agreed))
-        m_database->run_query(request::delete_title, title);
-    return batch.commit() && !agreed.isEmpty();
+
+    bool deleted = false;
+    if (!agreed.isEmpty()) {
+        change_batch batch(m_database);
+        if (batch.started()) {
+            for (const QString &title : std::as_const(agreed)) {
+                if (!still_stored(title, QString(), vanished))
+                    continue;
+                m_database->run_query(request::delete_title, title);
+                deleted = true;
+            }
+            deleted = batch.commit() && deleted;
+        }
+    }
+    say_vanished(vanished);
+    return deleted || !vanished.isEmpty();
 }
 
-bool title_menu::agreed_to_delete(const QString &title)
+bool title_menu::agreed_to_delete(const QString &title, const std::vector<stored_loan> &loans) const
 {
-    m_database->run_query(request::select_title, title);
-    const std::vector<stored_loan> loans = read_stored_loans(m_query_result->query);
-    // The answer for the last stored row counts; no stored row, no deletion.
+    // The answer for the last stored row counts.
     bool agreed = false;
     for (const stored_loan &loan : loans) {
         agreed = !loan.is_lent()
@@ -283,6 +298,32 @@ bool title_menu::agreed_to_delete(const QString &title)
                           tr("Title ") + title.toUpper() + tr(" is set as lent.\nDo you want to delete it?"));
     }
     return agreed;
+}
+
+bool title_menu::still_stored(const QString &title, const QString &id, QStringList &vanished)
+{
+    m_database->run_query(request::select_title_with_id, title);
+    QSqlQuery &query = m_query_result->query;
+    bool found = false;
+    while (query.next())
+        found = found || id.isEmpty() || query.value(0).toString() == id;
+    // A read that failed is no news of the title: the write goes on and
+    // speaks for itself.
+    if (found || !m_query_result->succeeded)
+        return true;
+    vanished.append(title);
+    return false;
+}
+
+void title_menu::say_vanished(const QStringList &titles) const
+{
+    if (titles.isEmpty())
+        return;
+    show_warning_on_carrier(m_main_window->geometry(), tr("Kinoshelf - Warning"),
+                            tr("No longer in the catalogue, so left out:\n%1\nAnother window of Kinoshelf or another "
+                               "program has removed or renamed it since the list was shown. The list now shows the "
+                               "catalogue as it is.")
+                                .arg(titles.join(QLatin1Char('\n'))));
 }
 
 // ---- Updating --------------------------------------------------------------
@@ -306,8 +347,26 @@ void title_menu::slot_update()
     if (titles.isEmpty())
         return;
     load_update_records(titles);
+    // A title the list still shows but the catalogue no longer holds gets
+    // no row: it is said, and the list is shown as it is.
+    QStringList vanished;
+    std::vector<update_record> found;
+    for (size_t i = 0; i < m_update_records.size(); ++i) {
+        if (m_update_records[i].vanished)
+            vanished.append(titles.at(static_cast<int>(i)));
+        else
+            found.push_back(m_update_records[i]);
+    }
+    m_update_records = std::move(found);
+    if (!vanished.isEmpty()) {
+        say_vanished(vanished);
+        m_main_window->refresh_after_change(m_update_row_to_select);
+        if (m_update_records.empty())
+            return;
+    }
 
-    title_form form(m_main_window->geometry(), tr("Kinoshelf - Update title"), static_cast<int>(titles.size()) - 1);
+    title_form form(m_main_window->geometry(), tr("Kinoshelf - Update title"),
+                    static_cast<int>(m_update_records.size()) - 1);
     connect(form.ok_button(), &QPushButton::clicked, this, &title_menu::slot_update_sql);
     std::vector<entry_row_content> rows;
     for (const update_record &record : m_update_records)
@@ -328,6 +387,8 @@ void title_menu::load_update_records(const QStringList &titles)
             record.type = query.value(1).toString();
             record.title = query.value(2).toString();
         }
+        // Only a read that succeeded and found no row says the title is gone.
+        record.vanished = m_query_result->succeeded && record.id.isEmpty();
         m_update_records.push_back(record);
     }
 }
@@ -336,19 +397,27 @@ void title_menu::slot_update_sql()
 {
     const std::vector<entry_row> rows = std::exchange(m_rows, {});
     std::vector<update_record> records = std::exchange(m_update_records, {});
-    change_batch batch(m_database);
-    if (batch.started()) {
-        // Every question first, then the updates in one go.
-        std::vector<update_record> agreed;
-        for (size_t i = 0; i < rows.size() && i < records.size(); ++i) {
-            QString new_title;
-            if (update_row(rows[i], records[i], new_title))
-                agreed.push_back({records[i].id, new_title, rows[i].type->currentText(), records[i].borrower});
-        }
-        for (const update_record &update : agreed)
-            m_database->run_query(request::update_title, update.title, update.type, update.borrower, update.id);
-        batch.commit();
+    // Every question first, with no transaction open, then the updates in
+    // one go.
+    std::vector<std::pair<update_record, update_record>> agreed; // as loaded, as it becomes
+    for (size_t i = 0; i < rows.size() && i < records.size(); ++i) {
+        QString new_title;
+        if (update_row(rows[i], records[i], new_title))
+            agreed.push_back(
+                {records[i], {records[i].id, new_title, rows[i].type->currentText(), records[i].borrower}});
     }
+    QStringList vanished;
+    if (!agreed.empty()) {
+        change_batch batch(m_database);
+        if (batch.started()) {
+            for (const auto &[loaded, update] : agreed) {
+                if (still_stored(loaded.title, loaded.id, vanished))
+                    m_database->run_query(request::update_title, update.title, update.type, update.borrower, update.id);
+            }
+            batch.commit();
+        }
+    }
+    say_vanished(vanished);
     m_main_window->refresh_after_change(m_update_row_to_select);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "titles/title_form.h"
+#include "titles/title_loans.h"
 
 #include <QPointer>
 #include <QString>
@@ -77,6 +78,7 @@ private:
         QString title;
         QString type;
         QString borrower;
+        bool vanished = false; // the catalogue no longer holds the title
     };
 
     // Texts of the boxes that ask for a shorter title.
@@ -108,7 +110,13 @@ private:
     bool agreed_to_update(update_record &record, const QString &new_type);
     // Deletes the agreed titles in one batch; true when something was deleted.
     bool delete_titles(const QStringList &titles);
-    bool agreed_to_delete(const QString &title);
+    bool agreed_to_delete(const QString &title, const std::vector<stored_loan> &loans) const;
+    // Whether the title (the row `id` of it, when given) is still in the
+    // catalogue, looked up inside the batch right before it is written; a
+    // title gone is added to `vanished`.
+    bool still_stored(const QString &title, const QString &id, QStringList &vanished);
+    // Says which titles the action left out because they are gone.
+    void say_vanished(const QStringList &titles) const;
     void load_update_records(const QStringList &titles);
 
     MainWindow *m_main_window;

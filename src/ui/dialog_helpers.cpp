@@ -8,10 +8,12 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextDocumentFragment>
 #include <QWidget>
 
 namespace {
@@ -113,4 +115,30 @@ bool ask_text_showing_all(QWidget *carrier, const QString &title, const QString 
         return false;
     text = box.textValue();
     return true;
+}
+
+void name_after_label(QLabel *label, QWidget *field)
+{
+    label->setBuddy(field);
+    QString words = label->text();
+    while (!words.isEmpty() && (words.back().isSpace() || words.back() == QLatin1Char(':')))
+        words.chop(1);
+    field->setAccessibleName(words.trimmed());
+}
+
+QString plain_words(const QString &text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return QTextDocumentFragment::fromHtml(text).toPlainText();
+}
+
+bool ask_yes_no_box(QWidget *carrier, const QString &question)
+{
+    QMessageBox box(QMessageBox::Question, QString(), question, QMessageBox::Yes | QMessageBox::No, carrier);
+    // A box without a caption is named after its text: never its tags.
+    box.setAccessibleName(plain_words(question));
+    if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+        label->setAccessibleName(plain_words(question));
+    return box.exec() == QMessageBox::Yes;
 }

@@ -6,6 +6,8 @@
 class QGridLayout;
 class QHBoxLayout;
 class QIcon;
+class QLabel;
+class QMessageBox;
 class QPushButton;
 class QWidget;
 
@@ -43,3 +45,15 @@ void show_warning_on_carrier(const QRect &anchor, const QString &title, const QS
 // starts with (as far as the screen allows). True when the user confirmed;
 // `text` then holds the answer.
 bool ask_text_showing_all(QWidget *carrier, const QString &title, const QString &label, QString &text);
+
+// Gives the field the text of the label beside it: the label's buddy for
+// the keyboard, and the field's name (the label's words without their
+// colon) for screen readers.
+void name_after_label(QLabel *label, QWidget *field);
+
+// The words of a text that may be rich text, as a screen reader reads them.
+QString plain_words(const QString &text);
+
+// A Yes/No question over the carrier; true for Yes. A question in rich
+// text is named for screen readers in plain words.
+bool ask_yes_no_box(QWidget *carrier, const QString &question);

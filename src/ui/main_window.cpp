@@ -5,6 +5,7 @@
 #include "config/options_menu.h"
 #include "export/database_menu.h"
 #include "export/ftp_functions.h"
+#include "import/list_drop.h"
 #include "lending/lent_menu.h"
 #include "lending/loan_tooltip.h"
 #include "store/sql_functions.h"
@@ -12,15 +13,19 @@
 #include "titles/title_menu.h"
 #include "ui/dialog_helpers.h"
 #include "ui/display_menu.h"
+#include "ui/progress_window.h"
 #include "ui/title_model.h"
+#include "ui/title_table_view.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -32,6 +37,13 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+namespace {
+
+const QString marked_mode_style = QStringLiteral("background-color: gray;");
+const QString unmarked_mode_style = QStringLiteral("background-color: none;");
+
+} // namespace
 
 window_geometry compute_geometry(int screen_width, int screen_height)
 {
@@ -71,6 +83,7 @@ MainWindow::MainWindow(const QString &language, const QString &version_text)
     create_menus(language);
     create_toolbar();
     create_status_bar();
+    accept_list_drops(this);
     m_ftp->set_sources(m_options, m_export);
 
     // Only a check that read the file and found no titles table makes one:
@@ -91,7 +104,7 @@ MainWindow::MainWindow(const QString &language, const QString &version_text)
     // Nothing is converted or indexed in a file that could not be read.
     if (readable) {
         upd_base upgrade;
-        if (upgrade.upgrade_database(m_database, version_text, this) == 1)
+        if (upgrade.upgrade_database(m_database, version_text, upgrade_progress_opener(geometry())) == 1)
             show_warning_on_carrier(geometry(), tr("Kinoshelf - Warning"), upgrade.failure_message());
         else
             // Files written before titles were indexed, converted or not, get
@@ -121,8 +134,9 @@ void MainWindow::create_title_table()
 {
     m_database->run_query(request::count_all_titles);
     m_title_model = new title_model(m_statistics->total.toInt(), this);
-    m_title_table = new QTableView(m_central_widget);
+    m_title_table = new title_table_view(title_model::title_column, m_central_widget);
     m_title_table->setObjectName(QStringLiteral("title_table"));
+    m_title_table->setAccessibleName(tr("Titles"));
     m_title_table->setModel(m_title_model);
     for (int c = 0; c < title_model::column_count; ++c)
         m_title_table->setColumnWidth(c, m_geometry.column_widths[static_cast<size_t>(c)]);
@@ -238,9 +252,18 @@ void MainWindow::create_toolbar()
     // screen readers.
     const std::array<QString, 5> button_names {tr("All titles"), tr("DVDs"), tr("Blu-rays"), tr("Combos"),
                                                tr("Lent titles")};
+    // The mode shown is the one checked button: screen readers say which
+    // it is, as the grey background shows it.
+    m_mode_group = new QButtonGroup(this);
+    // The grey of the mode shown hides the style's own focus frame: a ring
+    // of the highlight colour shows which button has the keyboard.
+    toolbar->setStyleSheet(QStringLiteral("QPushButton:focus { outline: 2px solid palette(highlight); }"));
+    m_mode_group->setExclusive(true);
     for (size_t m = 0; m < m_mode_buttons.size(); ++m) {
         m_mode_buttons[m] = new QPushButton(toolbar);
         m_mode_buttons[m]->setObjectName(QStringLiteral("mode_button_%1").arg(m));
+        m_mode_buttons[m]->setCheckable(true);
+        m_mode_group->addButton(m_mode_buttons[m], static_cast<int>(m));
         m_mode_buttons[m]->setToolTip(button_names[m]);
         m_mode_buttons[m]->setAccessibleName(button_names[m]);
         m_mode_buttons[m]->setIcon(icons[m]);
@@ -256,6 +279,7 @@ void MainWindow::create_toolbar()
     m_filter_line->setToolTip(tr("Filter titles"));
     m_filter_line->setAccessibleName(tr("Filter titles"));
     m_filter_label->setBuddy(m_filter_line);
+    m_filter_line->installEventFilter(this);
     toolbar->addWidget(m_filter_line);
     toolbar->addAction(m_clear_filter_action);
 
@@ -288,11 +312,15 @@ void MainWindow::highlight_mode(int mode)
     for (QAction *action : m_mode_actions)
         action->setChecked(false);
     const bool is_list_mode = mode >= 0 && mode < static_cast<int>(m_mode_buttons.size());
+    // A search result checks no button, which an exclusive group allows
+    // only while it is not exclusive.
+    m_mode_group->setExclusive(false);
     for (size_t m = 0; m < m_mode_buttons.size(); ++m) {
         const bool marked = is_list_mode && static_cast<int>(m) == mode;
-        m_mode_buttons[m]->setStyleSheet(marked ? QStringLiteral("background-color: gray;")
-                                                : QStringLiteral("background-color: none;"));
+        m_mode_buttons[m]->setChecked(marked);
+        m_mode_buttons[m]->setStyleSheet(marked ? marked_mode_style : unmarked_mode_style);
     }
+    m_mode_group->setExclusive(true);
     if (is_list_mode)
         m_mode_actions[static_cast<size_t>(mode)]->setChecked(true);
 }
@@ -311,8 +339,36 @@ void MainWindow::contextMenuEvent(QContextMenuEvent *event)
 void MainWindow::select_row(int row)
 {
     // A row of the list as shown; a list with fewer rows selects nothing.
-    if (row >= 0 && row < m_title_model->rowCount())
-        m_title_table->selectRow(row);
+    if (row < 0 || row >= m_title_model->rowCount())
+        return;
+    m_title_table->selectRow(row);
+    // The row is selected whole; the keyboard goes on from its title.
+    m_title_table->set_current_title(row);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_filter_line || event->type() != QEvent::KeyPress)
+        return QMainWindow::eventFilter(watched, event);
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    switch (key->key()) {
+    case Qt::Key_Escape:
+        // An empty line leaves Escape to whatever it did before.
+        if (m_filter_line->text().isEmpty())
+            return false;
+        m_display->slot_reset_filter();
+        return true;
+    case Qt::Key_Down:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // On to the titles found.
+        m_title_table->choose_first_title();
+        return true;
+    default:
+        return false;
+    }
 }
 
 void MainWindow::set_row_hidden(int row, bool hide)

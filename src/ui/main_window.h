@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/title_table_view.h"
+
 #include <QMainWindow>
 #include <QModelIndexList>
 #include <QString>
@@ -10,6 +12,7 @@
 #include <vector>
 
 class QAction;
+class QButtonGroup;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -73,6 +76,8 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
+    // Escape, Down and Return in the filter line.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void display_all();
@@ -97,7 +102,7 @@ private:
 
     QWidget *m_central_widget = nullptr;
     title_model *m_title_model = nullptr;
-    QTableView *m_title_table = nullptr;
+    title_table_view *m_title_table = nullptr;
     QLabel *m_statistics_label = nullptr;
     std::array<QAction *, 5> m_mode_actions {};
     QAction *m_clear_filter_action = nullptr;
@@ -116,6 +121,7 @@ private:
     window_geometry m_geometry;
     bool m_database_modified = false;
     std::array<QPushButton *, 5> m_mode_buttons {};
+    QButtonGroup *m_mode_group = nullptr;
     QString m_language;
     // The database object and the feature objects, in the order they were
     // made; they go in the opposite order. They have no parent: none is shown.

@@ -233,17 +233,7 @@ std::vector<int> title_model::rows_with_ids(const std::vector<qlonglong> &ids) c
     return rows;
 }
 
-bool title_model::is_row_hidden(int row_index) const
-{
-    return row_index >= 0 && row_index < stored_rows() && m_rows[static_cast<size_t>(row_index)]->hidden;
-}
 
-QString title_model::stored_text(int row_index, int column) const
-{
-    if (row_index < 0 || row_index >= stored_rows() || column < 0 || column >= column_count)
-        return QString();
-    return m_rows[static_cast<size_t>(row_index)]->cells[static_cast<size_t>(column)];
-}
 
 int title_model::view_row(int stored_row) const
 {
@@ -280,11 +270,14 @@ QVariant title_model::data(const QModelIndex &index, int role) const
     const list_row &r = visible_row(index.row());
     if (role == Qt::DisplayRole)
         return r.cells[static_cast<size_t>(index.column())];
-    // Only the lending cells of a lent row say more.
-    if ((index.column() != lent_column && index.column() != borrower_column) || r.cells[lent_column].isEmpty()
-        || !m_describe_loans)
+    // The TITLE cell of a title and the lending cells of a lent one say more.
+    const bool lending_cell = index.column() == lent_column || index.column() == borrower_column;
+    const bool asks = index.column() == title_column ? !r.cells[title_column].isEmpty()
+                                                     : lending_cell && !r.cells[lent_column].isEmpty();
+    if (!asks || !m_describe_loans)
         return QVariant();
-    return m_describe_loans(r.cells[title_column], r.cells[type_column]);
+    const QString text = m_describe_loans(index.column(), r.cells[title_column], r.cells[type_column]);
+    return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
 QVariant title_model::headerData(int section, Qt::Orientation orientation, int role) const

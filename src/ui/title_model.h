@@ -55,11 +55,12 @@ public:
 
     void set_headers(const QStringList &headers);
 
-    // Says more about the loans of a lent row, from its TITLE and TYPE
-    // texts: the tooltip and the accessible description of its LENT and
-    // BORROWER cells. Called only when a view or a screen reader asks, never
-    // while the list is filled.
-    using loan_describer = std::function<QString(const QString &title, const QString &type)>;
+    // Says more about the loans of a row, from the cell's column and its
+    // row's TITLE and TYPE texts: the tooltip and the accessible
+    // description of its TITLE cell, and of its LENT and BORROWER cells
+    // while it is lent; an empty text says nothing. Called only when a view
+    // or a screen reader asks, never while the list is filled.
+    using loan_describer = std::function<QString(int column, const QString &title, const QString &type)>;
     void set_loan_describer(loan_describer describer) { m_describe_loans = std::move(describer); }
 
     void begin_update();
@@ -95,8 +96,6 @@ public:
     const list_row &stored_row(int row) const { return *m_rows[static_cast<size_t>(row)]; }
 
     int stored_rows() const { return static_cast<int>(m_rows.size()); }
-    bool is_row_hidden(int row) const;
-    QString stored_text(int row, int column) const;
     // Model row of the view for a stored row, or -1 when it is hidden.
     int view_row(int stored_row) const;
 

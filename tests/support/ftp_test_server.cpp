@@ -10,40 +10,69 @@ namespace {
 // Debian's interpreter, which has the python3-pyftpdlib package.
 const QString python = QStringLiteral("/usr/bin/python3");
 constexpr int start_limit_ms = 20000;
+
+// Arguments: address, root, user, password, bytes a second taken of an
+// upload (0: no limit).
+const char *const server_program = R"(
+import logging, sys
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+from pyftpdlib.servers import FTPServer
+address, root, user, password, limit = sys.argv[1:6]
+logging.basicConfig(level=logging.INFO, stream=sys.stdout, format='%(message)s')
+authorizer = DummyAuthorizer()
+authorizer.add_user(user, password, root, perm='elradfmwMT')
+class Handler(FTPHandler):
+    pass
+Handler.authorizer = authorizer
+if int(limit):
+    class Throttled(ThrottledDTPHandler):
+        read_limit = int(limit)
+    Handler.dtp_handler = Throttled
+server = FTPServer((address, 0), Handler)
+print('listening on port %d' % server.socket.getsockname()[1], flush=True)
+server.serve_forever()
+)";
 } // namespace
 
 ftp_test_server::ftp_test_server(const QString &user, const QString &password)
+    : ftp_test_server(user, password, options())
+{ }
+
+ftp_test_server::ftp_test_server(const QString &user, const QString &password, const options &with)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("PYTHONUNBUFFERED"), QStringLiteral("1"));
     m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
-    // Port 0: the system picks a free one, which the server's log names.
     m_process.start(python,
-                    {QStringLiteral("-m"), QStringLiteral("pyftpdlib"), QStringLiteral("-i"),
-                     QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QStringLiteral("0"), QStringLiteral("-u"), user,
-                     QStringLiteral("-P"), password, QStringLiteral("-d"), m_root.path(), QStringLiteral("-w")});
+                    {QStringLiteral("-c"), QString::fromUtf8(server_program), with.address, m_root.path(), user,
+                     password, QString::number(with.read_limit)});
     if (!m_process.waitForStarted(start_limit_ms)) {
         m_error = QStringLiteral("cannot start %1: %2").arg(python, m_process.errorString());
         return;
     }
 
-    static const QRegularExpression listening(QStringLiteral("starting FTP server on 127\\.0\\.0\\.1:(\\d+)"));
-    QByteArray log;
+    static const QRegularExpression listening(QStringLiteral("listening on port (\\d+)"));
     const QDeadlineTimer deadline(start_limit_ms);
     while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
         m_process.waitForReadyRead(static_cast<int>(qMax<qint64>(1, deadline.remainingTime())));
-        log += m_process.readAll();
-        const QRegularExpressionMatch match = listening.match(QString::fromUtf8(log));
+        m_log += m_process.readAll();
+        const QRegularExpressionMatch match = listening.match(QString::fromUtf8(m_log));
         if (match.hasMatch()) {
             m_port = static_cast<quint16>(match.captured(1).toUInt());
             return;
         }
     }
-    m_error = QStringLiteral("the FTP server did not start: ") + QString::fromUtf8(log);
+    m_error = QStringLiteral("the FTP server did not start: ") + QString::fromUtf8(m_log);
 }
 
 ftp_test_server::~ftp_test_server()
+{
+    kill();
+}
+
+void ftp_test_server::kill()
 {
     if (m_process.state() != QProcess::NotRunning) {
         m_process.kill();
@@ -64,4 +93,17 @@ QStringList ftp_test_server::files() const
         found << it.next().mid(m_root.path().size());
     found.sort();
     return found;
+}
+
+QList<QByteArray> ftp_test_server::stored()
+{
+    m_log += m_process.readAll();
+    QList<QByteArray> lines;
+    const QList<QByteArray> all = m_log.split('\n');
+    for (const QByteArray &line : all) {
+        const qsizetype at = line.indexOf("] STOR ");
+        if (at >= 0 && line.contains(" completed="))
+            lines << line.mid(at + 2).trimmed();
+    }
+    return lines;
 }

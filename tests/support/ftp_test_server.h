@@ -1,19 +1,27 @@
 #pragma once
 
+#include <QByteArray>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 
-// A real FTP server on 127.0.0.1 for the length of a test: Debian's
-// pyftpdlib serving a temporary folder to one user with write rights, on a
-// port the system picks. Stopped when the object goes.
+// A real FTP server on the loopback address for the length of a test:
+// Debian's pyftpdlib serving a temporary folder to one user with write
+// rights, on a port the system picks. Stopped when the object goes.
 //
 //   ftp_test_server server("john", "secret");
 //   QVERIFY2(server.started(), qPrintable(server.error()));
 class ftp_test_server
 {
 public:
+    struct options
+    {
+        QString address = QStringLiteral("127.0.0.1"); // or "::1"
+        int read_limit = 0; // bytes a second it takes of an upload; 0: no limit
+    };
+
     ftp_test_server(const QString &user, const QString &password);
+    ftp_test_server(const QString &user, const QString &password, const options &with);
     ~ftp_test_server();
 
     bool started() const { return m_port != 0; }
@@ -26,9 +34,16 @@ public:
     // Every file under the root, as paths from it ("/www/kinoshelf.html").
     QStringList files() const;
 
+    // The lines it logged about uploads ended, complete or not:
+    // "STOR <path> completed=<0|1> bytes=<n> ...".
+    QList<QByteArray> stored();
+    // The end of a server that dies: SIGKILL, no goodbye to anyone.
+    void kill();
+
 private:
     QTemporaryDir m_root;
     QProcess m_process;
     quint16 m_port = 0;
     QString m_error;
+    QByteArray m_log;
 };

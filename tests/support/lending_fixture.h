@@ -14,6 +14,7 @@
 #include "ui/title_model.h"
 
 #include <QApplication>
+#include <QProgressBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -210,6 +211,17 @@ template<typename T> T *visible_form_widget(const QString &title)
             if (T *child = w->findChild<T *>())
                 return child;
         }
+    }
+    return nullptr;
+}
+
+// The bar of the visible progress window of this title, or none.
+inline QProgressBar *visible_progress_bar(const QString &title)
+{
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows) {
+        if (w->isVisible() && w->windowTitle() == title && w->inherits("QProgressDialog"))
+            return w->findChild<QProgressBar *>();
     }
     return nullptr;
 }

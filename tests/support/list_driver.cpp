@@ -23,6 +23,29 @@ int row_of(const MainWindow &window, const QString &title)
     return -1;
 }
 
+QList<QStringList> listed_rows(const MainWindow &window)
+{
+    const title_model *model = window.list_model();
+    QList<QStringList> rows;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < model->columnCount(); ++c)
+            cells << model->index(r, c).data().toString();
+        if (!cells.at(title_model::title_column).isEmpty())
+            rows << cells;
+    }
+    return rows;
+}
+
+QStringList listed_column(const MainWindow &window, int column)
+{
+    QStringList texts;
+    const auto rows = listed_rows(window);
+    for (const QStringList &cells : rows)
+        texts << cells.at(column);
+    return texts;
+}
+
 void select_cells(MainWindow &window, const QList<QPair<int, int>> &cells)
 {
     QItemSelectionModel *selection = window.title_table()->selectionModel();

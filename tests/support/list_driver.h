@@ -14,6 +14,12 @@ class QListView;
 // Row of the main list that shows the title, or -1.
 int row_of(const MainWindow &window, const QString &title);
 
+// The cells of the main list's rows that show a title, top to bottom, as
+// the view reads them.
+QList<QStringList> listed_rows(const MainWindow &window);
+// One column of those rows.
+QStringList listed_column(const MainWindow &window, int column);
+
 // Selects exactly these (row, column) cells of the main list, in this order.
 void select_cells(MainWindow &window, const QList<QPair<int, int>> &cells);
 

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QTest>
 
 namespace {
@@ -18,11 +19,15 @@ modal_answers::modal_answers()
     connect(&m_timer, &QTimer::timeout, this, &modal_answers::poll);
 }
 
-modal_answers::~modal_answers() = default;
+modal_answers::~modal_answers()
+{
+    s_waiting_steps -= static_cast<int>(m_steps.size());
+}
 
 modal_answers &modal_answers::then(step action)
 {
     m_steps.push_back(std::move(action));
+    ++s_waiting_steps;
     m_timer.start();
     return *this;
 }
@@ -115,6 +120,9 @@ void modal_answers::poll()
     auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
     if (!dialog || !dialog->isVisible() || dialog->property(answered_property).toBool())
         return;
+    // A progress window asks nothing: the boxes of the work open over it.
+    if (qobject_cast<QProgressDialog *>(dialog))
+        return;
     dialog->setProperty(answered_property, true);
     m_texts.append(text_of(dialog));
     QWidget *carrier = dialog->parentWidget();
@@ -122,5 +130,6 @@ void modal_answers::poll()
     m_captions.append(dialog->windowTitle());
     step action = std::move(m_steps.front());
     m_steps.pop_front();
+    --s_waiting_steps;
     action(dialog);
 }

@@ -44,8 +44,13 @@ public:
     // Text shown by a box: the message, or the label of an input box.
     static QString text_of(QDialog *dialog);
 
+    // Whether some step of some test waits for a box.
+    static bool anyone_waiting() { return s_waiting_steps > 0; }
+
 private:
     void poll();
+
+    static inline int s_waiting_steps = 0;
 
     std::deque<step> m_steps;
     QStringList m_texts;

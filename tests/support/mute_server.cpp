@@ -17,8 +17,9 @@ struct mute_server::client
 
 namespace {
 
-// A listening socket on 127.0.0.1 with a port the system picks.
-int listening_socket(quint16 &port)
+// A socket bound to 127.0.0.1 with a port the system picks; listening
+// when asked.
+int bound_socket(quint16 &port, bool listening)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0)
@@ -28,7 +29,7 @@ int listening_socket(quint16 &port)
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
     socklen_t size = sizeof(address);
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0 || ::listen(fd, 8) != 0
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0 || (listening && ::listen(fd, 8) != 0)
         || ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size) != 0) {
         ::close(fd);
         return -1;
@@ -43,7 +44,7 @@ mute_server::mute_server(replies answers, QByteArray greeting)
     : m_answers(std::move(answers))
     , m_greeting(std::move(greeting))
 {
-    m_socket = listening_socket(m_port);
+    m_socket = bound_socket(m_port, true);
     if (m_socket < 0) {
         m_port = 0;
         return;
@@ -71,15 +72,6 @@ bool mute_server::all_closed() const
             return false;
     }
     return true;
-}
-
-quint16 mute_server::unused_port()
-{
-    quint16 port = 0;
-    const int fd = listening_socket(port);
-    if (fd >= 0)
-        ::close(fd);
-    return port;
 }
 
 void mute_server::accept_client()
@@ -120,4 +112,17 @@ void mute_server::read_client(client &peer)
             }
         }
     }
+}
+
+closed_port::closed_port()
+{
+    m_socket = bound_socket(m_port, false);
+    if (m_socket < 0)
+        m_port = 0;
+}
+
+closed_port::~closed_port()
+{
+    if (m_socket >= 0)
+        ::close(m_socket);
 }

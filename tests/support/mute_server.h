@@ -28,9 +28,6 @@ public:
     bool all_closed() const;
     QList<QByteArray> lines() const { return m_lines; } // received, line ends removed
 
-    // A port on 127.0.0.1 that nobody listens on (taken, then let go).
-    static quint16 unused_port();
-
 private:
     struct client;
     void accept_client();
@@ -43,4 +40,21 @@ private:
     QSocketNotifier *m_accept_notifier = nullptr;
     std::vector<std::unique_ptr<client>> m_clients;
     QList<QByteArray> m_lines;
+};
+
+// A port on 127.0.0.1 that refuses connections for as long as the object
+// lives: bound, so no other server can take it, but never listening.
+class closed_port
+{
+public:
+    closed_port();
+    ~closed_port();
+    closed_port(const closed_port &) = delete;
+    closed_port &operator=(const closed_port &) = delete;
+
+    quint16 port() const { return m_port; }
+
+private:
+    int m_socket = -1;
+    quint16 m_port = 0;
 };

@@ -1,21 +1,12 @@
 #include "tls_ftp_test_server.h"
 
-#include "mute_server.h"
-
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QThread>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <QRegularExpression>
 
 namespace {
 
-const QString vsftpd = QStringLiteral("/usr/sbin/vsftpd");
 const QString openssl = QStringLiteral("/usr/bin/openssl");
 constexpr int step_limit_ms = 20000;
 
@@ -36,30 +27,48 @@ QByteArray run(const QString &program, const QStringList &arguments, bool &ok, c
     return process.readAllStandardOutput() + process.readAllStandardError();
 }
 
-// True when a server on 127.0.0.1:port greets with 220 within a second.
-bool greets(quint16 port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0)
-        return false;
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    bool greeted = false;
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0) {
-        pollfd wait {fd, POLLIN, 0};
-        char reply[3] = {};
-        greeted = ::poll(&wait, 1, 1000) == 1 && ::recv(fd, reply, sizeof(reply), MSG_WAITALL) == 3
-            && QByteArray(reply, 3) == "220";
-    }
-    ::close(fd);
-    return greeted;
-}
+// Holds the listening socket and starts vsftpd (its configuration is the
+// first argument) on each connection, in inetd style; while the file named
+// by the second argument exists, it answers itself as a plain server that
+// refuses TLS, and prints each line it gets.
+const char *const wrapper = R"(
+import os, socket, subprocess, sys, threading
+config, refuse, port = sys.argv[1], sys.argv[2], int(sys.argv[3])
+listener = socket.socket()
+listener.bind(('127.0.0.1', port))
+listener.listen(16)
+print('port', listener.getsockname()[1], flush=True)
+
+def plain(connection):
+    answers = {b'AUTH': b'500 not understood', b'USER': b'331 send password', b'PASS': b'230 logged in',
+               b'PWD': b'257 "/" is the current directory'}
+    with connection:
+        connection.sendall(b'220 ready\r\n')
+        pending = b''
+        while True:
+            data = connection.recv(4096)
+            if not data:
+                return
+            pending += data
+            while b'\n' in pending:
+                line, pending = pending.split(b'\n', 1)
+                line = line.strip()
+                print('line:', line.decode('utf-8', 'replace'), flush=True)
+                connection.sendall(answers.get(line[:4].upper(), b'502 not here') + b'\r\n')
+
+while True:
+    connection, _ = listener.accept()
+    if os.path.exists(refuse):
+        threading.Thread(target=plain, args=(connection,), daemon=True).start()
+        continue
+    subprocess.Popen(['/usr/sbin/vsftpd', config], stdin=connection, stdout=connection,
+                     stderr=subprocess.DEVNULL, close_fds=True)
+    connection.close()
+)";
 
 } // namespace
 
-tls_ftp_test_server::tls_ftp_test_server()
+tls_ftp_test_server::tls_ftp_test_server(tls mode, quint16 port)
 {
     const QString root = m_folder.path() + QStringLiteral("/root");
     // The anonymous root must not be writable; its www folder must be.
@@ -72,18 +81,16 @@ tls_ftp_test_server::tls_ftp_test_server()
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                               | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
                               | QFileDevice::ExeOther);
-    m_port = mute_server::unused_port();
-    if (m_port == 0) {
-        m_error = QStringLiteral("no free port");
-        return;
-    }
-    if (make_certificate())
-        start();
+    if (make_certificate() && write_configuration(mode))
+        start(port);
 }
 
 tls_ftp_test_server::~tls_ftp_test_server()
 {
-    stop();
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
 }
 
 bool tls_ftp_test_server::make_certificate()
@@ -132,18 +139,15 @@ QString tls_ftp_test_server::fingerprint() const
     return ok ? QString::fromLatin1(output).section(QLatin1Char('='), 1).trimmed() : QString();
 }
 
-bool tls_ftp_test_server::start()
+bool tls_ftp_test_server::write_configuration(tls mode)
 {
-    const QString config_path = m_folder.filePath(QStringLiteral("vsftpd.conf"));
-    QFile config(config_path);
+    QFile config(m_folder.filePath(QStringLiteral("vsftpd.conf")));
     if (!config.open(QIODevice::WriteOnly)) {
         m_error = QStringLiteral("cannot write the configuration");
         return false;
     }
-    const QString text = QStringLiteral("listen=YES\n"
-                                        "listen_address=127.0.0.1\n"
-                                        "listen_port=%1\n"
-                                        "background=NO\n"
+    const QString text = QStringLiteral("listen=NO\n"
+                                        "listen_ipv6=NO\n"
                                         "run_as_launching_user=YES\n"
                                         "seccomp_sandbox=NO\n"
                                         "anonymous_enable=YES\n"
@@ -152,49 +156,62 @@ bool tls_ftp_test_server::start()
                                         "anon_upload_enable=YES\n"
                                         "anon_other_write_enable=YES\n"
                                         "no_anon_password=YES\n"
-                                        "anon_root=%2/root\n"
+                                        "anon_root=%1/root\n"
                                         "anon_umask=022\n"
                                         "ssl_enable=YES\n"
+                                        "implicit_ssl=%2\n"
                                         "allow_anon_ssl=YES\n"
                                         "force_anon_logins_ssl=YES\n"
                                         "force_anon_data_ssl=YES\n"
                                         "require_ssl_reuse=NO\n"
-                                        "rsa_cert_file=%2/cert.pem\n"
-                                        "rsa_private_key_file=%2/key.pem\n"
+                                        "rsa_cert_file=%1/cert.pem\n"
+                                        "rsa_private_key_file=%1/key.pem\n"
                                         "xferlog_enable=NO\n")
-                             .arg(m_port)
-                             .arg(m_folder.path());
-    config.write(text.toUtf8());
-    config.close();
-
-    m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.start(vsftpd, {config_path});
-    if (!m_process.waitForStarted(step_limit_ms)) {
-        m_error = QStringLiteral("cannot start %1: %2").arg(vsftpd, m_process.errorString());
-        return false;
-    }
-    // Ready once it greets.
-    const QDeadlineTimer deadline(step_limit_ms);
-    while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
-        if (greets(m_port))
-            return true;
-        QThread::msleep(50);
-    }
-    m_error = QStringLiteral("vsftpd did not start: ") + QString::fromUtf8(m_process.readAll());
-    stop();
-    return false;
+                             .arg(m_folder.path(), mode == tls::implicit_tls ? "YES" : "NO");
+    return config.write(text.toUtf8()) == text.toUtf8().size();
 }
 
-void tls_ftp_test_server::stop()
+bool tls_ftp_test_server::start(quint16 port)
 {
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.start(QStringLiteral("/usr/bin/python3"),
+                    {QStringLiteral("-u"), QStringLiteral("-c"), QString::fromUtf8(wrapper),
+                     m_folder.filePath(QStringLiteral("vsftpd.conf")), m_folder.filePath(QStringLiteral("refuse")),
+                     QString::number(port)});
+    static const QRegularExpression listening(QStringLiteral("^port (\\d+)\\n"));
+    const QDeadlineTimer deadline(step_limit_ms);
+    while (!deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
+        m_process.waitForReadyRead(static_cast<int>(qMax<qint64>(1, deadline.remainingTime())));
+        m_output += m_process.readAll();
+        const QRegularExpressionMatch match = listening.match(QString::fromUtf8(m_output));
+        if (match.hasMatch()) {
+            m_port = static_cast<quint16>(match.captured(1).toUInt());
+            return true;
+        }
     }
+    m_error = QStringLiteral("the server did not start: ") + QString::fromUtf8(m_output);
+    return false;
 }
 
 bool tls_ftp_test_server::change_certificate()
 {
-    stop();
-    return make_certificate() && start();
+    return make_certificate();
+}
+
+bool tls_ftp_test_server::refuse_tls()
+{
+    QFile flag(m_folder.filePath(QStringLiteral("refuse")));
+    return flag.open(QIODevice::WriteOnly);
+}
+
+QList<QByteArray> tls_ftp_test_server::refused_tls_lines()
+{
+    m_output += m_process.readAll();
+    QList<QByteArray> lines;
+    const QList<QByteArray> all = m_output.split('\n');
+    for (const QByteArray &line : all) {
+        if (line.startsWith("line: "))
+            lines << line.mid(6);
+    }
+    return lines;
 }

@@ -1,22 +1,30 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 
 // A real FTP server with TLS on 127.0.0.1 for the length of a test:
-// Debian's vsftpd in the foreground, with a self-signed certificate made by
-// openssl in a temporary folder. It lets anonymous users write to /www, so
-// it runs as whoever starts the test, root or not; it then does not change
-// its root, so paths on it are the machine's (see file()). Stopped when the
-// object goes.
+// Debian's vsftpd, with a self-signed certificate made by openssl in a
+// temporary folder. It lets anonymous users write to /www, so it runs as
+// whoever starts the test, root or not; it then does not change its root,
+// so paths on it are the machine's (see file()). Stopped when the object
+// goes.
+//
+// A small Python program holds the listening socket for the whole test and
+// starts vsftpd for each connection, so the port never changes hands: a new
+// certificate or a server that now refuses TLS answers on the same port.
 //
 //   tls_ftp_test_server server;
 //   QVERIFY2(server.started(), qPrintable(server.error()));
 class tls_ftp_test_server
 {
 public:
-    tls_ftp_test_server();
+    enum class tls { explicit_tls, implicit_tls };
+    // Port 0: one the system picks.
+    explicit tls_ftp_test_server(tls mode = tls::explicit_tls, quint16 port = 0);
     ~tls_ftp_test_server();
 
     bool started() const { return m_process.state() == QProcess::Running && m_port != 0; }
@@ -30,17 +38,23 @@ public:
     QString key_pin() const;
     // The certificate's SHA-256 fingerprint as openssl writes it ("AB:CD:...").
     QString fingerprint() const;
-    // A new key and certificate, and the server started again with them on
-    // the same port.
+    // A new key and certificate for the connections that follow.
     bool change_certificate();
+
+    // From the next connection on, the server plays one that refuses TLS
+    // and logs anyone in: a machine posing as this one. It records what it
+    // is sent (refused_tls_lines()).
+    bool refuse_tls();
+    QList<QByteArray> refused_tls_lines();
 
 private:
     bool make_certificate();
-    bool start();
-    void stop();
+    bool write_configuration(tls mode);
+    bool start(quint16 port);
 
     QTemporaryDir m_folder;
     QProcess m_process;
     quint16 m_port = 0;
     QString m_error;
+    QByteArray m_output;
 };

@@ -26,20 +26,18 @@ install_program() {
   cmake --install "$1" --prefix "$work/program" >/dev/null
 }
 
-# start_x SIZE FIRST_DISPLAY: an X server of that screen size on the first
-# display number from FIRST_DISPLAY that nobody uses (tests that may run
-# together start from numbers far apart).
+# start_x SIZE: an X server of that screen size on a display it finds free
+# itself; it names the display once it accepts connections.
 start_x() {
-  local display= n
-  for n in $(seq "$2" $(($2 + 50))); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
-  done
-  [ -n "$display" ] || fail "no free X display"
-  Xvfb "$display" -screen 0 "$1x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
-  export DISPLAY=$display
-  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-  xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
+  for _ in $(seq 200); do
+    [ -s "$work/display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    sleep 0.05
+  done
+  [ -s "$work/display" ] || fail "Xvfb named no display"
+  export DISPLAY=":$(head -1 "$work/display")"
   unset QT_QPA_PLATFORM
 }
 
@@ -51,9 +49,38 @@ wait_window() {
 # wait_closed NAME WHY: fails with WHY when the window is still there a
 # few seconds on.
 wait_closed() {
-  for _ in $(seq 50); do
+  for _ in $(seq 100); do
     xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-    sleep 0.1
+    sleep 0.05
+  done
+  fail "$2"
+}
+
+# program_windows: the ids of the program's visible windows, boxes and menus
+# included, one a line.
+program_windows() {
+  xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | sort
+}
+
+# wait_new_window BEFORE WHY: the id of a visible window of the program that
+# is not among BEFORE (the output of program_windows); fails with WHY when
+# none shows within a few seconds.
+wait_new_window() {
+  local id
+  for _ in $(seq 200); do
+    id=$(comm -13 <(echo "$1") <(program_windows) | head -1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.05
+  done
+  fail "$2"
+}
+
+# wait_gone ID WHY: fails with WHY when the window is still visible a few
+# seconds on.
+wait_gone() {
+  for _ in $(seq 100); do
+    program_windows | grep -qx "$1" || return 0
+    sleep 0.05
   done
   fail "$2"
 }
@@ -65,31 +92,30 @@ start_program() {
   app_pid=$!
   window=$(wait_window '^Kinoshelf$')
   xdotool windowfocus --sync "$window"
-  sleep 0.3
 }
 
 # open_form KEYS NAME: the keys pressed in the main window open the window
 # so named; its id in `form`, with the keyboard focus.
 open_form() {
   xdotool windowfocus --sync "$window"
-  sleep 0.2
   xdotool key --clearmodifiers "$1"
   form=$(wait_window "$2")
   xdotool windowfocus --sync "$form"
-  sleep 0.2
 }
 
 # quit_program WHY: Ctrl+Q in the main window; the program's exit code in
 # `exit_code`. Fails with WHY when the program does not end.
 quit_program() {
   xdotool windowfocus --sync "$window"
-  sleep 0.3
   xdotool key --clearmodifiers ctrl+q
-  sleep 1
-  # With no window manager the focus may have stayed nowhere.
-  kill -0 "$app_pid" 2>/dev/null && xdotool key --window "$window" ctrl+q
-  for _ in $(seq 150); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$app_pid" 2>/dev/null && fail "$1"
+  ended() {
+    for _ in $(seq "$1"); do kill -0 "$app_pid" 2>/dev/null || return 0; sleep 0.05; done
+    return 1
+  }
+  # With no window manager the focus may have stayed nowhere: then the keys
+  # go to the window itself.
+  ended 40 || xdotool key --window "$window" ctrl+q
+  ended 300 || fail "$1"
   exit_code=0
   wait "$app_pid" || exit_code=$?
   app_pid=

@@ -1,0 +1,184 @@
+// Measures the import of a list of titles into a catalogue:
+//  - the preview: the file decoded and read, the catalogue read, the plan
+//    made and the preview dialog shown, beside reading the same file's
+//    lines alone;
+//  - the import: the titles and their loans written through the store in
+//    one batch, beside the same INSERTs in one bare transaction.
+//
+//   QT_QPA_PLATFORM=offscreen build/bench_import [lines] [catalogue]
+//
+// Defaults: 10000 lines, a tenth of them lent; a catalogue of 1000 titles.
+
+#include "app/constants.h"
+#include "import/import_plan.h"
+#include "import/import_preview.h"
+#include "import/import_writer.h"
+#include "import/list_decoding.h"
+#include "import/list_reader.h"
+#include "store/loan_log.h"
+#include "store/sql_functions.h"
+#include "store/title_keys.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+const char *const words[] = {"Grand",   "bleu",  "nuit",   "amour", "été",  "retour", "dernier", "voyage",
+                             "mystère", "ville", "soleil", "ombre", "cœur", "guerre", "rouge",   "temps"};
+
+QString title_of(int i)
+{
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(QString::fromUtf8(words[i % 16]), QString::fromUtf8(words[(i / 16) % 16]),
+             QString::fromUtf8(words[(i / 256) % 16]))
+        .arg(i);
+}
+
+// A list as the program's CSV export writes it.
+QByteArray list_file(int lines)
+{
+    const QString types[] = {kino::type_dvd, kino::type_bluray, kino::type_combo, kino::type_combo_digital};
+    QString text = QStringLiteral("Type;Title;Lent;Borrower;\n");
+    for (int i = 0; i < lines; ++i) {
+        text += types[i % 4] + QLatin1Char(';') + title_of(i) + QLatin1Char(';');
+        text += i % 10 == 0 ? QStringLiteral("YES;Paul\n") : QStringLiteral(";;\n");
+    }
+    return text.toUtf8();
+}
+
+void make_catalogue(const QString &path, int titles)
+{
+    sql_functions database(nullptr, path);
+    database.run_query(request::recreate_films_table);
+    database.run_query(request::begin_batch);
+    for (int i = 0; i < titles; ++i)
+        database.run_query(request::insert_title, QStringLiteral("Catalogue %1").arg(i), kino::type_dvd);
+    database.run_query(request::commit_batch);
+}
+
+double ms(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    const int lines = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
+    const int catalogue_size = argc > 2 ? QByteArray(argv[2]).toInt() : 1000;
+    QTemporaryDir folder;
+    const QString list_path = folder.filePath(QStringLiteral("list.csv"));
+    {
+        QFile file(list_path);
+        file.open(QIODevice::WriteOnly);
+        file.write(list_file(lines));
+    }
+    const QString template_path = folder.filePath(QStringLiteral("template.db"));
+    make_catalogue(template_path, catalogue_size);
+    const QString store_path = folder.filePath(QStringLiteral("store.db"));
+    const QString bare_path = folder.filePath(QStringLiteral("bare.db"));
+    QFile::copy(template_path, store_path);
+    QFile::copy(template_path, bare_path);
+
+    std::printf("import of %d lines into a catalogue of %d titles\n", lines, catalogue_size);
+
+    // Baseline of the preview: the file read and cut into lines.
+    QElapsedTimer timer;
+    timer.start();
+    {
+        QFile file(list_path);
+        file.open(QIODevice::ReadOnly);
+        const QStringList split = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        Q_UNUSED(split);
+    }
+    const double bare_read = ms(timer);
+
+    sql_functions database(nullptr, store_path);
+    timer.restart();
+    QFile file(list_path);
+    file.open(QIODevice::ReadOnly);
+    const read_list list = list_reader::read(decode_list(file.readAll()).text);
+    const double reading = ms(timer);
+    catalogue_keys keys;
+    database.run_query(request::select_all_titles);
+    while (database.get_query_result()->query.next())
+        keys.add(database.get_query_result()->query.value(1).toString(),
+                 database.get_query_result()->query.value(0).toString());
+    const double catalogue_read = ms(timer) - reading;
+    import_preview preview(QStringLiteral("list.csv"), list, keys);
+    preview.show();
+    QApplication::processEvents();
+    const double preview_total = ms(timer);
+    const QVector<planned_title> titles = preview.plan().new_titles;
+    preview.hide();
+
+    std::printf("preview: %8.1f ms (file read %.1f ms, catalogue read %.1f ms); "
+                "the file read and split alone: %.1f ms\n",
+                preview_total, reading, catalogue_read, bare_read);
+
+    timer.restart();
+    const bool written = write_import(&database, titles);
+    const double import_time = ms(timer);
+
+    // The same rows and loans in one bare transaction on a copy of the file.
+    double bare_time = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
+        db.setDatabaseName(bare_path);
+        db.open();
+        timer.restart();
+        db.transaction();
+        QSqlQuery insert(db);
+        insert.prepare(QStringLiteral("INSERT INTO films (type,title,dvd_lent,bluray_lent,dvd_lent_to,"
+                                      "bluray_lent_to,is_combo,sort_title) VALUES (?,?,?,?,?,?,?,?);"));
+        QSqlQuery table(db);
+        table.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS loans (film_id INTEGER, title VARCHAR(100), disc "
+                                  "VARCHAR(15), borrower VARCHAR(20), lent_on VARCHAR(19), returned_on VARCHAR(19));"));
+        QSqlQuery loan(db);
+        loan.prepare(QStringLiteral("INSERT INTO loans (film_id,title,disc,borrower,lent_on,returned_on) "
+                                    "VALUES (?,?,?,?,?,'');"));
+        const QString now = loan_log::stored_time(QDateTime::currentDateTime());
+        for (const planned_title &t : titles) {
+            insert.bindValue(0, t.type);
+            insert.bindValue(1, t.title);
+            insert.bindValue(2, t.dvd_lent ? QVariant(1) : QVariant(QString()));
+            insert.bindValue(3, t.bluray_lent ? QVariant(1) : QVariant(QString()));
+            insert.bindValue(4, t.dvd_borrower);
+            insert.bindValue(5, t.bluray_borrower);
+            insert.bindValue(6, kino::is_combo_type(t.type) ? 1 : 0);
+            insert.bindValue(7, make_sort_title(t.title));
+            insert.exec();
+            const QVariant id = insert.lastInsertId();
+            for (const auto &[lent, disc, borrower] :
+                 {std::tuple {t.dvd_lent, kino::type_dvd, t.dvd_borrower},
+                  std::tuple {t.bluray_lent, kino::type_bluray, t.bluray_borrower}}) {
+                if (!lent)
+                    continue;
+                loan.bindValue(0, id);
+                loan.bindValue(1, t.title);
+                loan.bindValue(2, disc);
+                loan.bindValue(3, borrower);
+                loan.bindValue(4, now);
+                loan.exec();
+            }
+        }
+        db.commit();
+        bare_time = ms(timer);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bare"));
+
+    std::printf("import:  %8.1f ms for %d titles (%s); the same INSERTs in one bare transaction: %.1f ms "
+                "(%.2fx)\n",
+                import_time, int(titles.size()), written ? "written" : "FAILED", bare_time, import_time / bare_time);
+    return written ? 0 : 1;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "import/list_reader.h"
+
+#include <QCoreApplication>
+#include <QSet>
+#include <QString>
+#include <QVector>
+
+// A title the import adds, with the discs it takes over as lent.
+struct planned_title
+{
+    int line = 0;
+    QString title;
+    QString type;
+    bool dvd_lent = false;
+    bool bluray_lent = false;
+    QString dvd_borrower;
+    QString bluray_borrower;
+
+    bool lent() const { return dvd_lent || bluray_lent; }
+};
+
+// The titles of the catalogue as the import compares them: the same title
+// with the same disc type is already there.
+class catalogue_keys
+{
+public:
+    void add(const QString &title, const QString &type);
+    bool contains(const QString &title, const QString &type) const;
+    bool empty() const { return m_keys.isEmpty(); }
+
+private:
+    QSet<QString> m_keys;
+};
+
+// What importing a list would do to the catalogue, decided before anything
+// is written: the titles it adds, the lines it skips because the catalogue
+// has them, and the lines it cannot take, each with its line number.
+struct import_plan
+{
+    QVector<planned_title> new_titles;
+    QVector<int> already_there; // lines of titles the catalogue has
+    QVector<list_problem> problems; // by line
+    QVector<long_title> too_long;
+    int loans = 0; // new titles taken over as lent
+    int untyped = 0; // lines that take the chosen disc type
+
+    // The plan for a list read from a file, against the catalogue. Lines
+    // without a disc type take `default_type`; with `take_loans` false the
+    // titles come in as not lent.
+    static import_plan make(const read_list &list, const catalogue_keys &catalogue, const QString &default_type,
+                            bool take_loans = true);
+
+    Q_DECLARE_TR_FUNCTIONS(import_plan)
+};
+
+// The discs of a lent title and their borrowers, read from the borrower
+// cell as the CSV export writes it for a combo ("Anne - DVD", "Anne -
+// COMBO", "Anne (DVD)  -  Paul (BLURAY)"); a single-disc title lends its
+// one disc to the whole text.
+struct lent_discs
+{
+    bool dvd = false;
+    bool bluray = false;
+    QString dvd_borrower;
+    QString bluray_borrower;
+};
+lent_discs split_borrowers(const QString &type, const QString &text);

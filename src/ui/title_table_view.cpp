@@ -1,0 +1,56 @@
+#include "title_table_view.h"
+
+#include <QItemSelectionModel>
+
+title_table_view::title_table_view(int title_column, QWidget *parent)
+    : QTableView(parent)
+    , m_title_column(title_column)
+{ }
+
+QModelIndex title_table_view::title_cell(int view_row) const
+{
+    return model() ? model()->index(view_row, m_title_column) : QModelIndex();
+}
+
+int title_table_view::first_shown_row() const
+{
+    return model() && model()->rowCount() > 0 ? 0 : -1;
+}
+
+int title_table_view::last_shown_row() const
+{
+    return model() ? model()->rowCount() - 1 : -1;
+}
+
+void title_table_view::set_current_title(int view_row)
+{
+    const QModelIndex cell = title_cell(view_row);
+    if (cell.isValid())
+        selectionModel()->setCurrentIndex(cell, QItemSelectionModel::NoUpdate);
+}
+
+bool title_table_view::choose_first_title()
+{
+    const QModelIndex cell = title_cell(first_shown_row());
+    if (!cell.isValid())
+        return false;
+    setFocus(Qt::OtherFocusReason);
+    selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect);
+    return true;
+}
+
+QModelIndex title_table_view::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    // With no current cell (an empty list just filled, the first key after
+    // a reset), any move starts at the first title.
+    if (!currentIndex().isValid())
+        return title_cell(first_shown_row());
+    switch (action) {
+    case MoveHome:
+        return title_cell(first_shown_row()).siblingAtColumn(currentIndex().column());
+    case MoveEnd:
+        return title_cell(last_shown_row()).siblingAtColumn(currentIndex().column());
+    default:
+        return QTableView::moveCursor(action, modifiers);
+    }
+}

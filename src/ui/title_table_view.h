@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QTableView>
+
+// The title list. Its actions read the TITLE cells of the selection, so the
+// keyboard keeps the current cell in the TITLE column: it starts there, and
+// Home, End and the page keys move along that column (to the first, last,
+// previous or next page of titles) instead of across the row.
+class title_table_view : public QTableView
+{
+    Q_OBJECT
+
+public:
+    explicit title_table_view(int title_column, QWidget *parent = nullptr);
+
+    // Makes the TITLE cell of the view row current, keeping the selection.
+    void set_current_title(int view_row);
+    // Makes the first title current and chosen; false when the list is empty.
+    bool choose_first_title();
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+
+private:
+    QModelIndex title_cell(int view_row) const;
+    int first_shown_row() const;
+    int last_shown_row() const;
+
+    int m_title_column;
+};
