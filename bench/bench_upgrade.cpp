@@ -16,7 +16,7 @@
 #include "store/dump_lines.h"
 #include "store/sql_functions.h"
 #include "store/upd_base.h"
-#include "ui/progress_window.h"
+#include "ui/upgrade_progress.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -170,12 +170,11 @@ void measure(const layout &old, int rows)
     {
         sql_functions database(nullptr, path);
         upd_base upgrade;
+        upgrade_progress progress(QGuiApplication::primaryScreen()->availableGeometry());
         const double cpu_before = bench::cpu_ms(RUSAGE_SELF);
         QElapsedTimer clock;
         clock.start();
-        result
-            = upgrade.upgrade_database(&database, QString::fromLatin1(old.version),
-                                       upgrade_progress_opener(QGuiApplication::primaryScreen()->availableGeometry()));
+        result = upgrade.upgrade_database(&database, QString::fromLatin1(old.version), &progress);
         conversion = {clock.nsecsElapsed() / 1e6, bench::cpu_ms(RUSAGE_SELF) - cpu_before};
     }
 

@@ -277,100 +277,12 @@ Rien n'y a été modifié. Un autre programme l'utilise peut-être : fermez ce p
 <context>
     <name>QWidget</name>
     <message>
-        <source>SQL driver is not available</source>
-        <translation>Le pilote SQL n'est pas disponible</translation>
-    </message>
-    <message>
-        <source>The SQL driver used to open database is not available.
-The program cannot be used.</source>
-        <translation>Le pilote SQL utilisé pour ouvrir la base de données n'est pas disponible.
-Le programme ne peut pas être utilisé.</translation>
-    </message>
-    <message>
         <source>Kinoshelf - Warning</source>
         <translation>Kinoshelf - Attention</translation>
     </message>
     <message>
-        <source>Database cannot be opened.
-Backup will be load if exists</source>
-        <translation>La base de données ne peut pas être ouverte.
-La sauvegarde sera chargée si elle existe</translation>
-    </message>
-    <message>
-        <source>Backup Database cannot be opened.
-Create a new database or set a new one in configuration menu</source>
-        <translation>La sauvegarde de la base de données ne peut pas être ouverte.
-Créez une nouvelle base ou choisissez-en une autre dans le menu de configuration</translation>
-    </message>
-    <message>
-        <source>Opening database failed</source>
-        <translation>Échec de l'ouverture de la base de données</translation>
-    </message>
-    <message>
-        <source>An error has occured when try to open database.
-Return error is :
-</source>
-        <translation>Une erreur est survenue à l'ouverture de la base de données.
-L'erreur renvoyée est :
-</translation>
-    </message>
-    <message>
-        <source>Database cannot be modified.
-Return error is :
-</source>
-        <translation>La base de données ne peut pas être modifiée.
-L'erreur renvoyée est :
-</translation>
-    </message>
-    <message>
-        <source>
-Please report this error to kinoshelf at example dot org.</source>
-        <translation>
-Merci de signaler cette erreur à kinoshelf arobase example point org.</translation>
-    </message>
-    <message>
-        <source>Update database : Table films</source>
-        <translation>Mise à jour de la base : Table films</translation>
-    </message>
-    <message>
-        <source>Update database : Table borrower</source>
-        <translation>Mise à jour de la base : Table emprunteurs</translation>
-    </message>
-    <message>
         <source>Database update</source>
         <translation>Mise à jour de la base</translation>
-    </message>
-    <message>
-        <source>Nothing was changed; the update will be tried again at the next start.</source>
-        <translation>Rien n'a été modifié ; la mise à jour sera de nouveau tentée au prochain démarrage.</translation>
-    </message>
-    <message>
-        <source>The disk is full: the database could not be updated.
-Nothing was changed; free some space and start the program again to update it.</source>
-        <translation>Le disque est plein : la base de données n'a pas pu être mise à jour.
-Rien n'a été modifié ; libérez de la place et relancez le programme pour la mettre à jour.</translation>
-    </message>
-    <message>
-        <source>The database could not be updated.</source>
-        <translation>La base de données n'a pas pu être mise à jour.</translation>
-    </message>
-    <message>
-        <source>
-Return error is :
-</source>
-        <translation>
-L'erreur renvoyée est :
-</translation>
-    </message>
-    <message>
-        <source>The database could not be updated: the file %1 cannot be written.</source>
-        <translation>La base de données n'a pas pu être mise à jour : le fichier %1 ne peut pas être écrit.</translation>
-    </message>
-    <message>
-        <source>The database has been updated, but %1 of its %2 rows could not be carried over.
-They are kept in %3 and in the safety copy %4.</source>
-        <translation>La base de données a été mise à jour, mais %1 de ses %2 lignes n'ont pas pu être reprises.
-Elles sont conservées dans %3 et dans la copie de sécurité %4.</translation>
     </message>
     <message>
         <source>The backup copy %1 could not be written:
@@ -379,48 +291,6 @@ The previous backup copy is kept as it was. Check the database file, then change
         <translation>La copie de sauvegarde %1 n'a pas pu être écrite :
 %2
 La copie de sauvegarde précédente est conservée telle quelle. Vérifiez le fichier de base de données, puis modifiez un titre et quittez de nouveau pour écrire une nouvelle copie de sauvegarde.</translation>
-    </message>
-    <message>
-        <source>A folder is in its place.</source>
-        <translation>Un dossier se trouve à sa place.</translation>
-    </message>
-    <message>
-        <source>The file is empty.</source>
-        <translation>Le fichier est vide.</translation>
-    </message>
-    <message>
-        <source>The database file %1 cannot be read:
-%2
-It cannot be moved aside either (%3), so it is left as it is.
-Move it away yourself, then start Kinoshelf again.</source>
-        <translation>Le fichier de base de données %1 ne peut pas être lu :
-%2
-Il ne peut pas non plus être mis de côté (%3) ; il est donc laissé tel quel.
-Déplacez-le vous-même, puis relancez Kinoshelf.</translation>
-    </message>
-    <message>
-        <source>The database file %1 cannot be read:
-%2
-It is kept as %3.</source>
-        <translation>Le fichier de base de données %1 ne peut pas être lu :
-%2
-Il est conservé sous le nom %3.</translation>
-    </message>
-    <message>
-        <source>The database file %1 cannot be written:
-%2
-Titles can be viewed, but no change can be saved. Give your user the right to write this file and its folder, or choose another database file in the configuration menu.</source>
-        <translation>Le fichier de base de données %1 ne peut pas être écrit :
-%2
-Les titres peuvent être consultés, mais aucune modification ne peut être enregistrée. Donnez à votre utilisateur le droit d'écrire ce fichier et son dossier, ou choisissez un autre fichier de base de données dans le menu de configuration.</translation>
-    </message>
-    <message>
-        <source>The database file %1 does not exist.</source>
-        <translation>Le fichier de base de données %1 n'existe pas.</translation>
-    </message>
-    <message>
-        <source>The database holds no titles table.</source>
-        <translation>La base de données ne contient pas de table des titres.</translation>
     </message>
 </context>
 <context>
@@ -456,6 +326,100 @@ Les titres peuvent être consultés, mais aucune modification ne peut être enre
     <message>
         <source>Kinoshelf - About</source>
         <translation>Kinoshelf - À propos</translation>
+    </message>
+</context>
+<context>
+    <name>catalogue_restore</name>
+    <message>
+        <source>No snapshot of the catalogue could be taken before this change:
+%1
+Do you want to go on without it?</source>
+        <translation>Aucun instantané du catalogue n'a pu être pris avant cette modification :
+%1
+Voulez-vous continuer sans instantané ?</translation>
+    </message>
+    <message>
+        <source>It does not exist.</source>
+        <translation>Il n'existe pas.</translation>
+    </message>
+    <message>
+        <source>It is a folder.</source>
+        <translation>C'est un dossier.</translation>
+    </message>
+    <message>
+        <source>It is not a Kinoshelf catalogue.</source>
+        <translation>Ce n'est pas un catalogue Kinoshelf.</translation>
+    </message>
+    <message>
+        <source>It is a database, but not a Kinoshelf catalogue.</source>
+        <translation>C'est une base de données, mais pas un catalogue Kinoshelf.</translation>
+    </message>
+    <message>
+        <source>It is damaged:
+%1</source>
+        <translation>Il est endommagé :
+%1</translation>
+    </message>
+    <message>
+        <source>It cannot be read:
+%1</source>
+        <translation>Il ne peut pas être lu :
+%1</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot replace the catalogue.
+%2
+Nothing has been changed.</source>
+        <translation>Le fichier %1 ne peut pas remplacer le catalogue.
+%2
+Rien n'a été modifié.</translation>
+    </message>
+    <message>
+        <source>Replace the catalogue (%1 titles) with the snapshot of %2 (%3 titles)?</source>
+        <translation>Remplacer le catalogue (%1 titres) par l'instantané du %2 (%3 titres) ?</translation>
+    </message>
+    <message>
+        <source>Replace the catalogue (%1 titles) with the catalogue %2 of %3 (%4 titles)?</source>
+        <translation>Remplacer le catalogue (%1 titres) par le catalogue %2 du %3 (%4 titres) ?</translation>
+    </message>
+    <message>
+        <source>The catalogue could not be replaced:
+%1
+It is as it was.</source>
+        <translation>Le catalogue n'a pas pu être remplacé :
+%1
+Il est resté tel quel.</translation>
+    </message>
+    <message>
+        <source>Kinoshelf - Snapshots</source>
+        <translation>Kinoshelf - Instantanés</translation>
+    </message>
+    <message>
+        <source>Kinoshelf - Warning</source>
+        <translation>Kinoshelf - Attention</translation>
+    </message>
+</context>
+<context>
+    <name>database_copy</name>
+    <message>
+        <source>The folder %1 cannot be made.</source>
+        <translation>Le dossier %1 ne peut pas être créé.</translation>
+    </message>
+    <message>
+        <source>It holds no titles table of Kinoshelf.</source>
+        <translation>Il ne contient pas de table de titres Kinoshelf.</translation>
+    </message>
+    <message>
+        <source>The database file %1 does not exist.</source>
+        <translation>Le fichier de base de données %1 n'existe pas.</translation>
+    </message>
+    <message>
+        <source>The database holds no titles table.</source>
+        <translation>La base de données ne contient pas de table des titres.</translation>
+    </message>
+    <message>
+        <source>A folder is in the place of %1.</source>
+        <translation>Un dossier se trouve à la place de %1.</translation>
     </message>
 </context>
 <context>
@@ -903,6 +867,8 @@ Quel disque voulez-vous choisir ?</translation>
     <message>
         <source>Matching lent titles</source>
         <translation>Titres prêtés trouvés</translation>
+    </message>
+    <message>
         <source>No longer in the catalogue, so left out:
 %1
 Another window of Kinoshelf or another program has removed or renamed it since the list was shown. The list now shows the catalogue as it is.</source>
@@ -1121,6 +1087,8 @@ Une autre fenêtre de Kinoshelf ou un autre programme l'a supprimé ou renommé 
     <message>
         <source>Choose the database file</source>
         <translation>Choisir le fichier de base de données</translation>
+    </message>
+    <message>
         <source>The settings file %1 is read-only, so it is left as it is: none of these settings is saved.
 Make the file writable, then change the settings again.</source>
         <translation>Le fichier de paramètres %1 est en lecture seule, il est donc laissé tel quel : aucun de ces paramètres n'est enregistré.
@@ -1144,6 +1112,135 @@ Aucun de ces paramètres n'est enregistré.</translation>
     <message>
         <source>The file is read-only.</source>
         <translation>Le fichier est en lecture seule.</translation>
+    </message>
+</context>
+<context>
+    <name>sql_functions</name>
+    <message>
+        <source>Kinoshelf - Warning</source>
+        <translation>Kinoshelf - Attention</translation>
+    </message>
+    <message>
+        <source>The database path %1 cannot be used:
+%2
+It is left as it is, and no database is in use until you choose a database file in the configuration menu.</source>
+        <translation>Le chemin de base de données %1 ne peut pas être utilisé :
+%2
+Il est laissé tel quel, et aucune base de données n'est utilisée tant que vous n'avez pas choisi un fichier de base de données dans le menu de configuration.</translation>
+    </message>
+    <message>
+        <source>The file is empty.</source>
+        <translation>Le fichier est vide.</translation>
+    </message>
+    <message>
+        <source>The database file %1 cannot be read:
+%2
+It cannot be moved aside either (%3), so it is left as it is.
+Move it away yourself, then start Kinoshelf again.</source>
+        <translation>Le fichier de base de données %1 ne peut pas être lu :
+%2
+Il ne peut pas non plus être mis de côté (%3) ; il est donc laissé tel quel.
+Déplacez-le vous-même, puis relancez Kinoshelf.</translation>
+    </message>
+    <message>
+        <source>The database file %1 cannot be read:
+%2
+It is kept as %3.</source>
+        <translation>Le fichier de base de données %1 ne peut pas être lu :
+%2
+Il est conservé sous le nom %3.</translation>
+    </message>
+    <message>
+        <source>The database file %1 cannot be written:
+%2
+Titles can be viewed, but no change can be saved. Give your user the right to write this file and its folder, or choose another database file in the configuration menu.</source>
+        <translation>Le fichier de base de données %1 ne peut pas être écrit :
+%2
+Les titres peuvent être consultés, mais aucune modification ne peut être enregistrée. Donnez à votre utilisateur le droit d'écrire ce fichier et son dossier, ou choisissez un autre fichier de base de données dans le menu de configuration.</translation>
+    </message>
+    <message>
+        <source>It is a folder, not a file.</source>
+        <translation>C'est un dossier, pas un fichier.</translation>
+    </message>
+    <message>
+        <source>It is the program's settings file.</source>
+        <translation>C'est le fichier de paramètres du programme.</translation>
+    </message>
+    <message>
+        <source>It is not a Kinoshelf database.</source>
+        <translation>Ce n'est pas une base de données Kinoshelf.</translation>
+    </message>
+    <message>
+        <source>The database file %1 does not exist.</source>
+        <translation>Le fichier de base de données %1 n'existe pas.</translation>
+    </message>
+    <message>
+        <source>The backup copy %1 is damaged:
+%2
+Nothing has been copied from it; it is kept as %3.</source>
+        <translation>La copie de sauvegarde %1 est endommagée :
+%2
+Rien n'en a été copié ; elle est conservée sous le nom %3.</translation>
+    </message>
+    <message>
+        <source>The backup copy %1 is damaged:
+%2
+Nothing has been copied from it.</source>
+        <translation>La copie de sauvegarde %1 est endommagée :
+%2
+Rien n'en a été copié.</translation>
+    </message>
+    <message>
+        <source>Database cannot be opened.
+Backup will be load if exists</source>
+        <translation>La base de données ne peut pas être ouverte.
+La sauvegarde sera chargée si elle existe</translation>
+    </message>
+    <message>
+        <source>Backup Database cannot be opened.
+Create a new database or set a new one in configuration menu</source>
+        <translation>La sauvegarde de la base de données ne peut pas être ouverte.
+Créez une nouvelle base ou choisissez-en une autre dans le menu de configuration</translation>
+    </message>
+    <message>
+        <source>SQL driver is not available</source>
+        <translation>Le pilote SQL n'est pas disponible</translation>
+    </message>
+    <message>
+        <source>The SQL driver used to open database is not available.
+The program cannot be used.</source>
+        <translation>Le pilote SQL utilisé pour ouvrir la base de données n'est pas disponible.
+Le programme ne peut pas être utilisé.</translation>
+    </message>
+    <message>
+        <source>
+Please report this error to kinoshelf at example dot org.</source>
+        <translation>
+Merci de signaler cette erreur à kinoshelf arobase example point org.</translation>
+    </message>
+    <message>
+        <source>No database is in use.</source>
+        <translation>Aucune base de données n'est utilisée.</translation>
+    </message>
+    <message>
+        <source>Opening database failed</source>
+        <translation>Échec de l'ouverture de la base de données</translation>
+    </message>
+    <message>
+        <source>An error has occured when try to open database.
+Return error is :
+</source>
+        <translation>Une erreur est survenue à l'ouverture de la base de données.
+L'erreur renvoyée est :
+</translation>
+    </message>
+    <message>
+        <source>Database cannot be modified.
+Return error is :
+</source>
+        <translation>La base de données ne peut pas être modifiée.
+L'erreur renvoyée est :
+</translation>
     </message>
 </context>
 <context>
@@ -1243,6 +1340,8 @@ Voulez-vous le supprimer ?</translation>
     <message>
         <source>Matching titles</source>
         <translation>Titres trouvés</translation>
+    </message>
+    <message>
         <source>No longer in the catalogue, so left out:
 %1
 Another window of Kinoshelf or another program has removed or renamed it since the list was shown. The list now shows the catalogue as it is.</source>
@@ -1252,14 +1351,53 @@ Une autre fenêtre de Kinoshelf ou un autre programme l'a supprimé ou renommé 
     </message>
 </context>
 <context>
+    <name>upd_base</name>
+    <message>
+        <source>Nothing was changed; the update will be tried again at the next start.</source>
+        <translation>Rien n'a été modifié ; la mise à jour sera de nouveau tentée au prochain démarrage.</translation>
+    </message>
+    <message>
+        <source>The disk is full: the database could not be updated.
+Nothing was changed; free some space and start the program again to update it.</source>
+        <translation>Le disque est plein : la base de données n'a pas pu être mise à jour.
+Rien n'a été modifié ; libérez de la place et relancez le programme pour la mettre à jour.</translation>
+    </message>
+    <message>
+        <source>The database could not be updated.</source>
+        <translation>La base de données n'a pas pu être mise à jour.</translation>
+    </message>
+    <message>
+        <source>
+Return error is :
+</source>
+        <translation>
+L'erreur renvoyée est :
+</translation>
+    </message>
+    <message>
+        <source>The database could not be updated: the file %1 cannot be written.</source>
+        <translation>La base de données n'a pas pu être mise à jour : le fichier %1 ne peut pas être écrit.</translation>
+    </message>
+    <message>
+        <source>Update database : Table films</source>
+        <translation>Mise à jour de la base : Table films</translation>
+    </message>
+    <message>
+        <source>Update database : Table borrower</source>
+        <translation>Mise à jour de la base : Table emprunteurs</translation>
+    </message>
+    <message>
+        <source>The database has been updated, but %1 of its %2 rows could not be carried over.
+They are kept in %3 and in the safety copy %4.</source>
+        <translation>La base de données a été mise à jour, mais %1 de ses %2 lignes n'ont pas pu être reprises.
+Elles sont conservées dans %3 et dans la copie de sécurité %4.</translation>
+    </message>
+</context>
+<context>
     <name>import_list</name>
     <message>
         <source>Kinoshelf - Import a list</source>
         <translation>Kinoshelf - Importer une liste</translation>
-    </message>
-    <message>
-        <source>Nothing was imported: the folder %1 for a snapshot of the catalogue cannot be made.</source>
-        <translation>Rien n'a été importé : le dossier %1 des instantanés du catalogue ne peut pas être créé.</translation>
     </message>
     <message>
         <source>Nothing was imported: no snapshot of the catalogue could be taken first.

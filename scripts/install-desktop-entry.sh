@@ -2,8 +2,10 @@
 # Puts Kinoshelf in the desktop's application menu of one user:
 #   bash scripts/install-desktop-entry.sh [PROGRAM_DIR [USER]]
 # PROGRAM_DIR defaults to ./program, USER to the one running the script.
-# The entry starts PROGRAM_DIR/kinoshelf with the icon installed beside it;
-# a list of titles (CSV or text) opened with it is offered for import.
+# The entry starts PROGRAM_DIR/kinoshelf with the icon installed beside it.
+# A list of titles (CSV or text) opened with it is offered for import; an
+# SQLite file (a snapshot or another catalogue) may replace the catalogue
+# once the user agrees.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program_dir=$(realpath -m "${1:-program}")
@@ -27,11 +29,11 @@ GenericName[fr]=Collection de films
 Comment=Catalogue of your DVD and BLURAY discs, and who borrowed them
 Comment[fr]=Catalogue de vos disques DVD et BLURAY, et de leurs emprunteurs
 Exec="$quoted/kinoshelf" %f
+MimeType=application/vnd.sqlite3;application/x-sqlite3;text/csv;text/tab-separated-values;text/plain;
 Path=$program_dir
 Icon=$program_dir/kinoshelf.png
 Terminal=false
 Categories=AudioVideo;Video;Database;
-MimeType=text/csv;text/tab-separated-values;text/plain;
 StartupWMClass=kinoshelf
 ENTRY
 )

@@ -2,8 +2,9 @@
 # Installs the program into a folder whose name holds a space, a dollar and a
 # percent sign,
 # adds its desktop entry for a user whose home is a temporary folder, and
-# checks that the entry starts that program with the installed icon, that it
-# is quoted as desktop entries require, and that a second run leaves it as is.
+# checks that the entry starts that program with the installed icon and the
+# SQLite file it is given, that it is quoted as desktop entries require, and
+# that a second run leaves it as is.
 set -euo pipefail
 build_dir=$1
 source_dir=$2
@@ -24,8 +25,10 @@ value() { sed -n "s/^$1=//p" "$entry"; }
 [ "$(head -1 "$entry")" = "[Desktop Entry]" ] || fail "no entry group"
 [ "$(value Type)" = Application ] || fail "type"
 [ "$(value Name)" = Kinoshelf ] || fail "name"
+# A file opened with the program reaches it as its one argument.
 [ "$(value Exec)" = "\"$work/my \\\\\$films 100%%/kinoshelf\" %f" ] || fail "exec is $(value Exec)"
-[ "$(value MimeType)" = "text/csv;text/tab-separated-values;text/plain;" ] || fail "MIME types are $(value MimeType)"
+[ "$(value MimeType)" = "application/vnd.sqlite3;application/x-sqlite3;text/csv;text/tab-separated-values;text/plain;" ] \
+  || fail "MIME types are $(value MimeType)"
 [ "$(value Path)" = "$program" ] || fail "path is $(value Path)"
 icon=$(value Icon)
 [ "$icon" = "$program/kinoshelf.png" ] || fail "icon is $icon"

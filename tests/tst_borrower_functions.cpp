@@ -1,8 +1,15 @@
-#include "lending_fixture.h"
+#include "database_reading.h"
+#include "file_bytes.h"
+#include "test_folder.h"
 
+#include "app/constants.h"
 #include "store/borrower_functions.h"
+#include "store/sql_functions.h"
 
 #include <QFile>
+#include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -31,9 +38,7 @@ public:
 
     bool has_borrowers_table() const
     {
-        return !read_database(m_folder.database_path(),
-                              QStringLiteral("SELECT name FROM sqlite_master WHERE name IS 'borrowers';"))
-                    .isEmpty();
+        return tables_in(m_folder.database_path()).contains(QStringLiteral("borrowers"));
     }
 
 private:
@@ -120,5 +125,5 @@ void tst_borrower_functions::names_stored_exactly_as_given()
     QVERIFY(store.database().get_query_result()->table_exists);
 }
 
-QTEST_MAIN(tst_borrower_functions)
+QTEST_GUILESS_MAIN(tst_borrower_functions)
 #include "tst_borrower_functions.moc"

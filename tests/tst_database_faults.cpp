@@ -19,6 +19,7 @@
 #include "write_lock_holder.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTest>
@@ -30,6 +31,30 @@ namespace {
 
 const QString restore_warning = QStringLiteral("Database cannot be opened.\nBackup will be load if exists");
 const QString cannot_modify = QStringLiteral("Database cannot be modified.\nReturn error is :\n");
+const QByteArray sqlite_header("SQLite format 3", 16);
+
+// Every name under the folder with its bytes' hash, "/" after a folder:
+// what a start must leave exactly as it found it. The settings file, which
+// every start completes, is named without its bytes.
+QStringList tree_of(const QString &root)
+{
+    QStringList entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString name = it.next();
+        const QFileInfo info(name);
+        const QString relative = QDir(root).relativeFilePath(name);
+        if (info.isDir())
+            entries << relative + QLatin1Char('/');
+        else if (relative == kino::settings_file.mid(1))
+            entries << relative;
+        else
+            entries << QStringLiteral("%1 %2").arg(relative).arg(qHash(file_bytes(name)));
+    }
+    entries.sort();
+    return entries;
+}
 
 QStringList numbered(const QString &prefix, int count)
 {
@@ -104,6 +129,10 @@ private slots:
     void file_deleted_during_run();
     void damaged_file_at_start_data();
     void damaged_file_at_start();
+    void path_is_no_catalogue_data();
+    void path_is_no_catalogue();
+    void damaged_backup_of_a_lost_file_data();
+    void damaged_backup_of_a_lost_file();
     void failed_change_writes_no_backup_data();
     void failed_change_writes_no_backup();
     void writer_during_backup();
@@ -185,16 +214,12 @@ void tst_database_faults::damaged_file_at_start_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("garbage") << "garbage"
-                             << "file is not a database";
     QTest::newRow("truncated") << "truncated"
                                << "malformed";
     QTest::newRow("zero bytes") << "zero bytes"
                                 << "The file is empty.";
-    QTest::newRow("text") << "text"
-                          << "file is not a database";
-    QTest::newRow("folder") << "folder"
-                            << "A folder is in its place.";
+    QTest::newRow("header, then garbage") << "header"
+                                          << "file is not a database";
 }
 
 // A good backup and a damaged file in the database's place: the damaged
@@ -218,13 +243,10 @@ void tst_database_faults::damaged_file_at_start()
         const QString other = folder.file(QStringLiteral("/other.db"));
         write_catalogue(other, numbered(QStringLiteral("Other"), 400));
         damaged = file_bytes(other).left(file_bytes(other).size() / 2);
-    } else if (kind == QLatin1String("text")) {
-        damaged = QByteArray("Title;Type\nAlien;DVD\n").repeated(200);
+    } else if (kind == QLatin1String("header")) {
+        damaged = sqlite_header + QByteArray(64 * 1024 - sqlite_header.size(), '\x5a');
     }
-    if (kind == QLatin1String("folder"))
-        QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
-    else
-        QVERIFY(write_file_bytes(path, damaged));
+    QVERIFY(write_file_bytes(path, damaged));
 
     program kinoshelf(folder);
     modal_answers answers;
@@ -239,10 +261,7 @@ void tst_database_faults::damaged_file_at_start()
     QVERIFY2(answers.texts()[0].contains(reason), qPrintable(answers.texts()[0]));
     QVERIFY(answers.texts()[0].endsWith(QStringLiteral("It is kept as %1.").arg(kept_path)));
     QCOMPARE(answers.texts()[1], restore_warning);
-    if (kind == QLatin1String("folder"))
-        QVERIFY(QFileInfo(kept_path + QStringLiteral("/inside")).isDir());
-    else
-        QCOMPARE(file_bytes(kept_path), damaged);
+    QCOMPARE(file_bytes(kept_path), damaged);
     QCOMPARE(kinoshelf.list_rows(), titles.size());
 
     kinoshelf.database().run_query(request::insert_title, QStringLiteral("Added"), kino::type_dvd);
@@ -252,6 +271,129 @@ void tst_database_faults::damaged_file_at_start()
     QCOMPARE(sorted(titles_in(path)), expected);
     QCOMPARE(integrity_of(folder.file("/bdd.db.backup")), QStringLiteral("ok"));
     QCOMPARE(sorted(titles_in(folder.file("/bdd.db.backup"))), expected);
+}
+
+void tst_database_faults::path_is_no_catalogue_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a folder of the user's") << "folder"
+                                            << "It is a folder, not a file.";
+    QTest::newRow("the program's own folder") << "program folder"
+                                              << "It is a folder, not a file.";
+    QTest::newRow("a text file") << "notes.txt"
+                                 << "It is not a Kinoshelf database.";
+    QTest::newRow("random bytes") << "garbage"
+                                  << "It is not a Kinoshelf database.";
+    QTest::newRow("the settings file") << "settings.ini"
+                                       << "It is the program's settings file.";
+}
+
+// Base/File names something that is no catalogue: it is said once, nothing
+// under the program folder is renamed, moved, replaced or made, and the run
+// goes on with an empty list whose requests are all refused.
+void tst_database_faults::path_is_no_catalogue()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    test_folder folder;
+    // A good catalogue and its backup sit beside it, and stay as they are.
+    QVERIFY(!prepare(folder).isEmpty());
+    QString path;
+    if (kind == QLatin1String("folder")) {
+        path = folder.file(QStringLiteral("/films"));
+        QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
+        QVERIFY(write_file_bytes(path + QStringLiteral("/inside/list.txt"), "Alien\n"));
+    } else if (kind == QLatin1String("program folder")) {
+        path = folder.path();
+    } else if (kind == QLatin1String("notes.txt")) {
+        path = folder.file(QStringLiteral("/notes.txt"));
+        QVERIFY(write_file_bytes(path, QByteArray("Films to buy:\nAlien\nBrazil\n").repeated(50)));
+    } else if (kind == QLatin1String("garbage")) {
+        path = folder.file(QStringLiteral("/films.db"));
+        QByteArray garbage(16 * 1024, '\0');
+        QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(garbage.data()), garbage.size() / 4);
+        QVERIFY(write_file_bytes(path, garbage));
+    } else {
+        path = folder.file(kino::settings_file);
+    }
+
+    program kinoshelf(folder);
+    folder.write_settings({{kino::key_base_file, path}});
+    const QStringList before = tree_of(folder.path());
+    modal_answers answers;
+    answers.accept().accept().accept();
+    kinoshelf.open();
+    QCOMPARE(answers.texts(),
+             QStringList {QStringLiteral("The database path %1 cannot be used:\n%2\nIt is left as it is, and no "
+                                         "database is in use until you choose a database file in the "
+                                         "configuration menu.")
+                              .arg(path, reason)});
+    QCOMPARE(kinoshelf.list_rows(), 0);
+
+    // Every request is refused without a word more; nothing claims a change.
+    kinoshelf.database().run_query(request::insert_title, QStringLiteral("Refused"), kino::type_dvd);
+    QVERIFY(!kinoshelf.database().get_query_result()->succeeded);
+    kinoshelf.window().refresh_after_change(0);
+    QCOMPARE(kinoshelf.list_rows(), 0);
+    QVERIFY(!kinoshelf.window().is_database_modified());
+    kinoshelf.quit();
+    QCOMPARE(answers.answered(), 1);
+
+    QCOMPARE(tree_of(folder.path()), before);
+    // The settings are still the settings, as text.
+    QVERIFY(!file_bytes(folder.file(kino::settings_file)).startsWith(sqlite_header));
+    QCOMPARE(folder.setting(kino::key_base_file), path);
+    QCOMPARE(folder.setting(kino::key_version), kino::app_version);
+}
+
+void tst_database_faults::damaged_backup_of_a_lost_file_data()
+{
+    QTest::addColumn<QByteArray>("backup");
+    QTest::addColumn<QString>("reason");
+    QByteArray garbage(16 * 1024, '\0');
+    QRandomGenerator(5).fillRange(reinterpret_cast<quint32 *>(garbage.data()), garbage.size() / 4);
+    QTest::newRow("random bytes") << garbage << "It is not a Kinoshelf database.";
+    QTest::newRow("header, then garbage") << sqlite_header + QByteArray(32 * 1024, '\x5a') << "file is not a database";
+    QTest::newRow("zero bytes") << QByteArray() << "The file is empty.";
+}
+
+// The database is gone and its backup is damaged: the backup is said to be
+// damaged, with its name; it is kept aside, byte for byte, and nothing of it
+// is copied into the place of the database, which starts empty.
+void tst_database_faults::damaged_backup_of_a_lost_file()
+{
+    QFETCH(QByteArray, backup);
+    QFETCH(QString, reason);
+    test_folder folder;
+    const QString backup_path = folder.file("/bdd.db.backup");
+    QVERIFY(write_file_bytes(backup_path, backup));
+
+    program kinoshelf(folder);
+    modal_answers answers;
+    answers.accept().accept().accept();
+    kinoshelf.open();
+    const QStringList kept = QDir(folder.path()).entryList({QStringLiteral("bdd.db.backup.damaged-*")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    const QString kept_path = folder.file(QLatin1Char('/') + kept.first());
+    QCOMPARE(file_bytes(kept_path), backup);
+    QCOMPARE(answers.texts().size(), 2);
+    QCOMPARE(answers.texts()[0], restore_warning);
+    QVERIFY2(answers.texts()[1].startsWith(QStringLiteral("The backup copy %1 is damaged:\n").arg(backup_path)),
+             qPrintable(answers.texts()[1]));
+    QVERIFY2(answers.texts()[1].contains(reason), qPrintable(answers.texts()[1]));
+    QVERIFY(answers.texts()[1].endsWith(
+        QStringLiteral("Nothing has been copied from it; it is kept as %1.").arg(kept_path)));
+    QCOMPARE(kinoshelf.list_rows(), 0);
+
+    // The run goes on with a new catalogue, backed up at its end.
+    kinoshelf.database().run_query(request::insert_title, QStringLiteral("Added"), kino::type_dvd);
+    kinoshelf.quit();
+    QCOMPARE(answers.answered(), 2);
+    QCOMPARE(titles_in(folder.database_path()), QStringList {QStringLiteral("Added")});
+    QCOMPARE(integrity_of(backup_path), QStringLiteral("ok"));
+    QCOMPARE(titles_in(backup_path), QStringList {QStringLiteral("Added")});
+    QCOMPARE(file_bytes(kept_path), backup);
 }
 
 void tst_database_faults::failed_change_writes_no_backup_data()

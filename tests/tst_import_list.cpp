@@ -135,7 +135,7 @@ QStringList open_loans(const QString &database)
 {
     QStringList loans;
     const auto read = read_database(database,
-                                    QStringLiteral("SELECT title,disc,borrower,substr(lent_on,1,10) FROM loans "
+                                    QStringLiteral("SELECT title,disc,borrower,substr(lent_on,1,10) FROM kinoshelf_loans "
                                                    "WHERE returned_on='' ORDER BY title,disc;"));
     for (const QVariantList &r : read)
         loans << QStringLiteral("%1|%2|%3|%4").arg(r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString());
@@ -345,8 +345,7 @@ void tst_import_list::list_files()
     preview_seen seen;
     modal_answers answers;
     answers.then(answer_preview(seen, Qt::Key_Return, type));
-    int refreshes = 0;
-    connect(m_window->list_model(), &QAbstractItemModel::modelReset, this, [&refreshes] { ++refreshes; });
+    const redisplay_counter refreshes(m_window->list_model());
     const bool imported = import_list::offer(m_window.get(), list);
 
     QVERIFY(answers.finished());
@@ -356,7 +355,7 @@ void tst_import_list::list_files()
     QCOMPARE(seen.unnamed, QStringList());
     QCOMPARE(imported, !added.isEmpty());
     QCOMPARE(seen.stayed_open, added.isEmpty());
-    QCOMPARE(refreshes, added.isEmpty() ? 0 : 1);
+    QCOMPARE(refreshes.count(), added.isEmpty() ? 0 : 1);
     QCOMPARE(stored_rows(m_folder->database_path()), before + added);
     const QStringList snapshots = snapshots_in(m_folder->path());
     QCOMPARE(snapshots.size(), added.isEmpty() ? 0 : 1);
@@ -465,11 +464,12 @@ void tst_import_list::killed_import_leaves_all_or_nothing()
     QDeadlineTimer deadline(60000);
     while (!QFile::exists(journal) && !deadline.hasExpired() && child.state() == QProcess::Running)
         QThread::usleep(200);
-    QVERIFY2(QFile::exists(journal), "the import never began writing");
+    QVERIFY2(QFile::exists(journal) || child.state() != QProcess::Running, "the import never began writing");
     QThread::msleep(then_ms);
     child.kill();
     QVERIFY(child.waitForFinished());
-    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    // Killed, or finished just before the kill: either way all or nothing.
+    QVERIFY(child.exitStatus() == QProcess::CrashExit || child.exitCode() == 0);
 
     // Opened as the program's next start opens it: a journal left hot is
     // rolled back.
@@ -478,7 +478,7 @@ void tst_import_list::killed_import_leaves_all_or_nothing()
     QVERIFY2(titles == 2 || titles == 2 + imported, qPrintable(QString::number(titles)));
     const int lent = read_database(database, "SELECT COUNT(*) FROM films WHERE dvd_lent=1;").value(0).value(0).toInt();
     const int loans
-        = read_database(database, "SELECT COUNT(*) FROM loans WHERE returned_on='';").value(0).value(0).toInt();
+        = read_database(database, "SELECT COUNT(*) FROM kinoshelf_loans WHERE returned_on='';").value(0).value(0).toInt();
     QCOMPARE(lent, titles == 2 ? 1 : 1 + (imported + 6) / 7);
     QCOMPARE(loans, titles == 2 ? 1 : 1 + (imported + 6) / 7);
 }

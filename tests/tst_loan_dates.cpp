@@ -46,7 +46,7 @@ QStringList loan_rows(const QString &path)
 {
     QStringList rows;
     const auto stored = read_database(
-        path, QStringLiteral("SELECT title,disc,borrower,lent_on,returned_on FROM loans ORDER BY rowid;"));
+        path, QStringLiteral("SELECT title,disc,borrower,lent_on,returned_on FROM kinoshelf_loans ORDER BY rowid;"));
     for (const QVariantList &r : stored)
         rows.append(QStringLiteral("%1 %2 %3 %4 -> %5")
                         .arg(r[0].toString(), r[1].toString(), r[2].toString(), date_name(r[3].toString()),
@@ -56,7 +56,8 @@ QStringList loan_rows(const QString &path)
 
 bool has_loans_table(const QString &path)
 {
-    return !read_database(path, QStringLiteral("SELECT name FROM sqlite_master WHERE name IS 'loans';")).isEmpty();
+    return !read_database(path, QStringLiteral("SELECT name FROM sqlite_master WHERE name IS 'kinoshelf_loans';"))
+                .isEmpty();
 }
 
 // The texts a lent row's LENT and BORROWER cells give on hovering and to
@@ -263,6 +264,8 @@ private slots:
     void lent_list_records_every_loan();
     void refused_change_records_nothing_data();
     void refused_change_records_nothing();
+    void loans_table_of_another_shape_data();
+    void loans_table_of_another_shape();
 };
 
 void tst_loan_dates::initTestCase()
@@ -331,7 +334,8 @@ void tst_loan_dates::each_change_records_its_loans()
     lending_scene scene(catalogue, keeping_off);
     const QString path = scene.folder().database_path();
     // The catalogue's loans were made twelve days ago.
-    read_database(path, QStringLiteral("UPDATE loans SET lent_on=?;"), {loan_log::stored_time(earlier_loan())});
+    read_database(path, QStringLiteral("UPDATE kinoshelf_loans SET lent_on=?;"),
+                  {loan_log::stored_time(earlier_loan())});
     scene.window().refresh_after_change(0);
 
     modal_answers answers;
@@ -395,9 +399,9 @@ void tst_loan_dates::tooltip_says_since_when()
     lending_scene scene({{kino::type_dvd, "Brazil"}, lent}, keeping_off, {}, false, language);
     const QString path = scene.folder().database_path();
     if (days_ago < 0)
-        read_database(path, QStringLiteral("DROP TABLE loans;")); // a file of an earlier version
+        read_database(path, QStringLiteral("DROP TABLE kinoshelf_loans;")); // a file of an earlier version
     else
-        read_database(path, QStringLiteral("UPDATE loans SET lent_on=?;"),
+        read_database(path, QStringLiteral("UPDATE kinoshelf_loans SET lent_on=?;"),
                       {loan_log::stored_time(QDateTime(QDate::currentDate().addDays(-days_ago), QTime(0, 5)))});
 
     QCOMPARE(tooltip_of(scene, lent.title), tooltip);
@@ -701,7 +705,8 @@ void tst_loan_dates::lent_list_records_every_loan()
     const QString path = scene.folder().database_path();
     if (questions.isEmpty())
         QVERIFY(!has_loans_table(path));
-    read_database(path, QStringLiteral("UPDATE loans SET lent_on=?;"), {loan_log::stored_time(earlier_loan())});
+    read_database(path, QStringLiteral("UPDATE kinoshelf_loans SET lent_on=?;"),
+                  {loan_log::stored_time(earlier_loan())});
     QStringList titles;
     for (const title_row &t : catalogue)
         titles << t.title;
@@ -748,10 +753,11 @@ void tst_loan_dates::refused_change_records_nothing_data()
     QTest::newRow("lending refused") << refuse("BEFORE UPDATE ON films") << refused << action::lend_by_menu
                                      << QStringList();
     // The file refuses the loan record: the title is not lent either.
-    QTest::newRow("loan record refused") << refuse("BEFORE INSERT ON loans") << refused << action::lend_by_menu << anne;
+    QTest::newRow("loan record refused") << refuse("BEFORE INSERT ON kinoshelf_loans") << refused
+                                         << action::lend_by_menu << anne;
     // Outside a batch: the loans cannot be closed, the titles stay.
     QTest::newRow("closing of loans refused")
-        << refuse("BEFORE UPDATE ON loans") << refused << action::reinitialise << anne;
+        << refuse("BEFORE UPDATE ON kinoshelf_loans") << refused << action::reinitialise << anne;
     // The loans were closed and the titles dropped, then the new titles
     // table cannot be indexed: all of it is undone.
     QTest::newRow("new titles table refused")
@@ -770,7 +776,7 @@ void tst_loan_dates::refused_change_records_nothing()
                         keeping_off);
     const QString path = scene.folder().database_path();
     if (rows_before.isEmpty())
-        read_database(path, QStringLiteral("DROP TABLE loans;"));
+        read_database(path, QStringLiteral("DROP TABLE kinoshelf_loans;"));
     for (const QString &statement : fault)
         read_database(path, statement);
     const stored_loan alien_before = scene.loan("Alien");
@@ -786,6 +792,76 @@ void tst_loan_dates::refused_change_records_nothing()
     QCOMPARE(has_loans_table(path), !rows_before.isEmpty());
     if (!rows_before.isEmpty())
         QCOMPARE(loan_rows(path), rows_before);
+    QCOMPARE(read_database(path, QStringLiteral("PRAGMA integrity_check;")).value(0).value(0).toString(),
+             QStringLiteral("ok"));
+}
+
+void tst_loan_dates::loans_table_of_another_shape_data()
+{
+    QTest::addColumn<QString>("old_table");
+    QTest::addColumn<bool>("restart");
+    QTest::addColumn<QStringList>("rows");
+
+    const QStringList all_kept {"Heat DVD Paul earlier -> ", "Heat BLURAY Paul earlier -> ",
+                                "Alien DVD Paul today -> "};
+    // Another tool's table of the same name: the program's records go
+    // beside it, and it is neither read nor written.
+    QTest::newRow("another tool's loans table")
+        << QStringLiteral("CREATE TABLE loans (id INTEGER PRIMARY KEY, item TEXT, person TEXT, due DATE);") << false
+        << QStringList {"Alien DVD Paul today -> "};
+    // The table of an earlier version, with its dates: carried over at the
+    // next start, or by the first loan of the run.
+    const QString earlier_version = QStringLiteral("ALTER TABLE kinoshelf_loans RENAME TO loans;"
+                                                   "DROP INDEX kinoshelf_loans_film_id;"
+                                                   "CREATE INDEX loans_film_id ON loans(film_id);");
+    QTest::newRow("an earlier version's table, at start") << earlier_version << true << all_kept;
+    QTest::newRow("an earlier version's table, by a loan") << earlier_version << false << all_kept;
+}
+
+void tst_loan_dates::loans_table_of_another_shape()
+{
+    QFETCH(QString, old_table);
+    QFETCH(bool, restart);
+    QFETCH(QStringList, rows);
+
+    lending_scene scene({{kino::type_dvd, "Alien"}, {kino::type_combo, "Heat", "Paul", "Paul"}}, keeping_off);
+    const QString path = scene.folder().database_path();
+    read_database(path, QStringLiteral("UPDATE kinoshelf_loans SET lent_on=?;"),
+                  {loan_log::stored_time(earlier_loan())});
+    const bool foreign = old_table.startsWith(QLatin1String("CREATE"));
+    const QString foreign_rows = QStringLiteral("SELECT * FROM loans ORDER BY id;");
+    if (foreign)
+        read_database(path, QStringLiteral("DROP TABLE kinoshelf_loans;"));
+    for (const QString &statement : old_table.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        read_database(path, statement);
+    if (foreign)
+        read_database(path,
+                      QStringLiteral("INSERT INTO loans (item,person,due) VALUES ('Ladder','Ann','2026-12-01');"));
+    const auto foreign_before = read_database(path, foreign_rows);
+    if (restart) {
+        scene.reopen();
+        QCOMPARE(read_database(path, QStringLiteral("SELECT name FROM sqlite_master WHERE name IS 'loans';")).size(),
+                 0);
+        QCOMPARE(loan_rows(path), rows.mid(0, 2));
+    }
+
+    modal_answers answers;
+    QVERIFY(run_action(scene, action::lend_by_menu, "Alien", answers));
+    QCOMPARE(answers.texts(), QStringList {QStringLiteral("What is the borrower name ?")});
+    QCOMPARE(scene.loan("Alien"), (stored_loan {1, 0, "Paul", ""}));
+    QCOMPARE(loan_rows(path), rows);
+    // The BORROWER cell names what else Paul has, as far as the kept loans know.
+    const QString lent_line
+        = QStringLiteral("Lent to Paul on %1 (today)").arg(long_date(QDate::currentDate(), QLocale::English));
+    QCOMPARE(tooltip_of(scene, "Alien"),
+             foreign ? lent_line
+                     : QStringLiteral("%1 | %1\nPaul also has: Heat (COMBO, since %2)")
+                           .arg(lent_line, long_date(earlier_loan().date(), QLocale::English)));
+    if (foreign)
+        QCOMPARE(read_database(path, foreign_rows), foreign_before);
+    else
+        QCOMPARE(read_database(path, QStringLiteral("SELECT name FROM sqlite_master WHERE name LIKE 'loans%';")),
+                 QList<QVariantList>());
     QCOMPARE(read_database(path, QStringLiteral("PRAGMA integrity_check;")).value(0).value(0).toString(),
              QStringLiteral("ok"));
 }

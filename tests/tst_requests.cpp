@@ -1,8 +1,8 @@
 // The request catalogue against a real SQLite file in a temporary folder.
 
 #include "app/constants.h"
-#include "modal_answers.h"
 #include "store/sql_functions.h"
+#include "store/store_reports.h"
 #include "store/title_keys.h"
 #include "test_folder.h"
 
@@ -13,6 +13,22 @@
 #include <memory>
 
 namespace {
+
+// What the database object reports, as the main window would hear it.
+class heard_reports : public store_reports
+{
+public:
+    void database_changed() override { ++changes; }
+    void request_failed(const QString &title, const QString &text) override
+    {
+        titles << title;
+        texts << text;
+    }
+
+    int changes = 0;
+    QStringList titles;
+    QStringList texts;
+};
 
 struct stored_row
 {
@@ -61,6 +77,7 @@ private:
     QStringList titles_left_in_query(int column = 1);
 
     std::unique_ptr<test_folder> m_folder;
+    heard_reports m_heard;
     std::unique_ptr<sql_functions> m_database;
     query_result *m_result = nullptr;
     statistics *m_statistics = nullptr;
@@ -69,10 +86,11 @@ private:
 void tst_requests::init()
 {
     m_folder = std::make_unique<test_folder>();
-    m_database = std::make_unique<sql_functions>(nullptr, m_folder->database_path());
+    m_database = std::make_unique<sql_functions>(&m_heard, m_folder->database_path());
     m_result = m_database->get_query_result();
     m_statistics = m_database->get_statistics();
     m_database->run_query(request::recreate_films_table);
+    m_heard = heard_reports();
 }
 
 void tst_requests::cleanup()
@@ -315,9 +333,11 @@ void tst_requests::unknown_type_writes_nothing_but_marks()
     m_database->run_query(request::select_title_with_id, QStringLiteral("Alien"));
     const QString id = titles_left_in_query(0).value(0);
     const QList<stored_row> before = rows();
+    const int changes = m_heard.changes;
 
     m_database->run_query(static_cast<request>(code), QStringLiteral("Alien"), QStringLiteral("dvd"),
                           QStringLiteral("Paul"), id);
+    QCOMPARE(m_heard.changes, changes + 1);
     const QList<stored_row> after = rows();
     QCOMPARE(after.size(), 1);
     QCOMPARE(after[0].title, before[0].title);
@@ -390,7 +410,7 @@ void tst_requests::removed_folder_warns_once_per_request()
     const QString folder = m_folder->file(QStringLiteral("/data"));
     QVERIFY(QDir().mkpath(folder));
     m_database.reset();
-    m_database = std::make_unique<sql_functions>(nullptr, folder + QStringLiteral("/bdd.db"));
+    m_database = std::make_unique<sql_functions>(&m_heard, folder + QStringLiteral("/bdd.db"));
     m_result = m_database->get_query_result();
     m_statistics = m_database->get_statistics();
     m_database->run_query(request::recreate_films_table);
@@ -398,15 +418,13 @@ void tst_requests::removed_folder_warns_once_per_request()
     QCOMPARE(m_statistics->total, QStringLiteral("0"));
     QVERIFY(QDir(folder).removeRecursively());
 
-    modal_answers answers;
-    answers.accept().accept();
+    m_heard = heard_reports();
     m_database->run_query(request::count_all_titles);
     m_database->run_query(request::select_all_titles);
-    QTRY_VERIFY(answers.finished());
-    QCOMPARE(answers.titles(), (QStringList {"Opening database failed", "Opening database failed"}));
-    QVERIFY(answers.texts()[0].startsWith(
+    QCOMPARE(m_heard.titles, (QStringList {"Opening database failed", "Opening database failed"}));
+    QVERIFY(m_heard.texts[0].startsWith(
         QStringLiteral("An error has occured when try to open database.\nReturn error is :\n")));
-    QVERIFY(answers.texts()[0].size() > 64); // the driver's own error text follows
+    QVERIFY(m_heard.texts[0].size() > 64); // the driver's own error text follows
     QCOMPARE(m_statistics->total, QStringLiteral("0"));
     QVERIFY(!m_result->query.next());
 }
@@ -414,21 +432,20 @@ void tst_requests::removed_folder_warns_once_per_request()
 void tst_requests::failed_change_is_reported()
 {
     m_database->run_query(request::execute_sql, {}, {}, {}, {}, QStringLiteral("DROP TABLE films;"));
-    modal_answers answers;
-    answers.accept();
     m_database->run_query(request::insert_title, QStringLiteral("Alien"), kino::type_dvd);
-    QTRY_VERIFY(answers.finished());
-    QCOMPARE(answers.titles().value(0), QStringLiteral("Kinoshelf - Warning"));
-    QVERIFY(answers.last_text().startsWith(QStringLiteral("Database cannot be modified.\nReturn error is :\n")));
-    QVERIFY(answers.last_text().contains(QStringLiteral("films")));
+    QCOMPARE(m_heard.titles, QStringList {QStringLiteral("Kinoshelf - Warning")});
+    QVERIFY(m_heard.texts[0].startsWith(QStringLiteral("Database cannot be modified.\nReturn error is :\n")));
+    QVERIFY(m_heard.texts[0].contains(QStringLiteral("films")));
+    // A failed change is no change of the file.
+    QCOMPARE(m_heard.changes, 0);
 
     // The drop of a missing table while re-creating it stays silent.
-    modal_answers none;
     m_database->run_query(request::recreate_films_table);
     m_database->run_query(request::check_films_table);
     QVERIFY(m_result->table_exists);
-    QCOMPARE(none.answered(), 0);
+    QCOMPARE(m_heard.titles.size(), 1);
+    QCOMPARE(m_heard.changes, 1);
 }
 
-QTEST_MAIN(tst_requests)
+QTEST_GUILESS_MAIN(tst_requests)
 #include "tst_requests.moc"

@@ -88,6 +88,12 @@ void tst_start_stop::backup()
         QCOMPARE(integrity_of(folder.file(written)), QStringLiteral("ok"));
     if (!target.isEmpty())
         QVERIFY(!QFile::exists(folder.file("/bdd.db.backup")));
+    // Only a replaced backup moves among the snapshots, whole.
+    const QStringList kept = QDir(folder.file("/snapshots")).entryList(QDir::Files);
+    const bool replaced = result && old_backup && target.isEmpty();
+    QCOMPARE(kept.size(), replaced ? 1 : 0);
+    if (replaced)
+        QCOMPARE(titles_in(folder.file("/snapshots/" + kept.first())), QStringList {"Older"});
     QCOMPARE(file_bytes(folder.database_path()), source_bytes);
     QCOMPARE(QFile::exists(folder.database_path()), source != QLatin1String("missing"));
 }
@@ -151,29 +157,43 @@ void tst_start_stop::stop_backs_up_only_after_a_change()
 void tst_start_stop::relaunch_decision_data()
 {
     QTest::addColumn<int>("code");
+    QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("relaunched");
-    QTest::newRow("quit") << 0 << false;
-    QTest::newRow("restart") << 1 << true;
-    QTest::newRow("any other code") << 8 << true;
+    QTest::addColumn<QStringList>("passed_on");
+
+    const QStringList options {"/opt/kinoshelf/kinoshelf", "-reverse"};
+    const QStringList with_file {"/opt/kinoshelf/kinoshelf", "-reverse", "/home/me/snapshots/bdd-2026-12-16.db"};
+    QTest::newRow("quit") << 0 << options << false << QStringList();
+    QTest::newRow("restart") << 1 << options << true << QStringList {"-reverse"};
+    QTest::newRow("any other code") << 8 << options << true << QStringList {"-reverse"};
+    // The new instance does not offer the opened file a second time.
+    QTest::newRow("restart after opening a file") << 1 << with_file << true << QStringList {"-reverse"};
+    QTest::newRow("only a file") << 1 << QStringList {"/opt/kinoshelf/kinoshelf", "films.db"} << true << QStringList();
 }
 
 void tst_start_stop::relaunch_decision()
 {
     QFETCH(int, code);
+    QFETCH(QStringList, arguments);
     QFETCH(bool, relaunched);
+    QFETCH(QStringList, passed_on);
 
-    const QStringList arguments {"/opt/kinoshelf/kinoshelf", "-style", "fusion"};
+    const QString opened = file_argument(arguments);
+    QCOMPARE(opened, arguments.last().startsWith('-') ? QString() : arguments.last());
     QString started_program;
     QStringList started_arguments;
-    const bool started = relaunch_if_requested(code, arguments, [&](const QString &program, const QStringList &args) {
-        started_program = program;
-        started_arguments = args;
-        return true;
-    });
+    const bool started = relaunch_if_requested(
+        code, arguments,
+        [&](const QString &program, const QStringList &args) {
+            started_program = program;
+            started_arguments = args;
+            return true;
+        },
+        opened);
     QCOMPARE(started, relaunched);
     QCOMPARE(started_program, relaunched ? arguments.first() : QString());
     // The new instance gets the same arguments, not its own path once more.
-    QCOMPARE(started_arguments, relaunched ? (QStringList {"-style", "fusion"}) : QStringList());
+    QCOMPARE(started_arguments, passed_on);
 }
 
 QTEST_MAIN(tst_start_stop)

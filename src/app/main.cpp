@@ -1,10 +1,12 @@
 #include "app/relaunch.h"
 #include "app/start_stop.h"
-#include "import/import_list.h"
+#include "store/sql_functions.h"
+#include "ui/dialog_helpers.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QScreen>
 #include <QTimer>
 #include <QTranslator>
 
@@ -21,23 +23,32 @@ int main(int argc, char *argv[])
     const QString version = starter.start(translator);
     application.installTranslator(&translator);
 
-    // A file given on the command line (the desktop's "open with") is for
-    // this run only: a restart does not open it again.
-    QStringList arguments = QCoreApplication::arguments();
-    const QString opened_file = arguments.size() > 1 ? arguments.takeAt(1) : QString();
+    // Nothing works without SQLite: said over the place of the main window,
+    // then the program ends before anything is opened or copied.
+    if (!sql_functions::driver_available()) {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const window_geometry place = compute_geometry(screen.width(), screen.height());
+        show_warning_on_carrier(QRect(place.x, place.y, place.width, place.height),
+                                sql_functions::driver_missing_title(), sql_functions::driver_missing_text());
+        return 8;
+    }
+
+    // Qt has taken its own options out of the arguments by now.
+    const QStringList arguments = QCoreApplication::arguments();
+    const QString opened_file = file_argument(arguments);
 
     int code = 0;
     {
         auto window = std::make_unique<MainWindow>(starter.language(), version);
         window->show();
-        if (import_list::is_list_file(opened_file))
-            QTimer::singleShot(0, window.get(),
-                               [&window, &opened_file] { import_list::offer(window.get(), opened_file); });
+        // Offered once the window shows, over it.
+        if (!opened_file.isEmpty())
+            QTimer::singleShot(0, window.get(), [&window, &opened_file] { window->open_file(opened_file); });
         code = application.exec();
         starter.stop(*window);
     }
     // Only now is the database closed and its backup complete, so the new
     // instance never meets a file that this one is still using.
-    relaunch_if_requested(code, arguments);
+    relaunch_if_requested(code, arguments, {}, opened_file);
     return code;
 }

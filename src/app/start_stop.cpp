@@ -3,13 +3,15 @@
 #include "app_paths.h"
 #include "constants.h"
 #include "settings_file.h"
-#include "store/sql_functions.h"
+#include "store/database_copy.h"
+#include "store/snapshots.h"
 #include "ui/dialog_helpers.h"
 #include "ui/main_window.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -18,10 +20,16 @@ bool backup_database_file(const QString &source, const QString &target, QString 
     const QString dest = target.isEmpty() ? source + QStringLiteral(".backup") : target;
     if (source.isEmpty())
         return false;
-    const file_write written = sql_functions::write_database_copy(source, dest);
+    // The backup a new one replaces stays among the snapshots, moved there
+    // only once the new one is made and checked.
+    const auto keep_replaced = [&] {
+        if (target.isEmpty() && QFileInfo(dest).isFile())
+            snapshots::keep_as_snapshot(source, dest);
+    };
+    const QString failure = write_checked_copy(source, dest, keep_replaced);
     if (reason)
-        *reason = written.reason;
-    return written.ok();
+        *reason = failure;
+    return failure.isEmpty();
 }
 
 QString start_stop::start(QTranslator &translator)
@@ -49,9 +57,10 @@ QString start_stop::start(QTranslator &translator)
 
 void start_stop::stop(const MainWindow &main_window)
 {
-    if (!main_window.is_database_modified())
+    if (!main_window.is_database_modified() && !main_window.is_backup_due())
         return;
-    const QString path = settings::read_text(kino::key_base_file);
+    // The file this run opened, also when the settings name none.
+    const QString path = main_window.database_path();
     QString reason;
     if (path.isEmpty() || backup_database_file(path, QString(), &reason))
         return;

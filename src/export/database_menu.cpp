@@ -7,6 +7,7 @@
 #include "export/html_page.h"
 #include "export/utf8_output.h"
 #include "store/sql_functions.h"
+#include "ui/catalogue_restore.h"
 #include "ui/dialog_helpers.h"
 #include "ui/file_questions.h"
 #include "ui/main_window.h"
@@ -233,6 +234,9 @@ void database_menu::slot_reinitialise()
     if (m_statistics->lent.toInt() > 0
         && !confirm(&carrier, tr("There is some lent titles !!\n Do you want to reinitialise anyway ?")))
         return;
+    // The catalogue as it was can be brought back from its snapshot.
+    if (!catalogue_restore(m_main_window).snapshot_before_change())
+        return;
     // Only the titles go; the remembered borrower names stay.
     m_database->run_query(request::recreate_films_table);
     m_main_window->refresh_after_change(0);
@@ -240,8 +244,8 @@ void database_menu::slot_reinitialise()
 
 bool database_menu::confirm(QWidget *carrier, const QString &question) const
 {
-    return QMessageBox::question(carrier, QString(), question, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::NoButton)
+    // Yes empties the catalogue: Enter and Escape both answer No.
+    return QMessageBox::question(carrier, QString(), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         == QMessageBox::Yes;
 }
 

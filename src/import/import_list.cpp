@@ -6,6 +6,7 @@
 #include "import/import_writer.h"
 #include "import/list_decoding.h"
 #include "import/list_reader.h"
+#include "store/snapshots.h"
 #include "store/sql_functions.h"
 #include "ui/dialog_helpers.h"
 #include "ui/main_window.h"
@@ -57,27 +58,15 @@ std::optional<catalogue_keys> read_catalogue(sql_functions *database)
     return keys;
 }
 
-// The catalogue as it is before the import, kept in the folder of
-// snapshots beside the database, so that an import is undone by bringing
-// the snapshot back. This is the import's one call for it.
+// The catalogue as it is before the import, kept among the snapshots, so
+// that an import is undone by bringing the snapshot back.
 bool take_snapshot_before_import(MainWindow *window, const QString &database_path)
 {
-    const QFileInfo database(database_path);
-    const QString folder = database.absolutePath() + QStringLiteral("/snapshots");
-    const QString name = database.completeBaseName() + QLatin1Char('-')
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH-mm-ss")) + QStringLiteral(".db");
-    if (!QDir().mkpath(folder)) {
-        warn(window,
-             import_texts::tr("Nothing was imported: the folder %1 for a snapshot of the catalogue cannot be "
-                              "made.")
-                 .arg(native(folder)));
-        return false;
-    }
-    const file_write copy = sql_functions::write_database_copy(database_path, folder + QLatin1Char('/') + name);
-    if (!copy.ok()) {
+    const snapshots::outcome taken = snapshots::take(database_path);
+    if (!taken.ok()) {
         warn(window,
              import_texts::tr("Nothing was imported: no snapshot of the catalogue could be taken first.\n%1")
-                 .arg(copy.reason));
+                 .arg(taken.reason));
         return false;
     }
     return true;
@@ -122,7 +111,7 @@ bool import_list::offer(MainWindow *window, const QString &path)
     if (preview.exec() != QDialog::Accepted || preview.plan().new_titles.isEmpty())
         return false;
 
-    if (!catalogue_empty && !take_snapshot_before_import(window, window->options()->read_database_path()))
+    if (!catalogue_empty && !take_snapshot_before_import(window, window->database_path()))
         return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool written = write_import(database, preview.plan().new_titles);

@@ -12,11 +12,16 @@
 
 namespace {
 
-const QString create_statement
-    = QStringLiteral("CREATE TABLE IF NOT EXISTS loans (film_id INTEGER, title VARCHAR(100), disc VARCHAR(15), "
-                     "borrower VARCHAR(20), lent_on VARCHAR(19), returned_on VARCHAR(19));");
+const QString create_statement = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS kinoshelf_loans (film_id INTEGER, title VARCHAR(100), disc VARCHAR(15), "
+    "borrower VARCHAR(20), lent_on VARCHAR(19), returned_on VARCHAR(19));");
 // Every lookup of a title's loans goes by its Id.
-const QString index_statement = QStringLiteral("CREATE INDEX IF NOT EXISTS loans_film_id ON loans(film_id);");
+const QString index_statement
+    = QStringLiteral("CREATE INDEX IF NOT EXISTS kinoshelf_loans_film_id ON kinoshelf_loans(film_id);");
+
+// The columns of the table, in order, as the versions that named it `loans`
+// made it too.
+const QString own_columns = QStringLiteral("film_id,title,disc,borrower,lent_on,returned_on");
 
 // Titles with their open loans, one row per loan: 0 Id, 1 type,
 // 2 dvd_lent, 3 bluray_lent, 4 dvd_lent_to, 5 bluray_lent_to, then the loan's
@@ -25,7 +30,7 @@ const QString index_statement = QStringLiteral("CREATE INDEX IF NOT EXISTS loans
 const QString films_with_loans
     = QStringLiteral("SELECT f.Id,f.type,f.dvd_lent,f.bluray_lent,f.dvd_lent_to,f.bluray_lent_to,"
                      "l.disc,l.borrower,l.lent_on,f.title,l.rowid FROM films f "
-                     "LEFT JOIN loans l ON l.film_id=f.Id AND l.returned_on='' WHERE ");
+                     "LEFT JOIN kinoshelf_loans l ON l.film_id=f.Id AND l.returned_on='' WHERE ");
 // The same columns from a file without loans yet.
 const QString films_alone = QStringLiteral("SELECT f.Id,f.type,f.dvd_lent,f.bluray_lent,f.dvd_lent_to,"
                                            "f.bluray_lent_to,NULL,NULL,NULL,f.title,NULL FROM films f WHERE ");
@@ -88,10 +93,15 @@ bool loan_log::table_exists(bool &ok)
         ok = true;
         return *m_table_known;
     }
-    ok = m_run(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='loans';"), {}, true);
+    ok = m_run(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='kinoshelf_loans';"), {},
+               true);
     bool exists = false;
     while (ok && m_query.next())
         exists = m_query.value(0).toInt() == 1;
+    // The loans of a file that kept them under the old name come along with
+    // the change that needs them.
+    if (ok && !exists)
+        exists = carry_old_table(true, ok);
     if (ok && m_in_batch)
         m_table_known = exists;
     return exists;
@@ -137,19 +147,20 @@ bool loan_log::read_films(const QString &where, const QVariant &key, bool with_l
 
 bool loan_log::open(const film_discs &film, const QString &disc, const QString &borrower, const QString &lent_on)
 {
-    return m_run(QStringLiteral("INSERT INTO loans (film_id,title,disc,borrower,lent_on,returned_on) "
+    return m_run(QStringLiteral("INSERT INTO kinoshelf_loans (film_id,title,disc,borrower,lent_on,returned_on) "
                                 "VALUES (?,?,?,?,?,'');"),
                  {film.id, film.title, disc, borrower, lent_on}, true);
 }
 
 bool loan_log::close(const open_loan &loan, const QString &returned_on)
 {
-    return m_run(QStringLiteral("UPDATE loans SET returned_on=? WHERE rowid=?;"), {returned_on, loan.row}, true);
+    return m_run(QStringLiteral("UPDATE kinoshelf_loans SET returned_on=? WHERE rowid=?;"), {returned_on, loan.row},
+                 true);
 }
 
 bool loan_log::move(const open_loan &loan, const QString &disc)
 {
-    return m_run(QStringLiteral("UPDATE loans SET disc=? WHERE rowid=?;"), {disc, loan.row}, true);
+    return m_run(QStringLiteral("UPDATE kinoshelf_loans SET disc=? WHERE rowid=?;"), {disc, loan.row}, true);
 }
 
 bool loan_log::record_lend(const QString &title, const QString &disc_choice, const QString &borrower,
@@ -201,7 +212,7 @@ bool loan_log::record_return(const QString &title, const QString &disc_choice, c
     if (discs.isEmpty() || !table_exists(ok))
         return ok || discs.isEmpty();
     for (const QString &disc : discs) {
-        if (!m_run(QStringLiteral("UPDATE loans SET returned_on=? WHERE returned_on='' AND disc=? "
+        if (!m_run(QStringLiteral("UPDATE kinoshelf_loans SET returned_on=? WHERE returned_on='' AND disc=? "
                                   "AND film_id IN (SELECT Id FROM films WHERE title IS ?);"),
                    {stored_time(now), disc, title}, true))
             return false;
@@ -283,7 +294,7 @@ bool loan_log::record_delete(const QString &title, const QDateTime &now)
     if (!table_exists(ok))
         return ok;
     // The same rows as the deletion, found the way it finds them.
-    return m_run(QStringLiteral("UPDATE loans SET returned_on=? WHERE returned_on='' "
+    return m_run(QStringLiteral("UPDATE kinoshelf_loans SET returned_on=? WHERE returned_on='' "
                                 "AND film_id IN (SELECT Id FROM films WHERE title = ?);"),
                  {stored_time(now), title}, true);
 }
@@ -293,10 +304,40 @@ bool loan_log::reinitialise(const QDateTime &now)
     bool ok = false;
     if (!table_exists(ok))
         return ok;
-    return m_run(QStringLiteral("UPDATE loans SET returned_on=? WHERE returned_on='';"), {stored_time(now)}, true);
+    return m_run(QStringLiteral("UPDATE kinoshelf_loans SET returned_on=? WHERE returned_on='';"), {stored_time(now)},
+                 true);
 }
 
-const QString loan_log::table = QStringLiteral("loans");
+bool loan_log::carry_old_table(bool is_change, bool &ok)
+{
+    ok = m_run(QStringLiteral("SELECT group_concat(name, ',') FROM "
+                              "(SELECT name FROM pragma_table_info('loans') ORDER BY cid);"),
+               {}, is_change);
+    QString columns;
+    while (ok && m_query.next())
+        columns = m_query.value(0).toString();
+    if (!ok || columns != own_columns)
+        return false; // no such table, or another tool's: it stays as it is
+    // The old index goes with the table under its old name; the table's own
+    // index replaces it.
+    ok = m_run(QStringLiteral("ALTER TABLE loans RENAME TO kinoshelf_loans;"), {}, is_change)
+        && m_run(QStringLiteral("DROP INDEX IF EXISTS loans_film_id;"), {}, is_change)
+        && m_run(index_statement, {}, is_change);
+    return ok;
+}
+
+bool loan_log::carry_old_table()
+{
+    if (!m_run(QStringLiteral("SAVEPOINT carry_loans;"), {}, false))
+        return false;
+    bool ok = false;
+    const bool carried = carry_old_table(false, ok);
+    if (!ok)
+        m_run(QStringLiteral("ROLLBACK TO carry_loans;"), {}, false);
+    return m_run(QStringLiteral("RELEASE carry_loans;"), {}, false) && carried;
+}
+
+const QString loan_log::table = QStringLiteral("kinoshelf_loans");
 
 bool loan_log::select_title_history(const QString &title)
 {

@@ -10,9 +10,15 @@
 class QSqlQuery;
 
 // Since when each disc is lent. The titles' own lending columns say who has
-// a disc; the table `loans` beside them keeps one row per disc lent:
+// a disc; the table `kinoshelf_loans` beside them keeps one row per disc
+// lent:
 //
-//   loans(film_id, title, disc, borrower, lent_on, returned_on)
+//   kinoshelf_loans(film_id, title, disc, borrower, lent_on, returned_on)
+//
+// Its name is the program's own, so that a table `loans` another tool made
+// in the same file is neither read nor written. Earlier versions named it
+// `loans`: such a table, known by its columns, is carried over to the new
+// name with its rows.
 //
 // `film_id` is the title's Id, `title` the title text when it was lent,
 // `disc` "DVD" or "BLURAY", `lent_on` the local date and time of the loan
@@ -76,6 +82,12 @@ public:
     // `title` come alone, without loans.
     bool select_borrower_loans(const QString &title);
 
+    // Gives the loans of an earlier version's `loans` table their own name,
+    // in one savepoint; a table of another shape stays as it is. True when
+    // a table was carried over; failures stay silent (the next change
+    // carries it over then).
+    bool carry_old_table();
+
     // The text a date is stored as.
     static QString stored_time(const QDateTime &time);
 
@@ -112,6 +124,9 @@ private:
     // Whether the table is there; false too when the file cannot be read,
     // which `ok` tells.
     bool table_exists(bool &ok);
+    // The carrying over itself, inside the caller's transaction: true when
+    // the table was carried; `ok` false when a statement failed.
+    bool carry_old_table(bool is_change, bool &ok);
     // Makes the table at its first use by this change.
     bool need_table(bool &exists);
     // The titles that `where` picks (a condition on the table `films`,

@@ -1,19 +1,20 @@
 #pragma once
 
-#include "app/atomic_file.h"
+#include "store/database_file_guard.h"
+#include "store/statement_batch.h"
 #include "store/title_changes.h"
 
+#include <QCoreApplication>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
-#include <QWidget>
 
 #include <functional>
-#include <map>
 #include <memory>
 
-class MainWindow;
 class loan_log;
+class store_reports;
 
 // What the last request left for its caller. The query is forward-only:
 // step through it once with next(), to the end, before the next request.
@@ -24,23 +25,6 @@ struct query_result
     bool table_exists = false; // answer of the last table check
     QString found_type; // type found by the last find_title_type
     bool succeeded = false; // every statement of the last request ran
-};
-
-// What a look at a database file found, before the program's connection is
-// opened on it.
-struct database_file_check
-{
-    enum class state {
-        missing, // nothing at the path
-        empty, // a file of no bytes: a new database, or one that lost its content
-        readable, // an SQLite database that reads whole
-        damaged, // not an SQLite database, or one whose pages are broken
-        folder, // a folder in the place of the file
-        unknown, // it cannot be read now: another program holds it, or the system failed
-    };
-    state found = state::missing;
-    bool writable = true; // false when SQLite cannot write it (a readable file only)
-    QString reason; // the driver's words for what failed
 };
 
 // The five count texts of the statistics line, as the counting requests
@@ -81,6 +65,8 @@ enum class request : int {
     check_borrowers_table = 24,
     recreate_borrowers_table = 25,
     insert_borrower_name = 26,
+    // At start: the index of the titles, and the loans of an earlier version
+    // under the table name of this one.
     ensure_title_index = 27,
     // A batch of changes: one opening of the connection and one transaction
     // for every request up to its commit or rollback (see change_batch).
@@ -114,14 +100,26 @@ constexpr int sort_title = 8;
 
 // Owner of the program's one database connection and the only way to run
 // SQL. Every caller value is a bound value; only execute_sql runs a
-// statement as given (the upgrade's own dump lines).
-class sql_functions : public QWidget
+// statement as given (the upgrade's own dump lines). It shows nothing: what
+// the user must hear, and every change that reached the file, goes to the
+// reports it is given (the main window).
+class sql_functions
 {
+    Q_DECLARE_TR_FUNCTIONS(sql_functions)
+
 public:
-    // main_window may be null (benchmarks, catalogue tests): then warnings
-    // are placed on the primary screen and nothing is marked modified.
-    sql_functions(MainWindow *main_window, const QString &database_path);
-    ~sql_functions() override;
+    // Whether the toolkit has the SQLite driver; the program cannot run without it.
+    static bool driver_available();
+    // What the user is told when the driver is missing.
+    static QString driver_missing_title();
+    static QString driver_missing_text();
+
+    // Without reports (benchmarks, tests of the store) nothing is said and
+    // nothing is marked.
+    sql_functions(store_reports *reports, const QString &database_path);
+    ~sql_functions();
+    sql_functions(const sql_functions &) = delete;
+    sql_functions &operator=(const sql_functions &) = delete;
 
     query_result *get_query_result() const { return m_result.get(); }
     statistics *get_statistics() const { return m_statistics.get(); }
@@ -138,64 +136,46 @@ public:
     QSqlError commit_transaction();
     void rollback_transaction();
 
-    // Looks at the file through a connection of its own, without waiting for
-    // another program's lock: does SQLite read it whole, and can it write
-    // it? Nothing of the file changes.
-    static database_file_check check_database_file(const QString &path);
-
-    // Replaces `target` with a copy of the database at `source` that SQLite
-    // makes inside one read transaction, so that a program writing to the
-    // source meanwhile cannot tear it. The copy replaces the target only
-    // when it reads whole and holds the titles table; the one atomic write
-    // puts it in place. Fails as source_failed when the source gave no good
-    // copy, with the reason.
-    static file_write write_database_copy(const QString &source, const QString &target);
-
     // What changed in the titles since the last call: what the requests
     // changed, or everything when the file changed in any other way.
     changed_titles take_changed_titles();
 
 private:
-    // The state of the batch of changes in progress, if any.
-    struct batch_state
+    // The values a request is given, by their names in run_query.
+    struct request_arguments
     {
-        bool active = false;
-        bool failed = false; // a change of the batch failed: the rest is not run
-        bool changed = false; // a change of the batch ran
-        // Each statement of the batch is prepared once, at its first use,
-        // and kept here while the shared query does not hold it.
-        std::map<QString, QSqlQuery> statements;
-        QString in_use; // the statement the shared query holds now
+        const QString &title;
+        const QString &type;
+        const QString &borrower;
+        const QString &id;
+        const QString &sql;
     };
+    // One row of the catalogue of requests (sql_requests.cpp).
+    struct request_entry
+    {
+        request code;
+        bool is_change; // a change of the titles: it marks the database changed
+        void (*run)(sql_functions &database, const request_arguments &arguments);
+    };
+    static const request_entry *find_request(request code);
+    // The toolkit's default connection: the program's one connection.
+    static QSqlDatabase connection();
 
-    void open_database_file(const QString &path);
-    bool reopen_connection(bool report = true);
-    bool restore_vanished_file();
-    // The start's answer to a database file that is gone: said, then
-    // brought back from its backup when there is one; false when it is not.
-    bool restore_lost_database(const QString &path);
-    void warn_database_lost();
-    void warn_backup_unusable();
-    void begin_batch();
-    void end_batch(bool commit);
-    static bool is_change(request code);
     void run_request(request code, const QString &title, const QString &type, const QString &borrower,
                      const QString &id, const QString &sql);
     void note_change(request code, const QString &title, const QString &id);
     // Notes the rows of a title before they go.
     void note_rows_of(const QString &title);
-    void run_statements(request code, const QString &title, const QString &type, const QString &borrower,
-                        const QString &id, const QString &sql);
+    bool reopen_connection(bool report = true);
+    bool restore_vanished_file();
+    void begin_batch();
+    void end_batch(bool commit);
     // Prepares and runs one statement on the shared query. A failed change of
-    // the catalogue is shown to the user; a failed read stays silent.
+    // the catalogue is reported; a failed read stays silent.
     bool exec(const QString &statement, const QVariantList &values = {}, bool is_change = false);
-    // Makes the shared query the batch's prepared form of the statement,
-    // preparing it at its first use in the batch.
-    bool use_batch_statement(const QString &statement);
-    // Takes the batch's statement back from the shared query.
-    void keep_batch_statement();
     // Runs a count statement; the last row's column 0 goes to `target`.
-    template<typename Store> void read_count(const QString &statement, const QVariantList &values, Store store);
+    void read_count(const QString &statement, const QVariantList &values, QString &target);
+    void read_table_exists(const QString &table);
     void search(const QString &count_statement, const QString &select_statement, const QString &fragment);
     // Writes a change of the titles and the record of its loans together:
     // in the batch or transaction in progress, else in a savepoint of their
@@ -205,13 +185,17 @@ private:
     bool write_lending(const QString &statement_dvd, const QString &statement_bluray, const QString &statement_both,
                        const QString &type, const QVariantList &one_disc_values, const QVariantList &both_values);
     void warn(const QString &title, const QString &text) const;
+    void warn_cannot_modify(const QSqlError &error) const;
+    void report_change() const;
 
     std::unique_ptr<query_result> m_result;
     std::unique_ptr<statistics> m_statistics;
     std::unique_ptr<loan_log> m_loans;
-    MainWindow *m_main_window;
+    store_reports *m_reports;
+    database_file_guard m_guard;
+    statement_batch m_batch;
     bool m_in_transaction = false;
     bool m_vanished_said = false; // the loss of the file was said; its restore failed
-    batch_state m_batch;
+    bool m_refused = false; // the path is no catalogue: no request runs
     title_changes m_changes;
 };

@@ -4,7 +4,7 @@
 #include "app/atomic_file.h"
 #include "store/dump_lines.h"
 #include "store/sql_functions.h"
-#include "store/upgrade_progress.h"
+#include "store/sqlite_codes.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,33 +24,18 @@ const QString copy_suffix_1_5 = QStringLiteral("1_7.old"); // taken before a 1.5
 
 enum class old_layout { none, v1_5, v1_7 };
 
-// SQLite's primary result codes, as the driver reports them.
-enum sqlite_code : int {
-    sqlite_error = 1,
-    sqlite_full = 13,
-    sqlite_toobig = 18,
-    sqlite_constraint = 19,
-    sqlite_mismatch = 20,
-    sqlite_range = 25,
-};
-
-int primary_code(const QSqlError &error)
-{
-    return error.nativeErrorCode().toInt() & 0xff; // extended codes keep the primary one in the low byte
-}
-
 // A dump line that SQLite refuses for what it says (a text it cannot parse,
 // a duplicate Id, a value too big) loses that one row. Any other failure (a
 // full disk, an I/O error, no memory, a lock) may have ended the
 // transaction, so the whole conversion is given up.
 bool only_the_line_failed(const QSqlError &error)
 {
-    switch (primary_code(error)) {
-    case sqlite_error:
-    case sqlite_toobig:
-    case sqlite_constraint:
-    case sqlite_mismatch:
-    case sqlite_range:
+    switch (sqlite_code::primary(error)) {
+    case sqlite_code::error:
+    case sqlite_code::toobig:
+    case sqlite_code::constraint:
+    case sqlite_code::mismatch:
+    case sqlite_code::range:
         return true;
     default:
         return false;
@@ -59,30 +44,30 @@ bool only_the_line_failed(const QSqlError &error)
 
 QString will_be_retried()
 {
-    return QWidget::tr("Nothing was changed; the update will be tried again at the next start.");
+    return upd_base::tr("Nothing was changed; the update will be tried again at the next start.");
 }
 
 QString disk_full_message()
 {
-    return QWidget::tr("The disk is full: the database could not be updated.\n"
-                       "Nothing was changed; free some space and start the program again to update it.");
+    return upd_base::tr("The disk is full: the database could not be updated.\n"
+                        "Nothing was changed; free some space and start the program again to update it.");
 }
 
 // The message for a conversion given up before or inside its transaction:
 // the file is as it was before.
 QString unchanged_after(const QSqlError &error)
 {
-    if (primary_code(error) == sqlite_full)
+    if (sqlite_code::primary(error) == sqlite_code::full)
         return disk_full_message();
-    return QWidget::tr("The database could not be updated.") + QLatin1Char('\n') + will_be_retried()
-        + QWidget::tr("\nReturn error is :\n") + error.text();
+    return upd_base::tr("The database could not be updated.") + QLatin1Char('\n') + will_be_retried()
+        + upd_base::tr("\nReturn error is :\n") + error.text();
 }
 
 QString unwritable_file_message(const QString &path, QFileDevice::FileError error)
 {
     if (error == QFileDevice::ResourceError)
         return disk_full_message();
-    return QWidget::tr("The database could not be updated: the file %1 cannot be written.")
+    return upd_base::tr("The database could not be updated: the file %1 cannot be written.")
                .arg(QDir::toNativeSeparators(path))
         + QLatin1Char('\n') + will_be_retried();
 }
@@ -156,11 +141,50 @@ old_layout layout_to_convert(sql_functions *database, const QString &version)
     return old_layout::none;
 }
 
+// The observer of one conversion, told of its start and of its end
+// whichever way it ends.
+class progress_scope
+{
+public:
+    explicit progress_scope(upgrade_observer *observer)
+        : m_observer(observer)
+    {
+        if (m_observer)
+            m_observer->conversion_started();
+    }
+    ~progress_scope()
+    {
+        if (m_observer)
+            m_observer->conversion_ended();
+    }
+    progress_scope(const progress_scope &) = delete;
+    progress_scope &operator=(const progress_scope &) = delete;
+
+    void set_maximum(int maximum)
+    {
+        if (m_observer)
+            m_observer->set_maximum(maximum);
+    }
+    void set_label(const QString &text)
+    {
+        if (m_observer)
+            m_observer->set_label(text);
+    }
+    void set_value(int value)
+    {
+        if (m_observer)
+            m_observer->set_value(value);
+    }
+
+private:
+    upgrade_observer *m_observer;
+};
+
 // What one conversion carries from step to step.
 struct conversion
 {
     sql_functions *database;
-    upgrade_progress &progress;
+    progress_scope &progress;
     int position = 0; // progress value, counted from 0 in each pass
     int lines = 0; // dump lines written
     int rejected = 0; // dump lines SQLite refused
@@ -277,7 +301,7 @@ QSqlError rebuild_tables(conversion &work, const QString &films_dump, const QStr
     QSqlError error = recreate_table(work.database, request::recreate_films_table, QStringLiteral("films"));
     if (error.isValid())
         return error;
-    work.progress.set_label(QWidget::tr("Update database : Table films"));
+    work.progress.set_label(upd_base::tr("Update database : Table films"));
     work.position = 0;
     error = replay_dump(work, films_dump);
     if (error.isValid() || !with_names)
@@ -288,7 +312,7 @@ QSqlError rebuild_tables(conversion &work, const QString &films_dump, const QStr
         error = drop_table(work.database, QStringLiteral("emprunteurs"));
     if (error.isValid())
         return error;
-    work.progress.set_label(QWidget::tr("Update database : Table borrower"));
+    work.progress.set_label(upd_base::tr("Update database : Table borrower"));
     return replay_dump(work, names_dump);
 }
 
@@ -301,35 +325,34 @@ int count_rows(sql_functions *database, const QString &table)
 
 } // namespace
 
-int upd_base::upgrade_database(sql_functions *database, const QString &version, const progress_opener &open_progress)
+int upd_base::upgrade_database(sql_functions *database, const QString &version, upgrade_observer *progress)
 {
     switch (layout_to_convert(database, version)) {
     case old_layout::v1_5:
-        return convert_1_5_layout(database, open_progress);
+        return convert_1_5_layout(database, progress);
     case old_layout::v1_7:
-        return convert_1_7_layout(database, open_progress);
+        return convert_1_7_layout(database, progress);
     case old_layout::none:
         break;
     }
     return 2;
 }
 
-int upd_base::convert_1_7_layout(sql_functions *database, const progress_opener &open_progress)
+int upd_base::convert_1_7_layout(sql_functions *database, upgrade_observer *progress)
 {
-    return convert(database, open_progress, false);
+    return convert(database, progress, false);
 }
 
-int upd_base::convert_1_5_layout(sql_functions *database, const progress_opener &open_progress)
+int upd_base::convert_1_5_layout(sql_functions *database, upgrade_observer *progress)
 {
-    return convert(database, open_progress, true);
+    return convert(database, progress, true);
 }
 
-int upd_base::convert(sql_functions *database, const progress_opener &open_progress, bool with_names)
+int upd_base::convert(sql_functions *database, upgrade_observer *observer, bool with_names)
 {
     m_failure.clear();
-    upgrade_progress no_progress;
-    const std::unique_ptr<upgrade_progress> shown = open_progress ? open_progress() : nullptr;
-    conversion work {database, shown ? *shown : no_progress};
+    progress_scope progress(observer);
+    conversion work {database, progress};
     const QString films_dump = app_paths::file(films_dump_name);
     const QString names_dump = app_paths::file(names_dump_name);
     const auto remove_dumps = [&] {
@@ -375,8 +398,8 @@ int upd_base::convert(sql_functions *database, const progress_opener &open_progr
 
     if (work.rejected > 0) {
         // The rows that did not make it are still in the dumps and the copy.
-        m_failure = QWidget::tr("The database has been updated, but %1 of its %2 rows could not be carried over.\n"
-                                "They are kept in %3 and in the safety copy %4.")
+        m_failure = upd_base::tr("The database has been updated, but %1 of its %2 rows could not be carried over.\n"
+                                 "They are kept in %3 and in the safety copy %4.")
                         .arg(work.rejected)
                         .arg(work.lines)
                         .arg(QDir::toNativeSeparators(with_names ? films_dump + QLatin1String(", ") + names_dump

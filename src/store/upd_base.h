@@ -1,14 +1,25 @@
 #pragma once
 
-#include "store/upgrade_progress.h"
-
+#include <QCoreApplication>
 #include <QString>
-#include <QWidget>
-
-#include <functional>
-#include <memory>
 
 class sql_functions;
+
+// What a conversion tells of its progress, to a window that shows it. The
+// conversion starts and ends it; in between the label, the range and the
+// value move.
+class upgrade_observer
+{
+public:
+    virtual void conversion_started() = 0;
+    virtual void set_maximum(int maximum) = 0;
+    virtual void set_label(const QString &text) = 0;
+    virtual void set_value(int value) = 0;
+    virtual void conversion_ended() = 0;
+
+protected:
+    ~upgrade_observer() = default;
+};
 
 // Converts databases written by earlier versions to the current layout:
 // versions 1.7 to 1.8a lack the sort key of `films`; versions 1.5 to 1.6
@@ -16,31 +27,31 @@ class sql_functions;
 // database file beside itself first, dumps the rows as SQL statements next
 // to the program, then re-creates the tables and replays the dumps in one
 // transaction: stopped at any moment, the file keeps either its old layout,
-// which the next start converts again, or the whole new one.
-class upd_base : public QWidget
+// which the next start converts again, or the whole new one. It shows
+// nothing itself: its progress goes to the observer, when there is one, and
+// a failure is told by failure_message().
+class upd_base
 {
-public:
-    // Opens what shows a conversion's progress, when a conversion starts;
-    // an empty opener shows nothing.
-    using progress_opener = std::function<std::unique_ptr<upgrade_progress>()>;
+    Q_DECLARE_TR_FUNCTIONS(upd_base)
 
+public:
     // 0 converted, 1 conversion failed or lost rows, 2 nothing to convert.
     // The version is the one the settings file held before this start; a
     // file in an old layout is recognised as well when that text names no
     // old version.
-    int upgrade_database(sql_functions *database, const QString &version, const progress_opener &open_progress);
+    int upgrade_database(sql_functions *database, const QString &version, upgrade_observer *progress = nullptr);
 
     // 0 converted, 1 failed. On failure the safety copy stays; the dump
     // files stay only when the file was converted without some of its rows.
-    int convert_1_7_layout(sql_functions *database, const progress_opener &open_progress);
-    int convert_1_5_layout(sql_functions *database, const progress_opener &open_progress);
+    int convert_1_7_layout(sql_functions *database, upgrade_observer *progress = nullptr);
+    int convert_1_5_layout(sql_functions *database, upgrade_observer *progress = nullptr);
 
     // After a result of 1: what happened and what the user can do, for the
     // main window's warning.
     QString failure_message() const { return m_failure; }
 
 private:
-    int convert(sql_functions *database, const progress_opener &open_progress, bool with_names);
+    int convert(sql_functions *database, upgrade_observer *progress, bool with_names);
 
     QString m_failure;
 };

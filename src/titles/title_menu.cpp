@@ -5,6 +5,7 @@
 #include "store/sql_functions.h"
 #include "store/title_keys.h"
 #include "titles/title_loans.h"
+#include "ui/catalogue_restore.h"
 #include "ui/dialog_helpers.h"
 #include "ui/main_window.h"
 
@@ -218,11 +219,11 @@ void title_menu::remember_form(QWidget *form)
     m_open_forms.emplace_back(form);
 }
 
-bool title_menu::ask_yes_no(const QString &carrier_title, const QString &question) const
+bool title_menu::ask_yes_no(const QString &carrier_title, const QString &question, bool default_yes) const
 {
     QWidget carrier;
     frame_dialog(&carrier, m_main_window->geometry(), carrier_title, dialog_icon(), 1, 1);
-    return ask_yes_no_box(&carrier, question);
+    return ask_yes_no_box(&carrier, question, !default_yes);
 }
 
 // ---- Deleting --------------------------------------------------------------
@@ -270,6 +271,14 @@ bool title_menu::delete_titles(const QStringList &titles)
             agreed.append(title);
         }
     }
+    // The first deletion of the run, and every one of several titles, can
+    // be undone from the snapshot taken just before; declined, nothing goes.
+    if (!agreed.isEmpty() && (!m_snapshot_taken || agreed.size() > 1)) {
+        if (catalogue_restore(m_main_window).snapshot_before_change())
+            m_snapshot_taken = true;
+        else
+            agreed.clear();
+    }
 
     bool deleted = false;
     if (!agreed.isEmpty()) {
@@ -295,7 +304,7 @@ bool title_menu::agreed_to_delete(const QString &title, const std::vector<stored
     for (const stored_loan &loan : loans) {
         agreed = !loan.is_lent()
             || ask_yes_no(tr("Kinoshelf - Delete title"),
-                          tr("Title ") + title.toUpper() + tr(" is set as lent.\nDo you want to delete it?"));
+                          tr("Title ") + title.toUpper() + tr(" is set as lent.\nDo you want to delete it?"), false);
     }
     return agreed;
 }

@@ -102,7 +102,9 @@ private:
     // Warns that the text is too long and asks for another; false when the
     // user cancels.
     bool ask_for_shorter_title(QString &text, const reentry_texts &texts) const;
-    bool ask_yes_no(const QString &carrier_title, const QString &question) const;
+    // A question whose Yes removes titles opens with No as its default
+    // button (`default_yes` false); Escape answers No either way.
+    bool ask_yes_no(const QString &carrier_title, const QString &question, bool default_yes = true) const;
     static bool is_blank(const QString &text);
     // Asks what the row needs; true when the record is to be updated to
     // `new_title` and the row's type.
@@ -121,6 +123,8 @@ private:
 
     MainWindow *m_main_window;
     sql_functions *m_database;
+    // A snapshot came before a deletion of this run already.
+    bool m_snapshot_taken = false;
     query_result *m_query_result;
 
     // The add or update form open last.

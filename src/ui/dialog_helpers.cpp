@@ -133,9 +133,12 @@ QString plain_words(const QString &text)
     return QTextDocumentFragment::fromHtml(text).toPlainText();
 }
 
-bool ask_yes_no_box(QWidget *carrier, const QString &question)
+bool ask_yes_no_box(QWidget *carrier, const QString &question, bool no_by_default)
 {
     QMessageBox box(QMessageBox::Question, QString(), question, QMessageBox::Yes | QMessageBox::No, carrier);
+    // A question whose Yes destroys titles waits for a deliberate Yes.
+    if (no_by_default)
+        box.setDefaultButton(QMessageBox::No);
     // A box without a caption is named after its text: never its tags.
     box.setAccessibleName(plain_words(question));
     if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))

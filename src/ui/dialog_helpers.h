@@ -56,4 +56,4 @@ QString plain_words(const QString &text);
 
 // A Yes/No question over the carrier; true for Yes. A question in rich
 // text is named for screen readers in plain words.
-bool ask_yes_no_box(QWidget *carrier, const QString &question);
+bool ask_yes_no_box(QWidget *carrier, const QString &question, bool no_by_default = false);

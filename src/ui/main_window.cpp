@@ -5,16 +5,21 @@
 #include "config/options_menu.h"
 #include "export/database_menu.h"
 #include "export/ftp_functions.h"
+#include "import/import_list.h"
 #include "import/list_drop.h"
 #include "lending/lent_menu.h"
 #include "lending/loan_tooltip.h"
+#include "store/database_copy.h"
+#include "store/snapshots.h"
 #include "store/sql_functions.h"
 #include "store/upd_base.h"
 #include "titles/title_menu.h"
+#include "ui/catalogue_restore.h"
 #include "ui/dialog_helpers.h"
 #include "ui/display_menu.h"
 #include "ui/progress_window.h"
 #include "ui/title_model.h"
+#include "ui/upgrade_progress.h"
 #include "ui/title_table_view.h"
 
 #include <QAction>
@@ -22,6 +27,8 @@
 #include <QButtonGroup>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
@@ -30,6 +37,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -67,13 +75,22 @@ MainWindow::MainWindow(const QString &language, const QString &version_text)
 
     setWindowTitle(tr("Kinoshelf"));
     setWindowIcon(QIcon(QStringLiteral(":/main_logo")));
+    // A snapshot dropped on the list may replace the catalogue.
+    setAcceptDrops(true);
 
     m_central_widget = new QWidget(this);
     setCentralWidget(m_central_widget);
 
     m_options = own(std::make_unique<options_menu>(this)); // completes the settings file
     const QString database_path = m_options->read_database_path();
-    m_database = own(std::make_unique<sql_functions>(this, database_path));
+    m_database_path = database_path;
+    // Left by a run killed while it wrote a backup or a snapshot.
+    snapshots::remove_stale_temporaries(database_path);
+    // Looked at before the file is opened: a restore or a new table made
+    // now is no change since the backup.
+    m_backup_due = backup_is_behind(database_path);
+    m_database_owner = std::make_unique<sql_functions>(this, database_path);
+    m_database = m_database_owner.get();
     m_query_result = m_database->get_query_result();
     m_statistics = m_database->get_statistics();
     m_ftp = own(std::make_unique<ftp_functions>(this));
@@ -104,7 +121,8 @@ MainWindow::MainWindow(const QString &language, const QString &version_text)
     // Nothing is converted or indexed in a file that could not be read.
     if (readable) {
         upd_base upgrade;
-        if (upgrade.upgrade_database(m_database, version_text, upgrade_progress_opener(geometry())) == 1)
+        upgrade_progress progress(geometry());
+        if (upgrade.upgrade_database(m_database, version_text, &progress) == 1)
             show_warning_on_carrier(geometry(), tr("Kinoshelf - Warning"), upgrade.failure_message());
         else
             // Files written before titles were indexed, converted or not, get
@@ -336,6 +354,49 @@ void MainWindow::contextMenuEvent(QContextMenuEvent *event)
     menu.exec(event->globalPos());
 }
 
+namespace {
+
+// The one local file a drag carries; empty for anything else.
+QString dragged_file(const QMimeData *data)
+{
+    if (!data || !data->hasUrls() || data->urls().size() != 1)
+        return QString();
+    const QUrl url = data->urls().first();
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+} // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!dragged_file(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    const QString file = dragged_file(event->mimeData());
+    if (file.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // Answered after the drop has ended, so the dragging program is not
+    // kept waiting by the question.
+    QMetaObject::invokeMethod(
+        this, [this, file] { open_file(file); }, Qt::QueuedConnection);
+}
+
+void MainWindow::open_file(const QString &path)
+{
+    // A file manager may hand over a URL instead of a path.
+    const QUrl url(path);
+    const QString file = url.isLocalFile() ? url.toLocalFile() : path;
+    // A list of titles is brought in; any other file may be a catalogue.
+    if (import_list::is_list_file(file))
+        import_list::offer(this, file);
+    else
+        catalogue_restore(this).offer_file(file);
+}
+
 void MainWindow::select_row(int row)
 {
     // A row of the list as shown; a list with fewer rows selects nothing.
@@ -423,6 +484,21 @@ void MainWindow::set_database_modified(bool modified)
 bool MainWindow::is_database_modified() const
 {
     return m_database_modified;
+}
+
+void MainWindow::database_changed()
+{
+    set_database_modified(true);
+}
+
+bool MainWindow::offer_newest_snapshot()
+{
+    return catalogue_restore(this).offer_newest_snapshot();
+}
+
+void MainWindow::request_failed(const QString &title, const QString &text)
+{
+    show_warning_on_carrier(geometry(), title, text);
 }
 
 void MainWindow::refresh_after_change(int row)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/store_reports.h"
 #include "ui/title_table_view.h"
 
 #include <QMainWindow>
@@ -43,8 +44,10 @@ window_geometry compute_geometry(int screen_width, int screen_height);
 
 // The program's one long-lived window: menus, tool bar with the display
 // modes and the filter, the title list and the statistics line. It owns the
-// database object and every feature object.
-class MainWindow : public QMainWindow
+// database object and every feature object, and hears the database's
+// reports: a change marks the database modified, a failure is shown over
+// the window.
+class MainWindow : public QMainWindow, public store_reports
 {
     Q_OBJECT
 
@@ -64,6 +67,17 @@ public:
     void set_status_text(const QString &text);
     void set_database_modified(bool modified);
     bool is_database_modified() const;
+    void database_changed() override;
+    void request_failed(const QString &title, const QString &text) override;
+    bool offer_newest_snapshot() override;
+    // The database changed after its last backup in an earlier run that
+    // ended without its end-of-run work: this run backs it up at its end.
+    bool is_backup_due() const { return m_backup_due; }
+    // The database file this run opened.
+    QString database_path() const { return m_database_path; }
+    // A file opened with the program or dropped on its list: a snapshot or
+    // another catalogue may replace the catalogue, once the user agrees.
+    void open_file(const QString &path);
     void refresh_after_change(int row);
     void show_search_result();
     void highlight_mode(int mode);
@@ -78,6 +92,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     // Escape, Down and Return in the filter line.
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private slots:
     void display_all();
@@ -108,6 +124,8 @@ private:
     QAction *m_clear_filter_action = nullptr;
     QLineEdit *m_filter_line = nullptr;
     QLabel *m_filter_label = nullptr;
+    // The database goes after every feature that uses it.
+    std::unique_ptr<sql_functions> m_database_owner;
     sql_functions *m_database = nullptr;
     query_result *m_query_result = nullptr;
     statistics *m_statistics = nullptr;
@@ -120,6 +138,8 @@ private:
     options_menu *m_options = nullptr;
     window_geometry m_geometry;
     bool m_database_modified = false;
+    bool m_backup_due = false;
+    QString m_database_path;
     std::array<QPushButton *, 5> m_mode_buttons {};
     QButtonGroup *m_mode_group = nullptr;
     QString m_language;

@@ -1,7 +1,6 @@
 #include "progress_window.h"
 
 #include "app/constants.h"
-#include "store/upgrade_progress.h"
 #include "ui/dialog_helpers.h"
 
 #include <QCoreApplication>
@@ -14,22 +13,6 @@ namespace {
 // Half the time after which a window that does not answer looks stuck, so
 // that a slow step between two paints still keeps the gap under it.
 constexpr qint64 paint_interval_ms = 50;
-
-class upgrade_window : public upgrade_progress
-{
-public:
-    explicit upgrade_window(const QRect &anchor)
-        // The toolkit's default range until the rows are counted.
-        : m_window(anchor, QWidget::tr("Database update"), true, 100)
-    { }
-
-    void set_maximum(int maximum) override { m_window.set_maximum(maximum); }
-    void set_label(const QString &text) override { m_window.set_label(text); }
-    void set_value(int value) override { m_window.move_when_due(value); }
-
-private:
-    progress_window m_window;
-};
 
 } // namespace
 
@@ -91,9 +74,4 @@ void progress_window::paint_now()
 bool progress_window::paint_due() const
 {
     return m_since_paint.elapsed() >= paint_interval_ms;
-}
-
-std::function<std::unique_ptr<upgrade_progress>()> upgrade_progress_opener(const QRect &anchor)
-{
-    return [anchor]() -> std::unique_ptr<upgrade_progress> { return std::make_unique<upgrade_window>(anchor); };
 }

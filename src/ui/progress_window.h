@@ -7,7 +7,6 @@
 #include <memory>
 
 class QProgressBar;
-class upgrade_progress;
 
 // The window that shows how far a long piece of work has come: lending a
 // gathered list, converting an older database. The work runs on the GUI
@@ -47,8 +46,3 @@ private:
     QProgressBar *m_bar;
     QElapsedTimer m_since_paint;
 };
-
-// Opens the "Database update" window over the anchor when a conversion of
-// an older database starts: a line that names the table being written
-// above the bar.
-std::function<std::unique_ptr<upgrade_progress>()> upgrade_progress_opener(const QRect &anchor);

@@ -40,6 +40,19 @@ QString integrity_of(const QString &path)
     });
 }
 
+QStringList tables_in(const QString &path)
+{
+    return read_file(path, [](QSqlQuery &query, const QString &error) {
+        QStringList names;
+        if (!error.isEmpty()
+            || !query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name;")))
+            return names;
+        while (query.next())
+            names << query.value(0).toString();
+        return names;
+    });
+}
+
 QStringList titles_in(const QString &path)
 {
     return read_file(path, [](QSqlQuery &query, const QString &error) {

@@ -11,5 +11,8 @@
 // driver's error when the file cannot be read at all.
 QString integrity_of(const QString &path);
 
+// The names of the file's tables, sorted; empty when it cannot be read.
+QStringList tables_in(const QString &path);
+
 // The titles of the films table, sorted; empty when it cannot be read.
 QStringList titles_in(const QString &path);

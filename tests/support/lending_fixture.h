@@ -102,27 +102,22 @@ public:
             m_folder.write_settings(settings);
         write_catalogue(titles, borrowers, with_borrowers_table || !borrowers.isEmpty());
         m_window = std::make_unique<MainWindow>(language, kino::app_version);
-        // One redisplay of the list is one burst of changes of its model: read
-        // whole (a reset), or patched row by row, before the events run again.
-        const auto count_burst = [this] {
-            if (m_in_burst)
-                return;
-            ++m_refreshes;
-            m_in_burst = true;
-            QTimer::singleShot(0, m_window.get(), [this] { m_in_burst = false; });
-        };
-        const title_model *model = m_window->list_model();
-        QObject::connect(model, &QAbstractItemModel::modelReset, count_burst);
-        QObject::connect(model, &QAbstractItemModel::rowsInserted, count_burst);
-        QObject::connect(model, &QAbstractItemModel::rowsRemoved, count_burst);
-        QObject::connect(model, &QAbstractItemModel::dataChanged, count_burst);
+        m_refreshes = std::make_unique<redisplay_counter>(m_window->list_model());
     }
 
     ~lending_scene() { m_window.reset(); }
 
+    // The window goes and a new one starts on the same folder, as at the
+    // next start of the program.
+    void reopen(const QString &language = kino::lang_en)
+    {
+        m_window.reset();
+        m_window = std::make_unique<MainWindow>(language, kino::app_version);
+    }
+
     MainWindow &window() { return *m_window; }
     const test_folder &folder() const { return m_folder; }
-    int refreshes() const { return m_refreshes; }
+    int refreshes() const { return m_refreshes->count(); }
 
     stored_loan loan(const QString &title) const
     {
@@ -197,8 +192,7 @@ private:
 
     test_folder m_folder;
     std::unique_ptr<MainWindow> m_window;
-    int m_refreshes = 0;
-    bool m_in_burst = false;
+    std::unique_ptr<redisplay_counter> m_refreshes;
 };
 
 // A visible form (not a message or input box) with this window title that

@@ -44,6 +44,10 @@ private:
     {
         if (!box || !box->isVisible() || modal_answers::anyone_waiting())
             return;
+        // A question a file box asks of its own ("replace it?") belongs to
+        // the step that is filling in that file box.
+        if (box->parentWidget() && qobject_cast<QFileDialog *>(box->parentWidget()->window()))
+            return;
         const QString text = modal_answers::text_of(box);
         QTest::qFail(qPrintable(QStringLiteral("unexpected box \"%1\": %2").arg(box->windowTitle(), text)), __FILE__,
                      __LINE__);

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Copies of a whole database file made through SQLite's online backup: the
+// pages are read inside one read transaction of the source, so a program
+// writing meanwhile cannot tear the copy, and written inside one write
+// transaction of the target, so a copy interrupted at any point leaves the
+// target as it was.
+
+// What a look at a file found before it may take the catalogue's place.
+struct catalogue_file
+{
+    enum class kind {
+        missing, // nothing at the path
+        folder, // a folder, not a file
+        not_database, // a file that is no SQLite database
+        damaged, // an SQLite database whose check found faults
+        not_catalogue, // a sound SQLite database without the titles table
+        catalogue, // a sound database with the titles table
+        unreadable, // it cannot be read now (rights, another program's lock)
+    };
+    kind found = kind::missing;
+    qint64 titles = 0; // the number of titles of a catalogue
+    QString reason; // SQLite's words for what failed
+    bool is_catalogue() const { return found == kind::catalogue; }
+};
+
+// Reads the file without changing it: quick_check, then the titles table
+// and its count. `thorough` runs integrity_check instead of quick_check.
+catalogue_file inspect_catalogue(const QString &path, bool thorough = false);
+
+// Copies the database at `source` over the database at `target` (made when
+// missing) in one pass of the online backup, then checks the target with
+// quick_check and that it holds the titles table. Empty when done, else
+// why not; a failed pass leaves the target as it was. A `scratch` target is
+// a new file that is deleted when the copy fails: it is written without a
+// journal.
+QString copy_database(const QString &source, const QString &target, bool scratch = false);
+
+// Writes a checked copy of `source` at `target` without ever leaving a
+// half-written `target`: the copy is made under `target` + ".XXXXXX" beside
+// it, checked, then renamed over it. `before_rename` runs between the check
+// and the rename (the end-of-run backup keeps the file it replaces there).
+// Empty when done, else why not; the temporary file never stays.
+QString write_checked_copy(const QString &source, const QString &target,
+                           const std::function<void()> &before_rename = {});
+
+// Replaces the file at `to` with the file at `from` in one rename.
+bool rename_over(const QString &from, const QString &to, QString *reason = nullptr);
+
+// True when the database changed after its backup was written (a run ended
+// without its end-of-run work: killed, or the power went), or when it holds
+// titles and has no backup at all.
+bool backup_is_behind(const QString &database_path);

@@ -1,0 +1,41 @@
+#include "upgrade_progress.h"
+
+#include "ui/progress_window.h"
+
+#include <QWidget>
+
+upgrade_progress::upgrade_progress(const QRect &anchor)
+    : m_anchor(anchor)
+{ }
+
+upgrade_progress::~upgrade_progress() = default;
+
+void upgrade_progress::conversion_started()
+{
+    // The toolkit's default range until the rows are counted.
+    m_window = std::make_unique<progress_window>(m_anchor, QWidget::tr("Database update"), true, 100);
+    m_window->setObjectName(QStringLiteral("upgrade_progress"));
+}
+
+void upgrade_progress::set_maximum(int maximum)
+{
+    if (m_window)
+        m_window->set_maximum(maximum);
+}
+
+void upgrade_progress::set_label(const QString &text)
+{
+    if (m_window)
+        m_window->set_label(text);
+}
+
+void upgrade_progress::set_value(int value)
+{
+    if (m_window)
+        m_window->move_when_due(value);
+}
+
+void upgrade_progress::conversion_ended()
+{
+    m_window.reset();
+}

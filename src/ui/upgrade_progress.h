@@ -1,0 +1,30 @@
+#pragma once
+
+#include "store/upd_base.h"
+
+#include <QRect>
+
+#include <memory>
+
+class progress_window;
+
+// The small "Database update" window shown while an older database is
+// converted: it opens when a conversion starts and closes when it ends,
+// with a line naming the table being written above the bar.
+class upgrade_progress : public upgrade_observer
+{
+public:
+    // The window is centred on `anchor` (the main window, or the screen).
+    explicit upgrade_progress(const QRect &anchor);
+    ~upgrade_progress();
+
+    void conversion_started() override;
+    void set_maximum(int maximum) override;
+    void set_label(const QString &text) override;
+    void set_value(int value) override;
+    void conversion_ended() override;
+
+private:
+    QRect m_anchor;
+    std::unique_ptr<progress_window> m_window;
+};
