@@ -1,20 +1,23 @@
-// Measures the title list on large catalogues, each figure next to the bare
-// work SQLite does for it on a connection of its own:
-//  - the start up to the painted list (the first start also makes the
-//    indexes the file lacks),
+// Measures the title list on large catalogues, each figure beside the bare
+// work SQLite does for it (the same statements through QSqlQuery on a
+// connection of its own, on a copy of the file):
+//  - the start up to the painted list, beside an empty catalogue's start;
 //  - adding, updating, lending, returning and removing one title, from the
-//    request to the list changed,
-//  - one filter keystroke and the display-mode switches.
+//    request to the list model changed;
+//  - a filter keystroke and a display-mode switch;
+//  - the three tooltips of a lent title;
+//  - the peak memory of the whole run (VmHWM), beside an empty catalogue's.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench_title_list [sizes...]
 //
-// Prints one line per size and figure, then the process's peak memory: run
-// one size per process to read the memory of that size.
+// Each size builds its catalogue once, then measures in a child process of
+// its own, so that the peak memory is that size's alone.
+
+#include "bench_support.h"
 
 #include "app/app_paths.h"
 #include "app/constants.h"
 #include "store/sql_functions.h"
-#include "store/title_keys.h"
 #include "ui/main_window.h"
 #include "ui/title_model.h"
 
@@ -23,124 +26,45 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
-#include <QRandomGenerator>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
+#include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <memory>
 
 namespace {
 
-const char *const words[] = {"Grand",   "bleu",  "nuit",   "amour", "été",     "retour", "dernier", "voyage",
-                             "mystère", "ville", "soleil", "ombre", "cœur",    "guerre", "rouge",   "temps",
-                             "secret",  "homme", "femme",  "monde", "rivière", "étoile", "silence", "fleur"};
-const char *const names[] = {"Paul", "Anne", "Émilie", "David", "Daniel", "Chloé"};
+const QString list_order = QStringLiteral(
+    "SELECT Id,(CASE type WHEN 'DVD' THEN 1 WHEN 'BLURAY' THEN 2 WHEN 'COMBO' THEN 4 "
+    "WHEN 'COMBO+DIGITAL' THEN 4 ELSE 0 END)+(CASE WHEN dvd_lent=1 OR bluray_lent=1 THEN 8 ELSE 0 END) "
+    "FROM films ORDER BY sort_title COLLATE NOCASE, Id;");
+const QString first_page = QStringLiteral("SELECT type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to,is_combo "
+                                          "FROM films ORDER BY sort_title COLLATE NOCASE, Id LIMIT 128;");
+const QString title_rows = QStringLiteral("SELECT type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to,is_combo,"
+                                          "Id,sort_title FROM films WHERE title IS ?;");
 
-QString random_title(QRandomGenerator &random)
+// Kilobytes of a line of /proc/self/status.
+double status_mb(const char *field)
 {
-    QStringList parts;
-    const int count = 2 + random.bounded(5);
-    for (int i = 0; i < count; ++i)
-        parts << QString::fromUtf8(words[random.bounded(int(std::size(words)))]);
-    return normalise_entry(parts.join(QLatin1Char(' ')) + QStringLiteral(" %1").arg(random.bounded(1000)), 100, false);
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray name = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(name))
+            return line.mid(name.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
 }
 
-// Fills a new catalogue in one transaction on a connection of its own.
-void fill_catalogue(const QString &path, int titles)
+void report(int titles, const char *what, double ms, const char *bare_what, double bare_ms)
 {
-    {
-        sql_functions creator(nullptr, path);
-        creator.run_query(request::recreate_films_table);
-    }
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
-        db.setDatabaseName(path);
-        db.open();
-        db.transaction();
-        QSqlQuery insert(db);
-        insert.prepare(QStringLiteral("INSERT INTO films (type,title,dvd_lent,bluray_lent,dvd_lent_to,"
-                                      "bluray_lent_to,is_combo,sort_title) VALUES (?,?,?,?,?,?,?,?);"));
-        QRandomGenerator random(42);
-        const QString types[] = {kino::type_dvd, kino::type_bluray, kino::type_combo, kino::type_combo_digital};
-        for (int i = 0; i < titles; ++i) {
-            const QString type = types[random.bounded(4)];
-            const QString title = random_title(random);
-            const bool dvd_lent = type != kino::type_bluray && random.bounded(10) == 0;
-            const bool bluray_lent = type != kino::type_dvd && random.bounded(10) == 0;
-            const QString name = QString::fromUtf8(names[random.bounded(int(std::size(names)))]);
-            insert.addBindValue(type);
-            insert.addBindValue(title);
-            insert.addBindValue(dvd_lent ? QVariant(1) : QVariant(QString()));
-            insert.addBindValue(bluray_lent ? QVariant(1) : QVariant(QString()));
-            insert.addBindValue(dvd_lent ? QVariant(name) : QVariant());
-            insert.addBindValue(bluray_lent ? QVariant(name) : QVariant());
-            insert.addBindValue(kino::is_combo_type(type) ? 1 : 0);
-            insert.addBindValue(make_sort_title(title));
-            insert.exec();
-        }
-        db.commit();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
-}
-
-// The floor every redisplay is compared with: reading the rows once.
-double bare_reading_ms(const QString &path, const QString &statement)
-{
-    QElapsedTimer timer;
-    timer.start();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
-        db.setDatabaseName(path);
-        db.open();
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        query.exec(statement);
-        qsizetype characters = 0;
-        while (query.next()) {
-            for (int c = 0; c < 7; ++c)
-                characters += query.value(c).toString().size();
-        }
-        if (characters < 0)
-            std::puts("");
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bare"));
-    return timer.nsecsElapsed() / 1e6;
-}
-
-// The floor of a change of one title: its statements alone, on a connection
-// that stays open, then the title's row read back.
-double bare_change_ms(const QString &path, const QStringList &statements, const QString &title)
-{
-    double ms = 0;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
-        db.setDatabaseName(path);
-        db.open();
-        QElapsedTimer timer;
-        timer.start();
-        QSqlQuery query(db);
-        for (const QString &statement : statements) {
-            query.prepare(statement);
-            query.bindValue(0, title);
-            query.exec();
-        }
-        query.prepare(QStringLiteral("SELECT type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to,is_combo "
-                                     "FROM films WHERE title IS ?;"));
-        query.bindValue(0, title);
-        query.exec();
-        while (query.next())
-            query.value(1).toString();
-        ms = timer.nsecsElapsed() / 1e6;
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bare"));
-    return ms;
+    std::printf("%8d titles  %-28s %9.1f ms   %-22s %8.1f ms\n", titles, what, ms, bare_what, bare_ms);
+    std::fflush(stdout);
 }
 
 double time_ms(const std::function<void()> &work)
@@ -151,30 +75,49 @@ double time_ms(const std::function<void()> &work)
     return timer.nsecsElapsed() / 1e6;
 }
 
-double best_of(int runs, const std::function<void()> &work)
+// From the window's construction to its list painted.
+double start_painted(std::unique_ptr<MainWindow> &window, const QString &folder)
 {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        best = std::min(best, time_ms([&] {
-                            work();
-                            QCoreApplication::processEvents();
-                        }));
+    app_paths::set_application_dir(folder);
+    return time_ms([&] {
+        window = std::make_unique<MainWindow>(kino::lang_en, kino::app_version);
+        window->show();
+        window->title_table()->viewport()->repaint();
+    });
+}
+
+// Statements on a connection that stays open, timed after it is opened,
+// the changed title's rows read back as the list reads them.
+double bare_statements_ms(const QString &path, const QStringList &statements, const QVariantList &values,
+                          const QString &title)
+{
+    double ms = 0;
+    bench::with_connection(path, [&](QSqlDatabase &db) {
+        QSqlQuery query(db);
+        ms = time_ms([&] {
+            for (const QString &statement : statements) {
+                query.prepare(statement);
+                for (int i = 0; i < values.size() && statement.count(QLatin1Char('?')) > i; ++i)
+                    query.bindValue(i, values.at(i));
+                query.exec();
+            }
+            query.prepare(title_rows);
+            query.bindValue(0, title);
+            query.exec();
+            while (query.next())
+                query.value(1).toString();
+        });
+    });
+    return ms;
+}
+
+int row_of_title(const title_model &model, const QString &title)
+{
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (model.index(row, title_model::title_column).data().toString() == title)
+            return row;
     }
-    return best;
-}
-
-void report(int titles, const char *what, double ms, const char *bare_what, double bare_ms)
-{
-    std::printf("%7d titles  %-26s %9.1f ms   %-16s %8.1f ms\n", titles, what, ms, bare_what, bare_ms);
-    std::fflush(stdout);
-}
-
-// Shows the window and waits until it is painted.
-void show_painted(MainWindow &window)
-{
-    window.show();
-    QCoreApplication::processEvents();
-    window.title_table()->viewport()->repaint();
+    return -1;
 }
 
 QString id_of(MainWindow &window, const QString &title)
@@ -187,98 +130,138 @@ QString id_of(MainWindow &window, const QString &title)
     return id;
 }
 
-void measure(int titles)
+// The measures of one catalogue, in this process.
+void measure(const QString &folder, const QString &empty_folder, int titles)
 {
-    QTemporaryDir folder;
-    app_paths::set_application_dir(folder.path());
-    const QString path = folder.path() + kino::db_file;
-    fill_catalogue(path, titles);
-    // The bare changes go to a copy: a change of the program's file by
-    // another connection would make the program read its whole list again.
-    const QString bare_path = path + QStringLiteral(".bare");
+    const QString path = folder + kino::db_file;
+    const QString bare_path = folder + QStringLiteral("/bare.db");
+    QFile::remove(bare_path);
     QFile::copy(path, bare_path);
 
-    const QString all_statement = QStringLiteral("SELECT type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to,"
-                                                 "is_combo FROM films ORDER BY sort_title COLLATE NOCASE;");
-    const QString first_page = QStringLiteral("SELECT type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to,"
-                                              "is_combo FROM films ORDER BY sort_title COLLATE NOCASE LIMIT 50;");
-    const QString filter_statement
-        = QStringLiteral("SELECT type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to,"
-                         "is_combo FROM films WHERE title LIKE '%e%' ORDER BY title COLLATE NOCASE;");
-    const QString dvd_statement = QStringLiteral("SELECT type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to,"
-                                                 "is_combo FROM films WHERE type IN ('DVD') "
-                                                 "ORDER BY sort_title COLLATE NOCASE;");
-    const double bare_all = std::min(bare_reading_ms(path, all_statement), bare_reading_ms(path, all_statement));
-    const double bare_filter = bare_reading_ms(path, filter_statement);
-    const double bare_dvd = bare_reading_ms(path, dvd_statement);
-
     std::unique_ptr<MainWindow> window;
-    // The first start makes the indexes the file lacks; the second finds them.
-    const double first_start = time_ms([&] {
-        window = std::make_unique<MainWindow>(kino::lang_en, kino::app_version);
-        show_painted(*window);
-    });
-    report(titles, "first start, painted", first_start, "bare reading", bare_all);
+    // The toolkit's first window pays for fonts and styles: not counted.
+    start_painted(window, empty_folder);
     window.reset();
-    const double startup = time_ms([&] {
-        window = std::make_unique<MainWindow>(kino::lang_en, kino::app_version);
-        show_painted(*window);
-    });
-    report(titles, "start, painted", startup, "bare first 50", bare_reading_ms(path, first_page));
+    const double empty_start = start_painted(window, empty_folder);
+    window.reset();
+    const double empty_memory = status_mb("VmHWM");
+    const double start = start_painted(window, folder);
+    report(titles, "start, list painted", start, "empty catalogue's", empty_start);
+    std::printf("%8d titles  %-28s %9.1f ms\n", titles, "  target 1.2 x empty + 50", 1.2 * empty_start + 50);
+    report(titles, "  bare: list order read", bench::bare_reading_ms(bare_path, list_order), "bare: first page",
+           bench::bare_reading_ms(bare_path, first_page));
 
-    // One title changed, from the request to the list changed.
+    // One title changed, from the request to the list model changed.
     sql_functions *database = window->database();
     const QString added = QStringLiteral("Mmmm bench title");
+    const QString bare_added = QStringLiteral("Mmmm bare title");
+    QString id;
     const auto change = [&](const char *what, const std::function<void()> &request, const QStringList &bare,
-                            const QString &bare_title) {
+                            const QVariantList &values) {
         const double ms = time_ms([&] {
             request();
             window->refresh_after_change(0);
         });
-        QCoreApplication::processEvents();
-        report(titles, what, ms, "bare statements", bare_change_ms(bare_path, bare, bare_title));
+        const double painted = time_ms([&] { window->title_table()->viewport()->repaint(); });
+        report(titles, what, ms, "bare statements", bare_statements_ms(bare_path, bare, values, bare_added));
+        std::printf("%8d titles  %-28s %9.1f ms\n", titles, "  then painted", painted);
     };
-    change(
-        "add one title", [&] { database->run_query(request::insert_title, added, kino::type_combo); },
-        {QStringLiteral("INSERT INTO films (type,title,dvd_lent,bluray_lent,is_combo,sort_title) "
-                        "VALUES ('DVD',?,'','',0,'MMMM BENCH TITLE 2');")},
-        added + QStringLiteral(" 2"));
-    const QString id = id_of(*window, added);
-    change(
-        "update one title",
-        [&] { database->run_query(request::update_title, added, kino::type_combo_digital, QString(), id); },
-        {QStringLiteral("UPDATE films SET type='COMBO',title=?1,is_combo=1,sort_title=?1 WHERE title = ?1;")},
-        added + QStringLiteral(" 2"));
-    change(
-        "lend one title",
-        [&] { database->run_query(request::lend_title, added, kino::type_combo, QStringLiteral("Paul")); },
-        {QStringLiteral("UPDATE films SET dvd_lent=1,bluray_lent=1,dvd_lent_to='Paul',bluray_lent_to='Paul' "
-                        "WHERE title IS ?;")},
-        added + QStringLiteral(" 2"));
-    change(
-        "return one title", [&] { database->run_query(request::return_title, added, kino::type_combo); },
-        {QStringLiteral("UPDATE films SET dvd_lent=0,bluray_lent=0,dvd_lent_to='',bluray_lent_to='' "
-                        "WHERE title IS ?;")},
-        added + QStringLiteral(" 2"));
+    change("add one title", [&] { database->run_query(request::insert_title, added, kino::type_dvd); },
+           {QStringLiteral("INSERT INTO films (type,title,dvd_lent,bluray_lent,is_combo,sort_title) "
+                           "VALUES ('DVD',?,'','',0,?);")},
+           {bare_added, bare_added.toUpper()});
+    id = id_of(*window, added);
+    change("update one title",
+           [&] { database->run_query(request::update_title, added, kino::type_combo, QString(), id); },
+           {QStringLiteral("UPDATE films SET type='COMBO',title=?,is_combo=1,sort_title=? WHERE title IS ?;")},
+           {bare_added, bare_added.toUpper(), bare_added});
+    change("lend one title",
+           [&] { database->run_query(request::lend_title, added, kino::type_combo, QStringLiteral("Paul")); },
+           {QStringLiteral("UPDATE films SET dvd_lent=1,bluray_lent=1,dvd_lent_to='Paul',bluray_lent_to='Paul' "
+                           "WHERE title IS ?;")},
+           {bare_added});
+    change("return one title", [&] { database->run_query(request::return_title, added, kino::type_combo); },
+           {QStringLiteral("UPDATE films SET dvd_lent=0,bluray_lent=0,dvd_lent_to='',bluray_lent_to='' "
+                           "WHERE title IS ?;")},
+           {bare_added});
     change(
         "remove one title", [&] { database->run_query(request::delete_title, added); },
-        {QStringLiteral("DELETE FROM films WHERE title = ?;")}, added + QStringLiteral(" 2"));
+        {QStringLiteral("SELECT Id FROM films WHERE title = ?;"), QStringLiteral("DELETE FROM films WHERE title = ?;")},
+        {bare_added});
 
+    // Typing in the filter line: a first letter that most titles have, then
+    // a second one.
     auto *filter = window->findChild<QLineEdit *>(QStringLiteral("filter_line"));
-    const double keystroke = best_of(2, [&] {
-        filter->setText(QStringLiteral("e"));
-        emit filter->textEdited(filter->text());
+    const auto type = [&](const QString &text) {
+        return time_ms([&] {
+            filter->setText(text);
+            emit filter->textEdited(text);
+            window->title_table()->viewport()->repaint();
+        });
+    };
+    const QString found = QStringLiteral("SELECT Id FROM films WHERE title LIKE '%' || '%1' || '%' "
+                                         "ORDER BY title COLLATE NOCASE, Id;");
+    const double first_letter = type(QStringLiteral("e"));
+    report(titles, "filter keystroke 'e'", first_letter, "bare: its Ids",
+           bench::bare_reading_ms(bare_path, found.arg(QStringLiteral("e"))));
+    const double second_letter = type(QStringLiteral("et"));
+    report(titles, "filter keystroke 'et'", second_letter, "bare: its Ids",
+           bench::bare_reading_ms(bare_path, found.arg(QStringLiteral("et"))));
+    std::printf("%8d titles  %-28s %9d rows\n", titles, "  found", window->list_model()->rowCount());
+    const auto trigger = [&](const char *action) {
+        return time_ms([&] {
+            window->findChild<QAction *>(QLatin1String(action))->trigger();
+            window->title_table()->viewport()->repaint();
+        });
+    };
+    const double back = trigger("action_clear_filter");
+    report(titles, "filter cleared", back, "bare: list order", bench::bare_reading_ms(bare_path, list_order));
+    const double dvd = trigger("action_dvd");
+    report(titles, "mode switch all -> DVD", dvd, "bare: the DVD rows",
+           bench::bare_reading_ms(bare_path,
+                                  QStringLiteral("SELECT type,title,dvd_lent,bluray_lent,dvd_lent_to,"
+                                                 "bluray_lent_to,is_combo FROM films WHERE type IN "
+                                                 "('DVD') ORDER BY sort_title COLLATE NOCASE;")));
+    const double lent = trigger("action_lent_titles");
+    report(titles, "mode switch DVD -> lent", lent, "bare: the lent rows",
+           bench::bare_reading_ms(bare_path,
+                                  QStringLiteral("SELECT type,title,dvd_lent,bluray_lent,dvd_lent_to,"
+                                                 "bluray_lent_to,is_combo FROM films WHERE dvd_lent = 1 "
+                                                 "OR bluray_lent = 1 ORDER BY sort_title COLLATE NOCASE;")));
+    const double all = trigger("action_all");
+    report(titles, "mode switch lent -> all", all, "bare: list order", bench::bare_reading_ms(bare_path, list_order));
+
+    // Scrolling to the end and back: each page read when it comes into view.
+    const double scrolled = time_ms([&] {
+        window->title_table()->scrollToBottom();
+        window->title_table()->viewport()->repaint();
+        window->title_table()->scrollToTop();
+        window->title_table()->viewport()->repaint();
     });
-    report(titles, "filter keystroke", keystroke, "bare reading", bare_filter);
-    const double back_to_all
-        = best_of(1, [&] { window->findChild<QAction *>(QStringLiteral("action_all"))->trigger(); });
-    report(titles, "mode switch to all", back_to_all, "bare reading", bare_all);
-    const double dvd_mode = best_of(2, [&] {
-        window->findChild<QAction *>(QStringLiteral("action_dvd"))->trigger();
-        window->findChild<QAction *>(QStringLiteral("action_all"))->trigger();
+    report(titles, "scroll to end and back", scrolled, "bare: first page",
+           bench::bare_reading_ms(bare_path, first_page));
+
+    // The tooltips of a lent title, each read from the file when asked
+    // for, next to reading the title's row alone by its index.
+    const title_model *model = window->list_model();
+    QString lent_title;
+    for (int row = 0; lent_title.isEmpty() && row < model->rowCount(); ++row) {
+        if (!model->index(row, title_model::lent_column).data().toString().isEmpty())
+            lent_title = model->index(row, title_model::title_column).data().toString();
+    }
+    const int lent_row = row_of_title(*model, lent_title);
+    const double bare_title = bench::best_of(20, [&] {
+        bench::bare_reading_ms(bare_path, QStringLiteral("SELECT * FROM films WHERE title IS '%1';").arg(lent_title));
     });
-    report(titles, "mode switch dvd and all", dvd_mode, "bare dvd+all", bare_dvd + bare_all);
-    std::printf("%7d titles  rows shown: %d\n", titles, window->list_model()->rowCount());
+    const char *const cells[] = {"tooltip of TITLE (history)", "tooltip of LENT", "tooltip of BORROWER"};
+    for (int column = title_model::title_column; column <= title_model::borrower_column && lent_row >= 0; ++column) {
+        const double ms = bench::best_of(20, [&] { model->index(lent_row, column).data(Qt::ToolTipRole).toString(); });
+        report(titles, cells[column - title_model::title_column], ms, "bare: the title's row", bare_title);
+    }
+
+    std::printf("%8d titles  %-28s %9.1f MB   %-22s %8.1f MB\n", titles, "peak memory (VmHWM)", status_mb("VmHWM"),
+                "empty catalogue's", empty_memory);
+    std::fflush(stdout);
     window.reset();
     app_paths::set_application_dir(QString());
 }
@@ -288,16 +271,31 @@ void measure(int titles)
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    QList<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes << QString::fromLocal8Bit(argv[i]).toInt();
-    if (sizes.isEmpty())
-        sizes = {1000, 100000};
-    for (int titles : sizes)
-        measure(titles);
+    const QStringList arguments = application.arguments().mid(1);
+    if (arguments.value(0) == QLatin1String("--measure")) {
+        measure(arguments.value(1), arguments.value(2), arguments.value(3).toInt());
+        return 0;
+    }
 
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak memory (max RSS): %.1f MB\n", usage.ru_maxrss / 1024.0);
+    QList<int> sizes;
+    for (const QString &argument : arguments)
+        sizes << argument.toInt();
+    if (sizes.isEmpty())
+        sizes = {100000, 1000000};
+    QTemporaryDir empty;
+    bench::fill_catalogue(empty.path() + kino::db_file, 0);
+    for (int titles : sizes) {
+        QTemporaryDir folder;
+        QElapsedTimer built;
+        built.start();
+        bench::fill_catalogue(folder.path() + kino::db_file, titles);
+        std::printf("%8d titles  catalogue built in %.1f s\n", titles, built.nsecsElapsed() / 1e9);
+        std::fflush(stdout);
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--measure"), folder.path(), empty.path(), QString::number(titles)});
+        child.waitForFinished(-1);
+    }
     return 0;
 }

@@ -126,11 +126,15 @@ private slots:
 
     void change_shows_as_full_reading_data();
     void change_shows_as_full_reading();
+    void change_in_large_list_data();
+    void change_in_large_list();
     void nocase_order_data();
     void nocase_order();
 
 private:
     void make_catalogue();
+    // Titles enough for many pages of the list and more than it keeps.
+    void make_large_catalogue(int titles);
     void open_window();
     void show_view(const QString &view);
 
@@ -159,6 +163,54 @@ void tst_list_patch::make_catalogue()
     database.run_query(request::lend_title, QStringLiteral("Zodiac"), kino::type_bluray, QStringLiteral("Anne"));
     database.run_query(request::execute_sql, QString(), QString(), QString(), QString(),
                        QStringLiteral("UPDATE films SET sort_title = NULL WHERE title = 'Old one';"));
+}
+
+void tst_list_patch::make_large_catalogue(int titles)
+{
+    {
+        sql_functions database(nullptr, m_folder->database_path());
+        database.run_query(request::recreate_films_table);
+    }
+    QSqlDatabase filler = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("filler"));
+    filler.setDatabaseName(m_folder->database_path());
+    QVERIFY(filler.open());
+    QVERIFY(filler.transaction());
+    {
+        QSqlQuery insert(filler);
+        QVERIFY(insert.prepare(QStringLiteral("INSERT INTO films (type,title,dvd_lent,bluray_lent,dvd_lent_to,"
+                                              "bluray_lent_to,is_combo,sort_title) VALUES (?,?,?,?,?,?,?,?);")));
+        const QString types[] = {kino::type_dvd, kino::type_bluray, kino::type_combo, kino::type_combo_digital};
+        for (int i = 0; i < titles; ++i) {
+            // Numbers in a scattered order, and every seventh title twice.
+            const QString title = QStringLiteral("Title %1").arg((i * 7919) % titles);
+            const QString type = types[i % 4];
+            const bool lent = i % 5 == 0;
+            insert.addBindValue(type);
+            insert.addBindValue(title);
+            insert.addBindValue(lent ? QVariant(1) : QVariant(QString()));
+            insert.addBindValue(QString());
+            insert.addBindValue(lent ? QVariant(QStringLiteral("Anne")) : QVariant());
+            insert.addBindValue(QVariant());
+            insert.addBindValue(kino::is_combo_type(type) ? 1 : 0);
+            insert.addBindValue(title.toUpper());
+            QVERIFY(insert.exec());
+            if (i % 7 == 0) {
+                insert.addBindValue(kino::type_dvd);
+                insert.addBindValue(title);
+                insert.addBindValue(QString());
+                insert.addBindValue(QString());
+                insert.addBindValue(QVariant());
+                insert.addBindValue(QVariant());
+                insert.addBindValue(0);
+                insert.addBindValue(title.toUpper());
+                QVERIFY(insert.exec());
+            }
+        }
+    }
+    QVERIFY(filler.commit());
+    filler.close();
+    filler = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("filler"));
 }
 
 void tst_list_patch::open_window()
@@ -267,6 +319,66 @@ void tst_list_patch::change_shows_as_full_reading()
         && !QByteArray(QTest::currentDataTag()).startsWith("reinitialise");
     if (view == QStringLiteral("action_all") && own_title_change)
         QVERIFY(!reset);
+}
+
+void tst_list_patch::change_in_large_list_data()
+{
+    QTest::addColumn<change>("make_change");
+
+    QTest::newRow("add a first title") << change(
+        [](sql_functions &db) { run(db, request::insert_title, "A first one", kino::type_dvd); });
+    QTest::newRow("add a title among many")
+        << change([](sql_functions &db) { run(db, request::insert_title, "Title 4711b", kino::type_combo); });
+    QTest::newRow("add a title of a key held twice")
+        << change([](sql_functions &db) { run(db, request::insert_title, "Title 7", kino::type_bluray); });
+    QTest::newRow("add a last title") << change(
+        [](sql_functions &db) { run(db, request::insert_title, "Zz last", kino::type_bluray); });
+    QTest::newRow("move a title far") << change([](sql_functions &db) {
+        run(db, request::update_title, "Title 99999", kino::type_dvd, QString(), id_of(db, "Title 12"));
+    });
+    QTest::newRow("lend a title in place")
+        << change([](sql_functions &db) { run(db, request::lend_title, "Title 5000", kino::type_dvd, "Paul"); });
+    QTest::newRow("delete a title held twice")
+        << change([](sql_functions &db) { run(db, request::delete_title, "Title 0"); });
+}
+
+// Past the rows the list keeps and the probes of one reading: the patched
+// list shows what the file holds, in its order, and what a list read whole
+// shows.
+void tst_list_patch::change_in_large_list()
+{
+    QFETCH(change, make_change);
+
+    make_large_catalogue(9000);
+    open_window();
+    // Every row read once, so that some of the changed ones are kept.
+    const list_state before = state_of(*m_window);
+    QVERIFY(before.rows.size() > 9000);
+
+    QSignalSpy resets(m_window->list_model(), &QAbstractItemModel::modelReset);
+    make_change(*m_window->database());
+    m_window->refresh_after_change(0);
+    QVERIFY(resets.isEmpty());
+    const list_state patched = state_of(*m_window);
+
+    QStringList stored;
+    QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+    reader.setDatabaseName(m_folder->database_path());
+    QVERIFY(reader.open());
+    {
+        QSqlQuery query(reader);
+        QVERIFY(query.exec(QStringLiteral("SELECT title FROM films ORDER BY sort_title COLLATE NOCASE, Id;")));
+        while (query.next())
+            stored << query.value(0).toString();
+    }
+    reader.close();
+    reader = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+    QCOMPARE(listed_column(*m_window, title_model::title_column), stored);
+
+    m_window.reset();
+    open_window();
+    QCOMPARE(patched, state_of(*m_window));
 }
 
 void tst_list_patch::nocase_order_data()

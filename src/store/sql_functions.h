@@ -88,10 +88,16 @@ enum class request : int {
     // sort_title.
     select_list_rows_of_title = 35,
     select_list_row_with_id = 36,
+    // The list of every title in its order: Id and the groups it counts in
+    // (title_group, list_reading.h), one row per title.
+    select_list_order = 37,
+    // The Ids of the titles search_titles finds, in its order.
+    select_found_order = 38,
 };
 
 // The columns of the list requests (select_all_titles to
-// select_lent_titles, select_list_rows_of_title, select_list_row_with_id)
+// select_lent_titles, search_titles, select_list_rows_of_title,
+// select_list_row_with_id)
 // after the seven that every list reader reads by position.
 namespace list_column {
 constexpr int id = 7;

@@ -26,10 +26,19 @@ const QString films_create_statement
 
 // Every lookup, change and deletion of a title finds its rows by title.
 const QString title_index_statement = QStringLiteral("CREATE INDEX IF NOT EXISTS films_by_title ON films(title);");
-// The lists are read in this order: the index gives them without sorting
-// the whole catalogue, and the first rows without reading the others.
-const QString sort_index_statement
-    = QStringLiteral("CREATE INDEX IF NOT EXISTS films_by_sort_title ON films(sort_title COLLATE NOCASE);");
+// The list of every title is read in this order, with what its display
+// modes and statistics need: from the index alone, without sorting the
+// catalogue or reading its rows.
+const QString list_order_index_statement = QStringLiteral(
+    "CREATE INDEX IF NOT EXISTS films_in_list_order ON films(sort_title COLLATE NOCASE,Id,type,dvd_lent,bluray_lent);");
+// The filter reads the titles it finds in its order from this index alone.
+const QString title_order_index_statement
+    = QStringLiteral("CREATE INDEX IF NOT EXISTS films_by_title_nocase ON films(title COLLATE NOCASE);");
+
+// The groups a title counts in, as the counting requests count them.
+const QString list_groups = QStringLiteral(
+    "(CASE type WHEN 'DVD' THEN 1 WHEN 'BLURAY' THEN 2 WHEN 'COMBO' THEN 4 WHEN 'COMBO+DIGITAL' THEN 4 ELSE 0 END)"
+    "+(CASE WHEN dvd_lent=1 OR bluray_lent=1 THEN 8 ELSE 0 END)");
 
 const QString borrowers_create_statement = QStringLiteral("CREATE TABLE borrowers ( names  VARCHAR(20) );");
 
@@ -68,7 +77,8 @@ const sql_functions::request_entry *sql_functions::find_request(request code)
         {request::search_titles, false,
          [](db &d, const args &a) {
              d.search(QStringLiteral("SELECT count(*) FROM films WHERE title LIKE '%' || ? || '%';"),
-                      list_columns + QStringLiteral(" WHERE title LIKE '%' || ? || '%' ORDER BY title COLLATE NOCASE;"),
+                      keyed_list_columns
+                          + QStringLiteral(" WHERE title LIKE '%' || ? || '%' ORDER BY title COLLATE NOCASE, Id;"),
                       a.title);
          }},
         {request::search_lent_titles, false,
@@ -108,12 +118,12 @@ const sql_functions::request_entry *sql_functions::find_request(request code)
          }},
         {request::delete_title, true,
          [](db &d, const args &a) {
-             d.write_with_loans(
-                 [&] { return d.m_loans->record_delete(a.title, QDateTime::currentDateTime()); },
-                 [&] {
-                     d.note_rows_of(a.title);
-                     return d.exec(QStringLiteral("DELETE FROM films WHERE title = ?;"), {a.title}, true);
-                 });
+             d.write_with_loans([&] { return d.m_loans->record_delete(a.title, QDateTime::currentDateTime()); },
+                                [&] {
+                                    d.note_rows_of(a.title);
+                                    return d.exec(QStringLiteral("DELETE FROM films WHERE title = ?;"), {a.title},
+                                                  true);
+                                });
          }},
         {request::update_title, true,
          [](db &d, const args &a) {
@@ -174,7 +184,8 @@ const sql_functions::request_entry *sql_functions::find_request(request code)
                                     d.m_result->succeeded = true; // the creation decides
                                     return d.exec(films_create_statement, {}, true)
                                         && d.exec(title_index_statement, {}, true)
-                                        && d.exec(sort_index_statement, {}, true);
+                                        && d.exec(list_order_index_statement, {}, true)
+                                        && d.exec(title_order_index_statement, {}, true);
                                 });
          }},
         {request::check_films_table, false, [](db &d, const args &) { d.read_table_exists(QStringLiteral("films")); }},
@@ -211,8 +222,8 @@ const sql_functions::request_entry *sql_functions::find_request(request code)
         {request::ensure_title_index, false,
          [](db &d, const args &) {
              // An old file without films stays as it is.
-             if (d.exec(title_index_statement))
-                 d.exec(sort_index_statement);
+             if (d.exec(title_index_statement) && d.exec(list_order_index_statement))
+                 d.exec(title_order_index_statement);
              d.m_loans->carry_old_table();
          }},
         {request::select_title_loans, false,
@@ -221,6 +232,17 @@ const sql_functions::request_entry *sql_functions::find_request(request code)
          [](db &d, const args &a) { d.m_result->succeeded = d.m_loans->select_title_history(a.title); }},
         {request::select_borrower_loans, false,
          [](db &d, const args &a) { d.m_result->succeeded = d.m_loans->select_borrower_loans(a.title); }},
+        {request::select_list_order, false,
+         [](db &d, const args &) {
+             d.exec(QStringLiteral("SELECT Id,") + list_groups
+                    + QStringLiteral(" FROM films ORDER BY sort_title COLLATE NOCASE, Id;"));
+         }},
+        {request::select_found_order, false,
+         [](db &d, const args &a) {
+             d.exec(QStringLiteral("SELECT Id FROM films WHERE title LIKE '%' || ? || '%' "
+                                   "ORDER BY title COLLATE NOCASE, Id;"),
+                    {a.title});
+         }},
         {request::select_list_rows_of_title, false,
          [](db &d, const args &a) { d.exec(keyed_list_columns + QStringLiteral(" WHERE title IS ?;"), {a.title}); }},
         {request::select_list_row_with_id, false,

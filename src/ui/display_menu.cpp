@@ -1,6 +1,7 @@
 #include "display_menu.h"
 
 #include "app/constants.h"
+#include "store/list_reading.h"
 #include "store/sql_functions.h"
 #include "ui/main_window.h"
 #include "ui/title_model.h"
@@ -16,6 +17,19 @@ namespace {
 int as_number(const QString &text)
 {
     return text.toInt(); // a text that is not a number counts as 0
+}
+
+// Orders titles as the list does: by sort key, NULL first, then by Id.
+bool sorts_before(qlonglong a_id, const QVariant &a_key, qlonglong b_id, const QVariant &b_key)
+{
+    if (a_key.isNull() != b_key.isNull())
+        return a_key.isNull();
+    if (!a_key.isNull()) {
+        const int order = compare_sort_keys(a_key.toString(), b_key.toString());
+        if (order != 0)
+            return order < 0;
+    }
+    return a_id < b_id;
 }
 
 // A lent flag as the counting request reads it: `dvd_lent=1` holds for the
@@ -40,13 +54,13 @@ unsigned char mode_groups(int mode)
 {
     switch (mode) {
     case 1:
-        return list_row::dvd;
+        return title_group::dvd;
     case 2:
-        return list_row::bluray;
+        return title_group::bluray;
     case 3:
-        return list_row::combo;
+        return title_group::combo;
     case 4:
-        return list_row::lent;
+        return title_group::lent;
     default:
         return 0; // every title, of any type
     }
@@ -59,23 +73,6 @@ int most_patched_titles(int rows)
     return std::min(2000, 50 + rows / 50);
 }
 
-// Batches the changes of one refresh into a single reset of the view.
-class list_update
-{
-public:
-    explicit list_update(title_model *model)
-        : m_model(model)
-    {
-        m_model->begin_update();
-    }
-    ~list_update() { m_model->end_update(); }
-    list_update(const list_update &) = delete;
-    list_update &operator=(const list_update &) = delete;
-
-private:
-    title_model *m_model;
-};
-
 } // namespace
 
 display_menu::display_menu(sql_functions *database, MainWindow *main_window)
@@ -85,21 +82,25 @@ display_menu::display_menu(sql_functions *database, MainWindow *main_window)
     , m_main_window(main_window)
 { }
 
+title_model::cell_reader display_menu::cell_reader()
+{
+    return [](const std::vector<qlonglong> &ids, const std::function<void(qlonglong, title_cells)> &found) {
+        return list_reading::read_rows(ids, [&found](const QSqlQuery &row) {
+            const lending_cells lending = lending_text(row.value(2).toInt(), row.value(3).toInt(), row.value(6).toInt(),
+                                                       row.value(4).toString(), row.value(5).toString());
+            found(row.value(list_column::id).toLongLong(),
+                  {row.value(0).toString(), row.value(1).toString(), lending.lent, lending.borrower});
+        });
+    };
+}
+
 void display_menu::refresh_list(int mode, bool with_statistics, int row)
 {
     forget_if_changed();
     title_model *model = m_main_window->list_model();
     if (mode == search_result_mode) {
         // The search left its rows, ordered by title, in the shared query.
-        list_update update(model);
-        // The list of every title waits aside for the list to come back.
-        if (m_all_titles)
-            model->keep_aside();
-        clear_list();
-        const int visible = visible_rows(mode);
-        for (int r = as_number(m_statistics->total); r >= visible; --r)
-            m_main_window->set_row_hidden(r, true);
-        show_only_rows(fill_rows());
+        show_found(list_column::id);
     } else {
         // Every mode shows the titles of its groups in key order: the list of
         // every title, with the others hidden. It is read only when it is
@@ -115,6 +116,16 @@ void display_menu::refresh_list(int mode, bool with_statistics, int row)
         show_statistics();
     m_main_window->select_row(row);
     m_main_window->highlight_mode(mode);
+}
+
+void display_menu::show_found(int id_column)
+{
+    std::vector<qlonglong> ids;
+    QSqlQuery &query = m_query_result->query;
+    while (query.next())
+        ids.push_back(query.value(id_column).toLongLong());
+    // The list of every title, if held, waits aside for the list to come back.
+    m_main_window->list_model()->show_search_result(std::move(ids));
 }
 
 void display_menu::show_changes()
@@ -155,19 +166,24 @@ void display_menu::forget_if_changed()
         return;
     m_all_titles = false;
     m_counts_known = false;
+    m_main_window->list_model()->forget_cells();
 }
 
 void display_menu::load_all_titles()
 {
-    title_model *model = m_main_window->list_model();
-    m_database->run_query(request::select_all_titles);
-    std::vector<std::unique_ptr<list_row>> rows;
-    rows.reserve(static_cast<size_t>(qMax(0, as_number(m_statistics->total))));
+    m_database->run_query(request::select_list_order);
+    std::vector<qlonglong> ids;
+    std::vector<unsigned char> groups;
+    if (m_counts_known) {
+        ids.reserve(static_cast<size_t>(m_counts.total));
+        groups.reserve(static_cast<size_t>(m_counts.total));
+    }
     counts read;
     QSqlQuery &query = m_query_result->query;
     while (query.next()) {
-        rows.push_back(std::make_unique<list_row>(keyed_row(query)));
-        read.add(*rows.back(), 1);
+        ids.push_back(query.value(0).toLongLong());
+        groups.push_back(static_cast<unsigned char>(query.value(1).toInt()));
+        read.add(groups.back(), 1);
     }
     // A list that could not be read is empty, and its counts are asked for
     // again, as the statistics line always did.
@@ -175,148 +191,163 @@ void display_menu::load_all_titles()
     m_counts_known = m_all_titles;
     if (m_all_titles)
         m_counts = read;
-    model->set_all_rows(std::move(rows));
+    m_main_window->list_model()->set_all_titles(std::move(ids), std::move(groups));
+}
+
+bool display_menu::read_fresh(request code, const QString &title, const QString &id,
+                              std::map<qlonglong, fresh_title> &fresh)
+{
+    m_database->run_query(code, title, QString(), QString(), id);
+    QSqlQuery &query = m_query_result->query;
+    while (query.next()) {
+        const QString type = query.value(0).toString();
+        fresh_title row;
+        if (type == kino::type_dvd)
+            row.groups |= title_group::dvd;
+        else if (type == kino::type_bluray)
+            row.groups |= title_group::bluray;
+        else if (kino::is_combo_type(type))
+            row.groups |= title_group::combo;
+        if (is_one(query.value(2)) || is_one(query.value(3)))
+            row.groups |= title_group::lent;
+        row.key = query.value(list_column::sort_title);
+        fresh[query.value(list_column::id).toLongLong()] = row;
+    }
+    return m_query_result->succeeded && !query.lastError().isValid();
 }
 
 bool display_menu::patch_titles(const changed_titles &changes)
 {
-    // The changed rows as they are now, by Id.
-    std::map<qlonglong, list_row> fresh;
-    const auto read_rows = [&](request code, const QString &title, const QString &id) {
-        m_database->run_query(code, title, QString(), QString(), id);
-        QSqlQuery &query = m_query_result->query;
-        while (query.next()) {
-            list_row row = keyed_row(query);
-            const qlonglong row_id = row.id;
-            fresh[row_id] = std::move(row);
-        }
-        return m_query_result->succeeded && !query.lastError().isValid();
-    };
+    // The changed titles as they are now, by Id.
+    std::map<qlonglong, fresh_title> fresh;
     for (const QString &title : changes.titles) {
-        if (!read_rows(request::select_list_rows_of_title, title, QString()))
+        if (!read_fresh(request::select_list_rows_of_title, title, QString(), fresh))
             return false;
     }
     for (const qlonglong id : changes.ids) {
-        if (!read_rows(request::select_list_row_with_id, QString(), QString::number(id)))
+        if (!read_fresh(request::select_list_row_with_id, QString(), QString::number(id), fresh))
             return false;
     }
 
-    // Every row that may have changed: the noted ones, gone or not, and the
-    // rows of the noted titles.
-    std::vector<qlonglong> ids(changes.ids.begin(), changes.ids.end());
-    for (const auto &[id, row] : fresh) {
-        if (std::find(ids.begin(), ids.end(), id) == ids.end())
-            ids.push_back(id);
-    }
+    // Every title that may have changed: the noted ones, gone or not, and
+    // the titles of the noted names.
+    std::set<qlonglong> changed(changes.ids.begin(), changes.ids.end());
+    for (const auto &entry : fresh)
+        changed.insert(entry.first);
     title_model *model = m_main_window->list_model();
-    const std::vector<int> stored = model->rows_with_ids(ids);
+    std::map<qlonglong, int> old_rows;
+    if (changed.size() <= 4) {
+        for (const qlonglong id : changed)
+            old_rows[id] = model->row_with_id(id);
+    } else {
+        for (const qlonglong id : changed)
+            old_rows[id] = -1;
+        for (int r = 0; r < model->titles(); ++r) {
+            const auto found = old_rows.find(model->id_at(r));
+            if (found != old_rows.end())
+                found->second = r;
+        }
+    }
 
     std::vector<int> removed;
-    std::vector<list_row> inserted;
-    for (size_t i = 0; i < ids.size(); ++i) {
-        const auto now = fresh.find(ids[i]);
-        const int old_row = stored[i];
+    std::vector<qlonglong> inserted;
+    for (const auto &[id, old_row] : old_rows) {
+        const auto now = fresh.find(id);
         if (old_row >= 0) {
-            const list_row &old = model->stored_row(old_row);
-            m_counts.add(old, -1);
+            m_counts.add(model->groups_at(old_row), -1);
             if (now != fresh.end()) {
-                m_counts.add(now->second, 1);
-                if (same_key(old, now->second)) {
-                    model->replace_row(old_row, std::move(now->second));
+                m_counts.add(now->second.groups, 1);
+                if (stays_in_place(old_row, id, now->second.key, changed)) {
+                    model->refresh_row(old_row, now->second.groups);
                     continue;
                 }
-                inserted.push_back(std::move(now->second));
+                inserted.push_back(id);
             }
             removed.push_back(old_row);
         } else if (now != fresh.end()) {
-            m_counts.add(now->second, 1);
-            inserted.push_back(std::move(now->second));
+            m_counts.add(now->second.groups, 1);
+            inserted.push_back(id);
         }
     }
     std::sort(removed.begin(), removed.end(), std::greater<int>());
     for (const int row : removed)
         model->remove_row(row);
-    for (list_row &row : inserted) {
-        const int position = model->insert_position(row);
-        model->insert_row(position, std::move(row));
+    for (const qlonglong id : inserted) {
+        const fresh_title &title = fresh[id];
+        const int position = insert_position(id, title.key);
+        if (position < 0)
+            return false;
+        model->insert_row(position, id, title.groups);
     }
     return true;
 }
 
-list_row display_menu::keyed_row(const QSqlQuery &query)
+bool display_menu::stays_in_place(int row, qlonglong id, const QVariant &key, const std::set<qlonglong> &changed) const
 {
-    list_row row;
-    const QString type = query.value(0).toString();
-    row.cells[title_model::type_column] = type;
-    row.cells[title_model::title_column] = query.value(1).toString();
-    const QVariant dvd_lent = query.value(2);
-    const QVariant bluray_lent = query.value(3);
-    const lending_cells cells = lending_text(dvd_lent.toInt(), bluray_lent.toInt(), query.value(6).toInt(),
-                                             query.value(4).toString(), query.value(5).toString());
-    row.cells[title_model::lent_column] = cells.lent;
-    row.cells[title_model::borrower_column] = cells.borrower;
-    row.id = query.value(list_column::id).toLongLong();
-    row.set_key(query.value(list_column::sort_title));
-    if (type == kino::type_dvd)
-        row.groups |= list_row::dvd;
-    else if (type == kino::type_bluray)
-        row.groups |= list_row::bluray;
-    else if (kino::is_combo_type(type))
-        row.groups |= list_row::combo;
-    if (is_one(dvd_lent) || is_one(bluray_lent))
-        row.groups |= list_row::lent;
-    return row;
+    const title_model *model = m_main_window->list_model();
+    std::vector<qlonglong> neighbours;
+    if (row > 0)
+        neighbours.push_back(model->id_at(row - 1));
+    if (row + 1 < model->titles())
+        neighbours.push_back(model->id_at(row + 1));
+    for (const qlonglong neighbour : neighbours) {
+        if (changed.count(neighbour) != 0)
+            return false;
+    }
+    std::map<qlonglong, QVariant> keys;
+    if (!list_reading::read_sort_keys(neighbours, [&keys](qlonglong found, const QVariant &k) { keys[found] = k; })
+        || keys.size() != neighbours.size())
+        return false;
+    if (row > 0 && !sorts_before(model->id_at(row - 1), keys[model->id_at(row - 1)], id, key))
+        return false;
+    if (row + 1 < model->titles() && !sorts_before(id, key, model->id_at(row + 1), keys[model->id_at(row + 1)]))
+        return false;
+    return true;
 }
 
-void display_menu::counts::add(const list_row &row, int sign)
+int display_menu::insert_position(qlonglong id, const QVariant &key) const
+{
+    // A search with a few probes per read of the catalogue: each read
+    // narrows the range to one of its gaps.
+    constexpr int probes = 32;
+    const title_model *model = m_main_window->list_model();
+    int low = 0;
+    int high = model->titles();
+    while (low < high) {
+        const int span = high - low;
+        const int count = std::min(span, probes);
+        std::vector<int> rows;
+        std::vector<qlonglong> ids;
+        for (int j = 0; j < count; ++j) {
+            rows.push_back(low + static_cast<int>(static_cast<qint64>(span) * j / count));
+            ids.push_back(model->id_at(rows.back()));
+        }
+        std::map<qlonglong, QVariant> keys;
+        if (!list_reading::read_sort_keys(ids, [&keys](qlonglong found, const QVariant &k) { keys[found] = k; })
+            || keys.size() != ids.size())
+            return -1; // a title of the list is gone: the list is read again
+        int next_low = low;
+        int next_high = high;
+        for (int j = 0; j < count; ++j) {
+            if (!sorts_before(ids[static_cast<size_t>(j)], keys[ids[static_cast<size_t>(j)]], id, key)) {
+                next_high = rows[static_cast<size_t>(j)];
+                break;
+            }
+            next_low = rows[static_cast<size_t>(j)] + 1;
+        }
+        low = next_low;
+        high = next_high;
+    }
+    return low;
+}
+
+void display_menu::counts::add(unsigned char groups, int sign)
 {
     total += sign;
-    dvd += row.in(list_row::dvd) ? sign : 0;
-    bluray += row.in(list_row::bluray) ? sign : 0;
-    combo += row.in(list_row::combo) ? sign : 0;
-    lent += row.in(list_row::lent) ? sign : 0;
-}
-
-int display_menu::visible_rows(int mode) const
-{
-    switch (mode) {
-    case 1:
-        return as_number(m_statistics->dvd);
-    case 2:
-        return as_number(m_statistics->bluray);
-    case 3:
-        return as_number(m_statistics->combo);
-    case 4:
-        return as_number(m_statistics->lent);
-    case search_result_mode:
-        return m_query_result->count;
-    default:
-        return 0;
-    }
-}
-
-int display_menu::fill_rows()
-{
-    QSqlQuery &query = m_query_result->query;
-    int r = 0;
-    for (; query.next(); ++r) {
-        m_main_window->set_cell(r, title_model::type_column, query.value(0).toString());
-        m_main_window->set_cell(r, title_model::title_column, query.value(1).toString());
-        const lending_cells cells = lending_text(query.value(2).toInt(), query.value(3).toInt(), query.value(6).toInt(),
-                                                 query.value(4).toString(), query.value(5).toString());
-        if (!cells.lent.isEmpty()) {
-            m_main_window->set_cell(r, title_model::lent_column, cells.lent);
-            m_main_window->set_cell(r, title_model::borrower_column, cells.borrower);
-        }
-    }
-    return r;
-}
-
-void display_menu::show_only_rows(int count)
-{
-    const int stored = m_main_window->list_model()->stored_rows();
-    for (int r = 0; r < stored; ++r)
-        m_main_window->set_row_hidden(r, r >= count);
+    dvd += (groups & title_group::dvd) != 0 ? sign : 0;
+    bluray += (groups & title_group::bluray) != 0 ? sign : 0;
+    combo += (groups & title_group::combo) != 0 ? sign : 0;
+    lent += (groups & title_group::lent) != 0 ? sign : 0;
 }
 
 display_menu::lending_cells display_menu::lending_text(int dvd_lent, int bluray_lent, int is_combo,
@@ -333,11 +364,6 @@ display_menu::lending_cells display_menu::lending_text(int dvd_lent, int bluray_
         return {tr("YES"), dvd_borrower + QStringLiteral(" (DVD) ") + bluray_borrower + QStringLiteral(" (BLURAY)")};
     }
     return {};
-}
-
-void display_menu::clear_list()
-{
-    m_main_window->list_model()->clear_rows(as_number(m_statistics->total));
 }
 
 void display_menu::show_statistics()
@@ -366,8 +392,12 @@ void display_menu::show_statistics()
 
 void display_menu::slot_display_search(const QString &filter_text)
 {
-    m_database->run_query(request::search_titles, filter_text);
-    refresh_list(search_result_mode, false, 0);
+    // The search of the search form, reading only the Ids of what it finds.
+    forget_if_changed();
+    m_database->run_query(request::select_found_order, filter_text);
+    show_found(0);
+    m_main_window->select_row(0);
+    m_main_window->highlight_mode(search_result_mode);
 }
 
 void display_menu::slot_reset_filter()

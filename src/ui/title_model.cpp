@@ -1,7 +1,5 @@
 #include "title_model.h"
 
-#include "store/title_keys.h"
-
 #include <QVariant>
 
 #include <algorithm>
@@ -40,43 +38,9 @@ int compare_sort_keys(const QString &a, const QString &b)
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
-QString list_row::key() const
-{
-    return key_from_title ? make_sort_title(cells[1]) : sort_key;
-}
-
-void list_row::set_key(const QVariant &stored)
-{
-    sort_key_null = stored.isNull();
-    sort_key = stored.toString();
-    key_from_title = !sort_key_null && sort_key == make_sort_title(cells[1]);
-    if (key_from_title)
-        sort_key = QString();
-}
-
-bool sorts_before(const list_row &a, const list_row &b)
-{
-    if (a.sort_key_null != b.sort_key_null)
-        return a.sort_key_null;
-    if (!a.sort_key_null) {
-        const int order = compare_sort_keys(a.key(), b.key());
-        if (order != 0)
-            return order < 0;
-    }
-    return a.id < b.id;
-}
-
-bool same_key(const list_row &a, const list_row &b)
-{
-    return a.sort_key_null == b.sort_key_null && (a.sort_key_null || compare_sort_keys(a.key(), b.key()) == 0);
-}
-
-title_model::title_model(int initial_rows, QObject *parent)
+title_model::title_model(QObject *parent)
     : QAbstractTableModel(parent)
-{
-    grow_to(initial_rows - 1);
-    rebuild_visible();
-}
+{ }
 
 void title_model::set_headers(const QStringList &headers)
 {
@@ -84,171 +48,105 @@ void title_model::set_headers(const QStringList &headers)
     emit headerDataChanged(Qt::Horizontal, 0, column_count - 1);
 }
 
-void title_model::begin_update()
+void title_model::set_all_titles(std::vector<qlonglong> ids, std::vector<unsigned char> groups)
 {
-    if (m_update_depth++ == 0)
-        beginResetModel();
-}
-
-void title_model::end_update()
-{
-    if (--m_update_depth == 0) {
-        rebuild_visible();
-        endResetModel();
-    }
-}
-
-void title_model::set_cell(int row_index, int column, const QString &text)
-{
-    if (row_index < 0 || column < 0 || column >= column_count)
-        return;
-    begin_update();
-    grow_to(row_index);
-    m_rows[static_cast<size_t>(row_index)]->cells[static_cast<size_t>(column)] = text;
-    end_update();
-}
-
-void title_model::set_row_hidden(int row_index, bool hide)
-{
-    if (row_index < 0 || row_index >= stored_rows())
-        return;
-    begin_update();
-    m_rows[static_cast<size_t>(row_index)]->hidden = hide;
-    end_update();
-}
-
-void title_model::clear_rows(int count)
-{
-    begin_update();
-    grow_to(count - 1);
-    const size_t n = static_cast<size_t>(qMax(0, count));
-    for (size_t r = 0; r < n; ++r)
-        *m_rows[r] = list_row();
-    std::fill(m_ids.begin(), m_ids.begin() + static_cast<std::ptrdiff_t>(n), 0);
-    end_update();
-}
-
-void title_model::set_all_rows(std::vector<std::unique_ptr<list_row>> rows)
-{
-    begin_update();
+    beginResetModel();
+    m_ids = std::move(ids);
+    m_groups = std::move(groups);
+    m_groups.resize(m_ids.size());
     m_has_aside = false;
-    m_aside_rows.clear();
-    m_aside_ids.clear();
-    m_rows = std::move(rows);
-    m_ids.clear();
-    m_ids.reserve(m_rows.size());
-    for (const auto &row : m_rows) {
-        row->hidden = false;
-        m_ids.push_back(row->id);
-    }
-    end_update();
+    m_aside_ids = {};
+    m_aside_groups = {};
+    m_filtered = false;
+    m_visible = {};
+    m_cells.clear();
+    endResetModel();
 }
 
 void title_model::show_groups(unsigned char groups)
 {
-    if (groups == 0 && m_none_hidden && m_update_depth == 0)
+    if (groups == 0 && !m_filtered)
         return; // the view keeps its rows, its selection and its place
-    begin_update();
-    for (const auto &row : m_rows)
-        row->hidden = groups != 0 && (row->groups & groups) == 0;
-    end_update();
+    beginResetModel();
+    rebuild_visible(groups);
+    endResetModel();
 }
 
-void title_model::keep_aside()
+void title_model::show_search_result(std::vector<qlonglong> ids)
 {
-    begin_update();
+    beginResetModel();
     if (!m_has_aside) {
-        m_aside_rows = std::move(m_rows);
         m_aside_ids = std::move(m_ids);
+        m_aside_groups = std::move(m_groups);
         m_has_aside = true;
     }
-    m_rows.clear();
-    m_ids.clear();
-    end_update();
+    m_ids = std::move(ids);
+    m_groups = {};
+    m_filtered = false;
+    m_visible = {};
+    endResetModel();
 }
 
 void title_model::bring_back()
 {
     if (!m_has_aside)
         return;
-    begin_update();
-    m_rows = std::move(m_aside_rows);
+    beginResetModel();
     m_ids = std::move(m_aside_ids);
-    m_aside_rows.clear();
-    m_aside_ids.clear();
+    m_groups = std::move(m_aside_groups);
+    m_aside_ids = {};
+    m_aside_groups = {};
     m_has_aside = false;
-    end_update();
+    m_filtered = false;
+    m_visible = {};
+    endResetModel();
 }
 
-int title_model::insert_position(const list_row &row) const
+void title_model::forget_cells()
 {
-    const auto place = std::lower_bound(
-        m_rows.begin(), m_rows.end(), row,
-        [](const std::unique_ptr<list_row> &stored, const list_row &wanted) { return sorts_before(*stored, wanted); });
-    return static_cast<int>(place - m_rows.begin());
+    m_cells.clear();
 }
 
-void title_model::insert_row(int row_index, list_row content)
+int title_model::row_with_id(qlonglong id) const
 {
-    // Only a list with every row shown is patched: its view rows are its
-    // stored rows.
-    Q_ASSERT(m_none_hidden && row_index >= 0 && row_index <= stored_rows());
-    content.hidden = false;
-    beginInsertRows(QModelIndex(), row_index, row_index);
-    m_ids.insert(m_ids.begin() + row_index, content.id);
-    m_rows.insert(m_rows.begin() + row_index, std::make_unique<list_row>(std::move(content)));
+    const auto found = std::find(m_ids.begin(), m_ids.end(), id);
+    return found == m_ids.end() ? -1 : static_cast<int>(found - m_ids.begin());
+}
+
+void title_model::insert_row(int row, qlonglong id, unsigned char groups)
+{
+    // Only a list with every title shown is patched: its view rows are its rows.
+    Q_ASSERT(!m_filtered && !m_has_aside && row >= 0 && row <= titles());
+    beginInsertRows(QModelIndex(), row, row);
+    m_ids.insert(m_ids.begin() + row, id);
+    m_groups.insert(m_groups.begin() + row, groups);
+    m_cells.remove(id);
     endInsertRows();
 }
 
-void title_model::remove_row(int row_index)
+void title_model::remove_row(int row)
 {
-    Q_ASSERT(m_none_hidden && row_index >= 0 && row_index < stored_rows());
-    beginRemoveRows(QModelIndex(), row_index, row_index);
-    m_ids.erase(m_ids.begin() + row_index);
-    m_rows.erase(m_rows.begin() + row_index);
+    Q_ASSERT(!m_filtered && !m_has_aside && row >= 0 && row < titles());
+    beginRemoveRows(QModelIndex(), row, row);
+    m_cells.remove(m_ids[static_cast<size_t>(row)]);
+    m_ids.erase(m_ids.begin() + row);
+    m_groups.erase(m_groups.begin() + row);
     endRemoveRows();
 }
 
-void title_model::replace_row(int row_index, list_row content)
+void title_model::refresh_row(int row, unsigned char groups)
 {
-    Q_ASSERT(m_none_hidden && row_index >= 0 && row_index < stored_rows());
-    content.hidden = false;
-    m_ids[static_cast<size_t>(row_index)] = content.id;
-    *m_rows[static_cast<size_t>(row_index)] = std::move(content);
-    emit dataChanged(index(row_index, 0), index(row_index, column_count - 1));
-}
-
-std::vector<int> title_model::rows_with_ids(const std::vector<qlonglong> &ids) const
-{
-    std::vector<int> rows(ids.size(), -1);
-    size_t found = 0;
-    for (size_t r = 0; r < m_ids.size() && found < ids.size(); ++r) {
-        for (size_t i = 0; i < ids.size(); ++i) {
-            if (m_ids[r] == ids[i] && rows[i] < 0) {
-                rows[i] = static_cast<int>(r);
-                ++found;
-            }
-        }
-    }
-    return rows;
-}
-
-
-
-int title_model::view_row(int stored_row) const
-{
-    if (stored_row < 0 || stored_row >= stored_rows())
-        return -1;
-    if (m_none_hidden)
-        return stored_row;
-    return m_view_of[static_cast<size_t>(stored_row)];
+    Q_ASSERT(!m_filtered && !m_has_aside && row >= 0 && row < titles());
+    m_groups[static_cast<size_t>(row)] = groups;
+    m_cells.remove(m_ids[static_cast<size_t>(row)]);
+    emit dataChanged(index(row, 0), index(row, column_count - 1));
 }
 
 int title_model::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid())
         return 0;
-    return m_none_hidden ? stored_rows() : static_cast<int>(m_visible.size());
+    return static_cast<int>(m_filtered ? m_visible.size() : m_ids.size());
 }
 
 int title_model::columnCount(const QModelIndex &parent) const
@@ -256,27 +154,58 @@ int title_model::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : column_count;
 }
 
-const list_row &title_model::visible_row(int view_row) const
+qlonglong title_model::view_id(int view_row) const
 {
-    const size_t stored = m_none_hidden ? static_cast<size_t>(view_row) : static_cast<size_t>(m_visible[view_row]);
-    return *m_rows[stored];
+    const size_t row
+        = m_filtered ? static_cast<size_t>(m_visible[static_cast<size_t>(view_row)]) : static_cast<size_t>(view_row);
+    return m_ids[row];
+}
+
+const title_cells *title_model::cells_of(int view_row) const
+{
+    const qlonglong id = view_id(view_row);
+    if (const title_cells *kept = m_cells.object(id))
+        return kept;
+    if (!m_read_cells)
+        return nullptr;
+    // The page of the row, as the view shows it: the rows around it are
+    // asked for next as the view paints or scrolls.
+    const int first = view_row - view_row % page_rows;
+    const int end = std::min(rowCount(), first + page_rows);
+    std::vector<qlonglong> ids;
+    ids.reserve(static_cast<size_t>(end - first));
+    for (int r = first; r < end; ++r) {
+        const qlonglong page_id = view_id(r);
+        if (!m_cells.contains(page_id))
+            ids.push_back(page_id);
+    }
+    m_read_cells(
+        ids, [this](qlonglong found, title_cells cells) { m_cells.insert(found, new title_cells(std::move(cells))); });
+    return m_cells.object(id);
 }
 
 QVariant title_model::data(const QModelIndex &index, int role) const
 {
     const bool describes = role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole;
-    if ((role != Qt::DisplayRole && !describes) || !index.isValid() || index.row() >= rowCount())
+    if ((role != Qt::DisplayRole && !describes) || !index.isValid() || index.row() >= rowCount()
+        || index.column() >= column_count)
         return QVariant();
-    const list_row &r = visible_row(index.row());
+    const title_cells *cells = cells_of(index.row());
+    if (!cells)
+        return role == Qt::DisplayRole ? QVariant(QString()) : QVariant(); // a title gone under the program
+    const title_cells &r = *cells;
     if (role == Qt::DisplayRole)
-        return r.cells[static_cast<size_t>(index.column())];
+        return r[static_cast<size_t>(index.column())];
     // The TITLE cell of a title and the lending cells of a lent one say more.
     const bool lending_cell = index.column() == lent_column || index.column() == borrower_column;
-    const bool asks = index.column() == title_column ? !r.cells[title_column].isEmpty()
-                                                     : lending_cell && !r.cells[lent_column].isEmpty();
+    const bool asks
+        = index.column() == title_column ? !r[title_column].isEmpty() : lending_cell && !r[lent_column].isEmpty();
     if (!asks || !m_describe_loans)
         return QVariant();
-    const QString text = m_describe_loans(index.column(), r.cells[title_column], r.cells[type_column]);
+    // Copied: the description reads the catalogue, which may drop the cells kept.
+    const QString title = r[title_column];
+    const QString type = r[type_column];
+    const QString text = m_describe_loans(index.column(), title, type);
     return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
@@ -287,26 +216,14 @@ QVariant title_model::headerData(int section, Qt::Orientation orientation, int r
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
-void title_model::grow_to(int row_index)
-{
-    while (static_cast<int>(m_rows.size()) <= row_index) {
-        m_rows.push_back(std::make_unique<list_row>());
-        m_ids.push_back(0);
-    }
-}
-
-void title_model::rebuild_visible()
+void title_model::rebuild_visible(unsigned char groups)
 {
     m_visible.clear();
-    m_view_of.clear();
-    m_none_hidden = std::none_of(m_rows.begin(), m_rows.end(), [](const auto &row) { return row->hidden; });
-    if (m_none_hidden)
+    m_filtered = groups != 0;
+    if (!m_filtered)
         return;
-    m_view_of.assign(m_rows.size(), -1);
-    for (size_t r = 0; r < m_rows.size(); ++r) {
-        if (!m_rows[r]->hidden) {
-            m_view_of[r] = static_cast<int>(m_visible.size());
+    for (size_t r = 0; r < m_ids.size(); ++r) {
+        if (r < m_groups.size() && (m_groups[r] & groups) != 0)
             m_visible.push_back(static_cast<int>(r));
-        }
     }
 }

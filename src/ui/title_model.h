@@ -1,59 +1,44 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QCache>
 #include <QString>
 #include <QStringList>
 
 #include <array>
 #include <functional>
-#include <memory>
 #include <utility>
 #include <vector>
 
-// One title of the list: its four cells, and for a list of every title
-// also the row's Id, its sort key and the groups it counts in.
-struct list_row
-{
-    // The groups of the statistics line and the display modes.
-    enum group : unsigned char { dvd = 1, bluray = 2, combo = 4, lent = 8 };
-
-    std::array<QString, 4> cells;
-    qlonglong id = 0;
-    // The stored key, kept only when it is not the one the title gives,
-    // which is made again when it is needed: most rows keep no key.
-    QString sort_key;
-    bool sort_key_null = true; // NULL sorts before every text
-    bool key_from_title = false;
-    unsigned char groups = 0;
-    bool hidden = false;
-
-    bool in(group g) const { return (groups & g) != 0; }
-    QString key() const;
-    // Keeps the stored key of the row's title, or notes that the title gives it.
-    void set_key(const QVariant &stored);
-};
+// The four cells of one title as the list shows them.
+using title_cells = std::array<QString, 4>;
 
 // Orders sort keys as SQLite's NOCASE collation does: by code point, with
-// only the 26 ASCII letters folded, NULL first; rows of equal keys by Id.
+// only the 26 ASCII letters folded.
 int compare_sort_keys(const QString &a, const QString &b);
-bool sorts_before(const list_row &a, const list_row &b);
-bool same_key(const list_row &a, const list_row &b);
 
-// The rows of the title list as plain texts. Rows are cleared and hidden;
-// the view sees only the rows that are not hidden, in order. Changes made
-// between begin_update() and end_update() reach the view as one reset, which
-// keeps a full redisplay of a large catalogue fast. A list of every title
-// in key order is patched row by row instead (insert_row, remove_row,
-// replace_row), as the view expects of one changed title.
+// The title list as a window onto the catalogue. Per title it holds only
+// its Id and its groups, in the order the list shows them; the cells are
+// read a page at a time when the view asks for them, and a bounded number
+// of them is kept. A list of every title in key order hides the titles
+// outside the groups of a display mode in memory, and is patched row by row
+// after a change (insert_row, remove_row, refresh_row). A search result
+// takes its place while it is shown, the list of every title waiting aside.
 class title_model : public QAbstractTableModel
 {
 public:
     static constexpr int column_count = 4;
     enum column { type_column = 0, title_column = 1, lent_column = 2, borrower_column = 3 };
 
-    explicit title_model(int initial_rows, QObject *parent = nullptr);
+    // Reads the cells of the titles of these Ids, giving each one found to
+    // `found`; false when nothing could be read.
+    using cell_reader = std::function<bool(const std::vector<qlonglong> &ids,
+                                           const std::function<void(qlonglong id, title_cells cells)> &found)>;
+
+    explicit title_model(QObject *parent = nullptr);
 
     void set_headers(const QStringList &headers);
+    void set_cell_reader(cell_reader reader) { m_read_cells = std::move(reader); }
 
     // Says more about the loans of a row, from the cell's column and its
     // row's TITLE and TYPE texts: the tooltip and the accessible
@@ -63,41 +48,33 @@ public:
     using loan_describer = std::function<QString(int column, const QString &title, const QString &type)>;
     void set_loan_describer(loan_describer describer) { m_describe_loans = std::move(describer); }
 
-    void begin_update();
-    void end_update();
-
-    void set_cell(int row, int column, const QString &text);
-    void set_row_hidden(int row, bool hide);
-    // The same as set_cell with an empty text on every cell of rows
-    // 0..count-1 and showing them, in one pass.
-    void clear_rows(int count);
-
-    // Every title, in key order: the rows before and aside are replaced,
-    // none hidden.
-    void set_all_rows(std::vector<std::unique_ptr<list_row>> rows);
-    // Hides the rows outside the groups; with no group, shows every row.
+    // Every title, in key order, with its groups; none hidden. A search
+    // result shown or set aside goes.
+    void set_all_titles(std::vector<qlonglong> ids, std::vector<unsigned char> groups);
+    // Hides the titles outside the groups; with no group, shows every title.
     void show_groups(unsigned char groups);
-
-    // Sets the rows aside, for a search result shown in their place; the
-    // list starts empty. Rows already aside stay, and the list's go.
-    void keep_aside();
-    // Shows again the rows set aside, if any.
+    // Shows these titles, in this order, in place of the list of every
+    // title, which waits aside.
+    void show_search_result(std::vector<qlonglong> ids);
+    // Shows again the list of every title set aside, if any.
     void bring_back();
+    // Forgets every cell read, for a catalogue changed in unknown ways.
+    void forget_cells();
 
-    // Patching a list of every title in key order, all rows shown.
-    // Stored row where a row goes to keep the key order.
-    int insert_position(const list_row &row) const;
-    void insert_row(int row, list_row content);
+    // Patching the list of every title in key order, every title shown;
+    // rows are rows of that list.
+    int titles() const { return static_cast<int>(m_ids.size()); }
+    qlonglong id_at(int row) const { return m_ids[static_cast<size_t>(row)]; }
+    unsigned char groups_at(int row) const { return m_groups[static_cast<size_t>(row)]; }
+    // Row of the title with this Id, or -1.
+    int row_with_id(qlonglong id) const;
+    void insert_row(int row, qlonglong id, unsigned char groups);
     void remove_row(int row);
-    // A row whose key is unchanged, in place.
-    void replace_row(int row, list_row content);
-    // Stored rows of these Ids, -1 for an Id not in the list.
-    std::vector<int> rows_with_ids(const std::vector<qlonglong> &ids) const;
-    const list_row &stored_row(int row) const { return *m_rows[static_cast<size_t>(row)]; }
+    // A title whose cells changed and whose place did not.
+    void refresh_row(int row, unsigned char groups);
 
-    int stored_rows() const { return static_cast<int>(m_rows.size()); }
-    // Model row of the view for a stored row, or -1 when it is hidden.
-    int view_row(int stored_row) const;
+    // Titles the list holds, shown or not, the ones aside included.
+    int stored_rows() const { return static_cast<int>(m_has_aside ? m_aside_ids.size() : m_ids.size()); }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -105,23 +82,26 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    void grow_to(int row_index);
-    void rebuild_visible();
-    const list_row &visible_row(int view_row) const;
+    static constexpr int page_rows = 128;
+    static constexpr int kept_cells = 64 * page_rows;
 
-    // Each row on its own, so that a row inserted or removed in a large list
-    // moves pointers, not rows; the Ids beside them are searched in one pass.
-    std::vector<std::unique_ptr<list_row>> m_rows;
+    qlonglong view_id(int view_row) const;
+    // The cells of a shown row: from those kept, else read with its page.
+    const title_cells *cells_of(int view_row) const;
+    void rebuild_visible(unsigned char groups);
+
     std::vector<qlonglong> m_ids;
+    std::vector<unsigned char> m_groups; // empty for a search result
     bool m_has_aside = false;
-    std::vector<std::unique_ptr<list_row>> m_aside_rows;
     std::vector<qlonglong> m_aside_ids;
-    // With no row hidden the view shows the stored rows as they are, and
-    // the two maps below stay empty.
-    bool m_none_hidden = true;
-    std::vector<int> m_visible; // stored row of each view row
-    std::vector<int> m_view_of; // view row of each stored row, -1 when hidden
+    std::vector<unsigned char> m_aside_groups;
+    // With a display mode, the row of m_ids of each view row; with every
+    // title shown it stays empty.
+    bool m_filtered = false;
+    std::vector<int> m_visible;
+
     QStringList m_headers;
-    int m_update_depth = 0;
+    cell_reader m_read_cells;
+    mutable QCache<qlonglong, title_cells> m_cells {kept_cells};
     loan_describer m_describe_loans;
 };
