@@ -75,6 +75,13 @@ double time_ms(const std::function<void()> &work)
     return timer.nsecsElapsed() / 1e6;
 }
 
+// Paints the list's rows as they are shown now, reading the cells of those
+// the list does not keep.
+void paint(MainWindow &window)
+{
+    window.title_table()->viewport()->grab();
+}
+
 // From the window's construction to its list painted.
 double start_painted(std::unique_ptr<MainWindow> &window, const QString &folder)
 {
@@ -82,7 +89,7 @@ double start_painted(std::unique_ptr<MainWindow> &window, const QString &folder)
     return time_ms([&] {
         window = std::make_unique<MainWindow>(kino::lang_en, kino::app_version);
         window->show();
-        window->title_table()->viewport()->repaint();
+        paint(*window);
     });
 }
 
@@ -162,7 +169,7 @@ void measure(const QString &folder, const QString &empty_folder, int titles)
             request();
             window->refresh_after_change(0);
         });
-        const double painted = time_ms([&] { window->title_table()->viewport()->repaint(); });
+        const double painted = time_ms([&] { paint(*window); });
         report(titles, what, ms, "bare statements", bare_statements_ms(bare_path, bare, values, bare_added));
         std::printf("%8d titles  %-28s %9.1f ms\n", titles, "  then painted", painted);
     };
@@ -196,7 +203,7 @@ void measure(const QString &folder, const QString &empty_folder, int titles)
         return time_ms([&] {
             filter->setText(text);
             emit filter->textEdited(text);
-            window->title_table()->viewport()->repaint();
+            paint(*window);
         });
     };
     const QString found = QStringLiteral("SELECT Id FROM films WHERE title LIKE '%' || '%1' || '%' "
@@ -211,7 +218,7 @@ void measure(const QString &folder, const QString &empty_folder, int titles)
     const auto trigger = [&](const char *action) {
         return time_ms([&] {
             window->findChild<QAction *>(QLatin1String(action))->trigger();
-            window->title_table()->viewport()->repaint();
+            paint(*window);
         });
     };
     const double back = trigger("action_clear_filter");
@@ -234,9 +241,9 @@ void measure(const QString &folder, const QString &empty_folder, int titles)
     // Scrolling to the end and back: each page read when it comes into view.
     const double scrolled = time_ms([&] {
         window->title_table()->scrollToBottom();
-        window->title_table()->viewport()->repaint();
+        paint(*window);
         window->title_table()->scrollToTop();
-        window->title_table()->viewport()->repaint();
+        paint(*window);
     });
     report(titles, "scroll to end and back", scrolled, "bare: first page",
            bench::bare_reading_ms(bare_path, first_page));

@@ -66,11 +66,12 @@ unsigned char mode_groups(int mode)
     }
 }
 
-// Beyond this many changed titles a batch is read again whole: moving the
-// rows of a large list one by one would take longer.
+// Beyond this many changed titles a batch is read again whole: each patched
+// title costs a few reads of the file (about a millisecond), reading the
+// whole order about a microsecond a title.
 int most_patched_titles(int rows)
 {
-    return std::min(2000, 50 + rows / 50);
+    return std::min(2000, 20 + rows / 1000);
 }
 
 } // namespace
