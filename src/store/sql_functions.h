@@ -100,9 +100,16 @@ public:
     static QString driver_missing_title();
     static QString driver_missing_text();
 
+    // How the program uses its database. The window reads and writes it: it
+    // makes a new one, brings a lost one back from its backup and sets a
+    // damaged one aside. A reader (the exports run from the command line)
+    // only reads it: a file that is no sound catalogue is reported and left
+    // exactly as it is, and no request can change it.
+    enum class use { read_write, read_only };
+
     // Without reports (benchmarks, tests of the store) nothing is said and
     // nothing is marked.
-    sql_functions(store_reports *reports, const QString &database_path);
+    sql_functions(store_reports *reports, const QString &database_path, use mode = use::read_write);
     ~sql_functions();
     sql_functions(const sql_functions &) = delete;
     sql_functions &operator=(const sql_functions &) = delete;
@@ -143,6 +150,7 @@ private:
     // The toolkit's default connection: the program's one connection.
     static QSqlDatabase connection();
 
+    bool open_read_only(const QString &path);
     bool reopen_connection(bool report = true);
     bool restore_vanished_file();
     void begin_batch();
@@ -174,4 +182,5 @@ private:
     bool m_in_transaction = false;
     bool m_vanished_said = false; // the loss of the file was said; its restore failed
     bool m_refused = false; // the path is no catalogue: no request runs
+    use m_use = use::read_write;
 };
