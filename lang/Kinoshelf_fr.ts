@@ -449,7 +449,7 @@ Publishing without a window (no display is needed):
   -h, --help          shows this help
   --version           shows the version
 
-The options may be given together: they run in the order above and stop at the first that fails. They use the settings and the database of the window and only read them. The upload asks nothing: the FTP password must be stored, and a server certificate must have been trusted once from the window. Progress and errors go to standard error.
+The options may be given together: they run in the order above and stop at the first that fails. They use the settings and the database of the window; the database is only read. The upload asks nothing: the FTP password must be stored, and a server certificate must have been trusted once from the window. Progress and errors go to standard error.
 
 Exit codes: 0 done, 1 failed (the message says why), 2 wrong options, 8 SQLite driver missing.
 </source>
@@ -466,7 +466,7 @@ Publier sans fenêtre (aucun affichage n'est nécessaire) :
   -h, --help             affiche cette aide
   --version              affiche la version
 
-Les options peuvent être données ensemble : elles s'exécutent dans l'ordre ci-dessus et s'arrêtent à la première qui échoue. Elles utilisent les paramètres et la base de données de la fenêtre et ne font que les lire. L'envoi ne pose aucune question : le mot de passe FTP doit être enregistré, et le certificat d'un serveur doit avoir été accepté une fois depuis la fenêtre. La progression et les erreurs vont sur la sortie d'erreur standard.
+Les options peuvent être données ensemble : elles s'exécutent dans l'ordre ci-dessus et s'arrêtent à la première qui échoue. Elles utilisent les paramètres et la base de données de la fenêtre ; la base de données est seulement lue. L'envoi ne pose aucune question : le mot de passe FTP doit être enregistré, et le certificat d'un serveur doit avoir été accepté une fois depuis la fenêtre. La progression et les erreurs vont sur la sortie d'erreur standard.
 
 Codes de sortie : 0 terminé, 1 échec (le message dit pourquoi), 2 options erronées, 8 pilote SQLite absent.
 </translation>

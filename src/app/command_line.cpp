@@ -85,7 +85,7 @@ QString command_line::help_text()
               "  --version           shows the version\n"
               "\n"
               "The options may be given together: they run in the order above and stop at the first that "
-              "fails. They use the settings and the database of the window and only read them. The upload "
+              "fails. They use the settings and the database of the window; the database is only read. The upload "
               "asks nothing: the FTP password must be stored, and a server certificate must have been trusted "
               "once from the window. Progress and errors go to standard error.\n"
               "\n"
