@@ -1448,10 +1448,18 @@ Si un autre programme utilise la base de données, réessayez quand il aura term
     <message>
         <source>The database file %1 cannot be read:
 %2
-It is left as it is. Start Kinoshelf with its window: it brings a lost or damaged catalogue back from its backup.</source>
+It is left as it is. Start Kinoshelf with its window: it converts a database of an earlier version, and brings a lost or damaged one back from its backup.</source>
         <translation>Le fichier de base de données %1 ne peut pas être lu :
 %2
-Il est laissé tel quel. Lancez Kinoshelf avec sa fenêtre : il rétablit un catalogue perdu ou endommagé depuis sa copie de sauvegarde.</translation>
+Il est laissé tel quel. Lancez Kinoshelf avec sa fenêtre : il convertit une base d'une version précédente, et rétablit une base perdue ou endommagée depuis sa copie de sauvegarde.</translation>
+    </message>
+    <message>
+        <source>It holds no titles table of Kinoshelf.</source>
+        <translation>Il ne contient pas de table de titres Kinoshelf.</translation>
+    </message>
+    <message>
+        <source>It was written by an earlier version of Kinoshelf.</source>
+        <translation>Il a été écrit par une version précédente de Kinoshelf.</translation>
     </message>
 </context>
 <context>

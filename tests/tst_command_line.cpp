@@ -12,6 +12,7 @@
 #include "file_bytes.h"
 #include "ftp_test_server.h"
 #include "modal_answers.h"
+#include "old_database.h"
 #include "test_folder.h"
 #include "tls_ftp_test_server.h"
 #include "ui/main_window.h"
@@ -275,39 +276,26 @@ void tst_command_line::unreadable_database_is_an_error_data()
     QTest::addColumn<QString>("state");
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("said");
+    const auto row = [](const char *name, const char *option, const QString &target, const char *state,
+                        const char *language, const QString &said) {
+        QTest::newRow(name) << QString::fromLatin1(option) << target << QString::fromLatin1(state)
+                            << QString::fromLatin1(language) << said;
+    };
+    const QString page = QStringLiteral("/page.html");
+    const QString list = QStringLiteral("/list.csv");
+    const QString uploaded = kino::html_export_file;
 
-    const QString page = kino::html_export_file;
-    QTest::newRow("html, another program writing") << "--export-html"
-                                                   << "/page.html"
-                                                   << "locked"
-                                                   << "en"
-                                                   << "cannot be read now";
-    QTest::newRow("csv, another program writing, in French") << "--export-csv"
-                                                             << "/list.csv"
-                                                             << "locked"
-                                                             << "fr"
-                                                             << "ne peut pas être lu pour le moment";
-    QTest::newRow("upload, another program writing") << "--upload" << page << "locked"
-                                                     << "en"
-                                                     << "cannot be read now";
-    QTest::newRow("html, damaged") << "--export-html"
-                                   << "/page.html"
-                                   << "damaged"
-                                   << "en"
-                                   << "file is not a database";
-    QTest::newRow("csv, not a database") << "--export-csv"
-                                         << "/list.csv"
-                                         << "foreign"
-                                         << "en"
-                                         << "It is not a Kinoshelf database.";
-    QTest::newRow("html, empty file") << "--export-html"
-                                      << "/page.html"
-                                      << "empty"
-                                      << "en"
-                                      << "The file is empty.";
-    QTest::newRow("upload, missing database") << "--upload" << page << "missing"
-                                              << "en"
-                                              << "The file does not exist.";
+    row("html, another program writing", "--export-html", page, "locked", "en", "cannot be read now");
+    row("csv, another program writing, in French", "--export-csv", list, "locked", "fr",
+        QStringLiteral(u"ne peut pas être lu pour le moment"));
+    row("upload, another program writing", "--upload", uploaded, "locked", "en", "cannot be read now");
+    row("html, damaged", "--export-html", page, "damaged", "en", "file is not a database");
+    row("csv, not a database", "--export-csv", list, "foreign", "en", "It is not a Kinoshelf database.");
+    row("html, empty file", "--export-html", page, "empty", "en", "The file is empty.");
+    row("upload, missing database", "--upload", uploaded, "missing", "en", "The file does not exist.");
+    row("csv, earlier version not yet converted", "--export-csv", list, "earlier", "en",
+        "It was written by an earlier version of Kinoshelf.");
+    row("html, no titles table", "--export-html", page, "no table", "en", "It holds no titles table of Kinoshelf.");
 }
 
 // A database that cannot be read gives no page, not even an empty one: the
@@ -341,6 +329,17 @@ void tst_command_line::unreadable_database_is_an_error()
         QVERIFY(write_file_bytes(database, sqlite_header + QByteArray(8192 - sqlite_header.size(), '\x5a')));
     } else if (state == QLatin1String("foreign")) {
         QVERIFY(write_file_bytes(database, "Type;Title\nDVD;Alien\n"));
+    } else if (state == QLatin1String("earlier")) {
+        // The window would convert it at its start.
+        QVERIFY(QFile::remove(database));
+        QVERIFY(
+            old_database::build(database, {old_database::films_1_7},
+                                QStringLiteral("INSERT INTO films (type, title, dvd_lent, bluray_lent, dvd_lent_to, "
+                                               "bluray_lent_to, is_combo) VALUES (?, ?, 1, 0, 'Paul', '', 0);"),
+                                {{"DVD", "Alien"}}));
+    } else if (state == QLatin1String("no table")) {
+        QVERIFY(QFile::remove(database));
+        QVERIFY(old_database::build(database, {QStringLiteral("CREATE TABLE notes (x);")}));
     } else if (state == QLatin1String("empty")) {
         QVERIFY(write_file_bytes(database, QByteArray()));
     } else {
@@ -371,35 +370,36 @@ void tst_command_line::unwritable_target_is_an_error_data()
 {
     QTest::addColumn<QStringList>("arguments"); // "@" stands for the program folder
     QTest::addColumn<QString>("said");
-    QTest::addColumn<QString>("not_written");
 
-    QTest::newRow("html into a missing folder") << QStringList {"--export-html", "@/no_such_folder/page.html"}
-                                                << "File cannot be opened: @/no_such_folder/page.html"
-                                                << "@/no_such_folder";
-    QTest::newRow("csv onto a folder") << QStringList {"--export-csv", "@/lang"} << "File cannot be opened: @/lang"
-                                       << "@/lang.csv";
+    const QString missing_folder = QStringLiteral("@/no_such_folder/page.html");
+    QTest::newRow("html into a missing folder")
+        << QStringList {QStringLiteral("--export-html"), missing_folder} << "File cannot be opened: " + missing_folder;
+    QTest::newRow("csv onto a folder") << QStringList {"--export-csv", "@/lang"} << "File cannot be opened: @/lang";
     QTest::newRow("a failure stops the options after it")
-        << QStringList {"--export-html", "@/no_such_folder/page.html", "--export-csv", "@/list.csv"}
-        << "File cannot be opened: @/no_such_folder/page.html"
-        << "@/list.csv";
+        << QStringList {QStringLiteral("--export-html"), missing_folder, "--export-csv", "@/list.csv"}
+        << "File cannot be opened: " + missing_folder;
 }
 
+// Nothing is written anywhere: no folder made, nothing put in the folder
+// that stood in the way, and no option after the failure run.
 void tst_command_line::unwritable_target_is_an_error()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, said);
-    QFETCH(QString, not_written);
     arguments.replaceInStrings(QStringLiteral("@"), m_folder->path());
     said.replace(QStringLiteral("@"), m_folder->path());
-    not_written.replace(QStringLiteral("@"), m_folder->path());
     fill_catalogue(m_folder->database_path(), catalogue());
+    const QStringList files_before = files_in(m_folder->path());
+    const QStringList lang_before = files_in(m_folder->file(QStringLiteral("/lang")));
 
     const program_run result = run(arguments);
 
     QVERIFY(result.finished);
     QCOMPARE(result.exit_code, 1);
     QVERIFY2(result.err.contains(said), qPrintable(result.err));
-    QVERIFY(!QFile::exists(not_written));
+    QCOMPARE(files_in(m_folder->path()), files_before);
+    QCOMPARE(files_in(m_folder->file(QStringLiteral("/lang"))), lang_before);
+    QVERIFY(!QFileInfo::exists(m_folder->file(QStringLiteral("/no_such_folder"))));
 }
 
 void tst_command_line::wrong_usage_data()

@@ -72,9 +72,14 @@ bool sql_functions::open_read_only(const QString &path)
     QString why;
     switch (check.found) {
     case state::readable:
-        if (connection().open())
+        if (!connection().open()) {
+            why = connection().lastError().text();
+            break;
+        }
+        why = layout_problem();
+        if (why.isEmpty())
             return true;
-        why = connection().lastError().text();
+        connection().close();
         break;
     case state::unknown:
         warn(tr("Kinoshelf - Warning"),
@@ -96,7 +101,7 @@ bool sql_functions::open_read_only(const QString &path)
     }
     warn(tr("Kinoshelf - Warning"),
          tr("The database file %1 cannot be read:\n%2\nIt is left as it is. Start Kinoshelf with its window: it "
-            "brings a lost or damaged catalogue back from its backup.")
+            "converts a database of an earlier version, and brings a lost or damaged one back from its backup.")
              .arg(QDir::toNativeSeparators(path), why));
     return false;
 }
@@ -197,6 +202,29 @@ void sql_functions::rollback_transaction()
     m_result->query.clear();
     connection().rollback(); // fails when SQLite already rolled back itself
     m_in_transaction = false;
+}
+
+QString sql_functions::layout_problem() const
+{
+    // The window converts a file of an earlier version when it starts; a
+    // reader would find columns missing, or read them wrong.
+    QSqlQuery query(connection());
+    if (!query.exec(QStringLiteral("PRAGMA table_info(films);")))
+        return query.lastError().text();
+    QStringList columns;
+    while (query.next())
+        columns << query.value(1).toString();
+    if (columns.isEmpty())
+        return tr("It holds no titles table of Kinoshelf.");
+    static const QStringList current
+        = {QStringLiteral("type"),        QStringLiteral("title"),       QStringLiteral("dvd_lent"),
+           QStringLiteral("bluray_lent"), QStringLiteral("dvd_lent_to"), QStringLiteral("bluray_lent_to"),
+           QStringLiteral("is_combo"),    QStringLiteral("sort_title")};
+    for (const QString &column : current) {
+        if (!columns.contains(column))
+            return tr("It was written by an earlier version of Kinoshelf.");
+    }
+    return QString();
 }
 
 bool sql_functions::reopen_connection(bool report)

@@ -151,6 +151,8 @@ private:
     static QSqlDatabase connection();
 
     bool open_read_only(const QString &path);
+    // Why the open file is not a catalogue of this version; empty when it is.
+    QString layout_problem() const;
     bool reopen_connection(bool report = true);
     bool restore_vanished_file();
     void begin_batch();
