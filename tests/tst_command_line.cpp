@@ -209,46 +209,51 @@ void tst_command_line::export_matches_menu_data()
     QTest::addColumn<QString>("option");
     QTest::addColumn<QByteArray>("action");
     QTest::addColumn<QString>("language");
-    QTest::addColumn<bool>("chosen_database");
+    QTest::addColumn<QString>("database"); // where settings.ini says it is
     QTest::addColumn<QByteArray>("first_line");
+    const auto row = [](const char *name, const char *option, const char *language, const char *database,
+                        const QByteArray &first_line) {
+        const QByteArray action = option == QByteArray("--export-html") ? "action_export_html" : "action_export_csv";
+        QTest::newRow(name) << QString::fromLatin1(option) << action << QString::fromLatin1(language)
+                            << QString::fromLatin1(database) << first_line;
+    };
+    const QByteArray english_header("Type;Title;Lent;Borrower;");
 
-    QTest::newRow("html") << "--export-html" << QByteArray("action_export_html") << "en" << false
-                          << QByteArray("<html>");
-    QTest::newRow("csv") << "--export-csv" << QByteArray("action_export_csv") << "en" << false
-                         << QByteArray("Type;Title;Lent;Borrower;");
-    QTest::newRow("html in French") << "--export-html" << QByteArray("action_export_html") << "fr" << false
-                                    << QByteArray("<html>");
-    QTest::newRow("csv in French") << "--export-csv" << QByteArray("action_export_csv") << "fr" << false
-                                   << QByteArray("Type;Titre;Prêtés;Emprunteur;");
-    QTest::newRow("csv, database chosen in the configuration")
-        << "--export-csv" << QByteArray("action_export_csv") << "en" << true << QByteArray("Type;Title;Lent;Borrower;");
+    row("html", "--export-html", "en", "default", "<html>");
+    row("csv", "--export-csv", "en", "default", english_header);
+    row("html in French", "--export-html", "fr", "default", "<html>");
+    row("csv in French", "--export-csv", "fr", "default", "Type;Titre;Prêtés;Emprunteur;");
+    row("csv, database chosen in the configuration", "--export-csv", "en", "chosen", english_header);
+    // Base/File still names the default database of the folder the program
+    // was moved from: the window reads the one beside the program.
+    row("csv, program folder moved", "--export-csv", "en", "moved", english_header);
 }
 
+// The command line runs first, on settings the window has not completed,
+// then the window's menu writes the same catalogue.
 void tst_command_line::export_matches_menu()
 {
     QFETCH(QString, option);
     QFETCH(QByteArray, action);
     QFETCH(QString, language);
-    QFETCH(bool, chosen_database);
+    QFETCH(QString, database);
     QFETCH(QByteArray, first_line);
 
-    QString database = m_folder->database_path();
-    if (chosen_database) {
+    QString path = m_folder->database_path();
+    if (database == QLatin1String("chosen")) {
         QVERIFY(QDir().mkpath(m_folder->file(QStringLiteral("/elsewhere"))));
-        database = m_folder->file(QStringLiteral("/elsewhere/films.db"));
-        m_folder->write_settings({{kino::key_base_file, database}});
+        path = m_folder->file(QStringLiteral("/elsewhere/films.db"));
+        m_folder->write_settings({{kino::key_base_file, path}});
         // A catalogue in the default place too, which must not be read.
         fill_catalogue(m_folder->database_path(), {{QStringLiteral("Not this one"), kino::type_dvd, {}}});
+    } else if (database == QLatin1String("moved")) {
+        m_folder->write_settings({{kino::key_base_file, m_folder->file(QStringLiteral("/gone/bdd.db"))}});
     }
-    fill_catalogue(database, catalogue());
+    fill_catalogue(path, catalogue());
     use_language(language);
-    const QString from_menu = m_folder->file(QStringLiteral("/menu.out"));
-    export_from_menu(action.constData(), from_menu, language);
-    if (QTest::currentTestFailed())
-        return;
-    const QByteArray database_bytes = file_bytes(database);
+    const QByteArray database_bytes = file_bytes(path);
     const QByteArray settings_bytes = file_bytes(m_folder->file(kino::settings_file));
-    const QStringList files_before = files_in(QFileInfo(database).path());
+    const QStringList files_before = files_in(QFileInfo(path).path());
 
     // A name relative to the folder the task starts in.
     const program_run result = run({option, QStringLiteral("command_line.out")});
@@ -258,15 +263,18 @@ void tst_command_line::export_matches_menu()
     QCOMPARE(result.out, QString());
     const QString written = m_folder->file(QStringLiteral("/command_line.out"));
     QVERIFY2(result.err.contains(written), qPrintable(result.err));
-    QCOMPARE(file_bytes(written), file_bytes(from_menu));
     QCOMPARE(file_bytes(written).split('\n').first(), first_line);
     // Only read: nothing of the database or the settings changed, and no
     // journal or backup was made beside the database.
-    QCOMPARE(file_bytes(database), database_bytes);
+    QCOMPARE(file_bytes(path), database_bytes);
     QCOMPARE(file_bytes(m_folder->file(kino::settings_file)), settings_bytes);
-    QStringList files_after = files_in(QFileInfo(database).path());
+    QStringList files_after = files_in(QFileInfo(path).path());
     files_after.removeOne(QStringLiteral("command_line.out"));
     QCOMPARE(files_after, files_before);
+
+    const QString from_menu = m_folder->file(QStringLiteral("/menu.out"));
+    export_from_menu(action.constData(), from_menu, language);
+    QCOMPARE(file_bytes(written), file_bytes(from_menu));
 }
 
 void tst_command_line::unreadable_database_is_an_error_data()
