@@ -120,9 +120,16 @@ public:
     static QString driver_missing_title();
     static QString driver_missing_text();
 
+    // How the program uses its database. The window reads and writes it: it
+    // makes a new one, brings a lost one back from its backup and sets a
+    // damaged one aside. A reader (the exports run from the command line)
+    // only reads it: a file that is no sound catalogue is reported and left
+    // exactly as it is, and no request can change it.
+    enum class use { read_write, read_only };
+
     // Without reports (benchmarks, tests of the store) nothing is said and
     // nothing is marked.
-    sql_functions(store_reports *reports, const QString &database_path);
+    sql_functions(store_reports *reports, const QString &database_path, use mode = use::read_write);
     ~sql_functions();
     sql_functions(const sql_functions &) = delete;
     sql_functions &operator=(const sql_functions &) = delete;
@@ -172,6 +179,9 @@ private:
     void note_change(request code, const QString &title, const QString &id);
     // Notes the rows of a title before they go.
     void note_rows_of(const QString &title);
+    bool open_read_only(const QString &path);
+    // Why the open file is not a catalogue of this version; empty when it is.
+    QString layout_problem() const;
     bool reopen_connection(bool report = true);
     bool restore_vanished_file();
     void begin_batch();
@@ -204,4 +214,5 @@ private:
     bool m_vanished_said = false; // the loss of the file was said; its restore failed
     bool m_refused = false; // the path is no catalogue: no request runs
     title_changes m_changes;
+    use m_use = use::read_write;
 };
