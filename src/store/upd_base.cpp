@@ -175,6 +175,11 @@ public:
         if (m_observer)
             m_observer->set_value(value);
     }
+    void reached(upgrade_stage stage)
+    {
+        if (m_observer)
+            m_observer->stage_reached(stage);
+    }
 
 private:
     upgrade_observer *m_observer;
@@ -301,10 +306,14 @@ QSqlError rebuild_tables(conversion &work, const QString &films_dump, const QStr
     QSqlError error = recreate_table(work.database, request::recreate_films_table, QStringLiteral("films"));
     if (error.isValid())
         return error;
+    work.progress.reached(upgrade_stage::films_recreated);
     work.progress.set_label(upd_base::tr("Update database : Table films"));
     work.position = 0;
     error = replay_dump(work, films_dump);
-    if (error.isValid() || !with_names)
+    if (error.isValid())
+        return error;
+    work.progress.reached(upgrade_stage::films_replayed);
+    if (!with_names)
         return error;
 
     error = recreate_table(work.database, request::recreate_borrowers_table, QStringLiteral("borrowers"));
@@ -312,6 +321,7 @@ QSqlError rebuild_tables(conversion &work, const QString &films_dump, const QStr
         error = drop_table(work.database, QStringLiteral("emprunteurs"));
     if (error.isValid())
         return error;
+    work.progress.reached(upgrade_stage::names_recreated);
     work.progress.set_label(upd_base::tr("Update database : Table borrower"));
     return replay_dump(work, names_dump);
 }
@@ -370,14 +380,20 @@ int upd_base::convert(sql_functions *database, upgrade_observer *observer, bool 
         m_failure = unwritable_file_message(safety_copy, QFileDevice::WriteError);
         return 1;
     }
+    work.progress.reached(upgrade_stage::copy_taken);
 
     // The bar moves once while the dumps are written and once more while
     // they are replayed.
     work.progress.set_maximum(count_rows(database, QStringLiteral("films"))
                               + (with_names ? count_rows(database, QStringLiteral("emprunteurs")) : 0));
     m_failure = write_films_dump(work, films_dump);
-    if (m_failure.isEmpty() && with_names)
+    if (m_failure.isEmpty())
+        work.progress.reached(upgrade_stage::films_dumped);
+    if (m_failure.isEmpty() && with_names) {
         m_failure = write_names_dump(work, names_dump);
+        if (m_failure.isEmpty())
+            work.progress.reached(upgrade_stage::names_dumped);
+    }
     if (!m_failure.isEmpty()) {
         remove_dumps();
         return 1;
@@ -395,6 +411,7 @@ int upd_base::convert(sql_functions *database, upgrade_observer *observer, bool 
         m_failure = unchanged_after(error);
         return 1;
     }
+    work.progress.reached(upgrade_stage::committed);
 
     if (work.rejected > 0) {
         // The rows that did not make it are still in the dumps and the copy.
@@ -408,5 +425,6 @@ int upd_base::convert(sql_functions *database, upgrade_observer *observer, bool 
         return 1;
     }
     remove_dumps();
+    work.progress.reached(upgrade_stage::converted);
     return 0;
 }
