@@ -4,7 +4,8 @@
 //  - lending a gathered list of titles (and how long the progress window
 //    went without being painted),
 //  - removing titles selected in the list,
-// each in all and up to the redisplay of the whole list that ends it.
+// each in all and up to the redisplay of the whole list that ends it; and
+// what one title's change costs in the store alone, request by request.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench_batches [catalogue] [lent] [removed]
 //
@@ -14,6 +15,7 @@
 
 #include "app/app_paths.h"
 #include "app/constants.h"
+#include "store/sql_functions.h"
 #include "ui/main_window.h"
 #include "ui/title_model.h"
 
@@ -94,6 +96,57 @@ double one_transaction_ms(const QString &path, const QString &statement,
     });
     QFile::remove(copy);
     return ms;
+}
+
+struct request_times
+{
+    double store_ms = 0; // per request
+    double bare_ms = 0; // per statement
+};
+
+// One title's change through the store alone, as the lending and return
+// forms run it: each title lent, then given back, every request a
+// transaction of its own with its loan record. Beside it the bare UPDATEs
+// of the same rows, each committed on its own, on a connection of their
+// own. Both on copies of the file.
+request_times one_change_ms(const QString &path, const QList<plain_title> &titles)
+{
+    request_times times;
+    const QString copy = path + QStringLiteral(".store");
+    QFile::remove(copy);
+    QFile::copy(path, copy);
+    {
+        sql_functions store(nullptr, copy);
+        store.run_query(request::ensure_title_index);
+        QElapsedTimer timer;
+        timer.start();
+        for (const plain_title &t : titles) {
+            store.run_query(request::lend_title, t.title, t.type, QStringLiteral("Paul"));
+            store.run_query(request::return_title, t.title, t.type);
+        }
+        times.store_ms = timer.nsecsElapsed() / 1e6 / (2 * titles.size());
+    }
+    QFile::remove(copy);
+    QFile::copy(path, copy);
+    bench::with_connection(copy, [&](QSqlDatabase &db) {
+        QSqlQuery(db).exec(QStringLiteral("CREATE INDEX IF NOT EXISTS films_by_title ON films(title);"));
+        QSqlQuery lend(db);
+        lend.prepare(QStringLiteral("UPDATE films SET dvd_lent=1,dvd_lent_to=? WHERE title IS ?;"));
+        QSqlQuery give_back(db);
+        give_back.prepare(QStringLiteral("UPDATE films SET dvd_lent=0,dvd_lent_to='' WHERE title IS ?;"));
+        QElapsedTimer timer;
+        timer.start();
+        for (const plain_title &t : titles) {
+            lend.bindValue(0, QStringLiteral("Paul"));
+            lend.bindValue(1, t.title);
+            lend.exec();
+            give_back.bindValue(0, t.title);
+            give_back.exec();
+        }
+        times.bare_ms = timer.nsecsElapsed() / 1e6 / (2 * titles.size());
+    });
+    QFile::remove(copy);
+    return times;
 }
 
 void select_titles(MainWindow &window, const QList<plain_title> &titles)
@@ -215,6 +268,11 @@ int main(int argc, char *argv[])
     const double remove_floor = one_transaction_ms(
         path, QStringLiteral("DELETE FROM films WHERE title = ?;"),
         [](const plain_title &t) { return QVariantList {t.title}; }, to_remove);
+
+    // Before the window: the store and the window share the one connection name.
+    const request_times one_change = one_change_ms(path, to_lend.mid(0, 200));
+    report("one title's change, store alone (per request)", one_change.store_ms, "its UPDATE alone, autocommit",
+           one_change.bare_ms);
 
     auto window = std::make_unique<MainWindow>(kino::lang_en, kino::app_version);
     window->show();
