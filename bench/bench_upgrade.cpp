@@ -34,6 +34,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -119,6 +122,55 @@ QByteArray films_dump_of(const QString &path)
     return dump;
 }
 
+// The program's progress window, with the time each step of the
+// conversion was reached.
+class timed_progress : public upgrade_observer
+{
+public:
+    explicit timed_progress(const QRect &anchor)
+        : m_window(anchor)
+        , m_cpu_start(bench::cpu_ms(RUSAGE_SELF))
+    { }
+    void conversion_started() override { m_window.conversion_started(); }
+    void set_maximum(int maximum) override { m_window.set_maximum(maximum); }
+    void set_label(const QString &text) override { m_window.set_label(text); }
+    void set_value(int value) override { m_window.set_value(value); }
+    void stage_reached(upgrade_stage stage) override
+    {
+        m_steps.push_back({stage, bench::cpu_ms(RUSAGE_SELF) - m_cpu_start});
+        m_window.stage_reached(stage);
+    }
+    void conversion_ended() override { m_window.conversion_ended(); }
+
+    // "safety copy 12.0, titles dump 80.1, ...": the processor time from the
+    // step before to each (steadier than the wall clock on a busy machine).
+    QString steps() const
+    {
+        static const std::map<upgrade_stage, const char *> names {
+            {upgrade_stage::copy_taken, "safety copy"},
+            {upgrade_stage::films_dumped, "titles dump"},
+            {upgrade_stage::names_dumped, "names dump"},
+            {upgrade_stage::films_recreated, "old table dropped"},
+            {upgrade_stage::films_replayed, "titles replayed"},
+            {upgrade_stage::names_recreated, "names table"},
+            {upgrade_stage::committed, "commit"},
+            {upgrade_stage::converted, "dumps removed"},
+        };
+        QStringList parts;
+        double before = 0;
+        for (const auto &[stage, at] : m_steps) {
+            parts << QStringLiteral("%1 %2").arg(QLatin1String(names.at(stage))).arg(at - before, 0, 'f', 1);
+            before = at;
+        }
+        return parts.join(QStringLiteral(", "));
+    }
+
+private:
+    upgrade_progress m_window;
+    double m_cpu_start;
+    std::vector<std::pair<upgrade_stage, double>> m_steps;
+};
+
 struct timing
 {
     double wall_ms = 0;
@@ -167,15 +219,17 @@ void measure(const layout &old, int rows)
     bench::paint_watch painted(QStringLiteral("Database update"));
     timing conversion;
     int result = -1;
+    QString steps;
     {
         sql_functions database(nullptr, path);
         upd_base upgrade;
-        upgrade_progress progress(QGuiApplication::primaryScreen()->availableGeometry());
+        timed_progress progress(QGuiApplication::primaryScreen()->availableGeometry());
         const double cpu_before = bench::cpu_ms(RUSAGE_SELF);
         QElapsedTimer clock;
         clock.start();
         result = upgrade.upgrade_database(&database, QString::fromLatin1(old.version), &progress);
         conversion = {clock.nsecsElapsed() / 1e6, bench::cpu_ms(RUSAGE_SELF) - cpu_before};
+        steps = progress.steps();
     }
 
     const QByteArray create = current_films.toUtf8();
@@ -216,6 +270,7 @@ void measure(const layout &old, int rows)
                     what, shell.wall_ms, shell.cpu_ms, conversion.wall_ms / shell.wall_ms,
                     conversion.cpu_ms / shell.cpu_ms);
     };
+    std::printf("%-5s %7d rows    its steps (ms cpu): %s\n", old.version, rows, qPrintable(steps));
     compare("sqlite3 shell, same dump lines", shell_dump);
     compare("sqlite3 shell, INSERT...SELECT", shell_select);
     std::printf("%-5s %7d rows  progress window: %d paints, longest time unpainted %.1f ms\n", old.version, rows,

@@ -27,6 +27,97 @@ QString id_value(const QString &id)
     return ok ? QString::number(number) : QStringLiteral("NULL");
 }
 
+// Reads the values of a dump line one by one, from just after "VALUES (".
+class value_reader
+{
+public:
+    value_reader(const QString &line, int from)
+        : m_line(line)
+        , m_at(from)
+    { }
+
+    int position() const { return m_at; }
+
+    // One value and what follows it; false when the text is not one.
+    bool read(QVariant &value)
+    {
+        if (take(QStringLiteral("NULL"))) {
+            value = QVariant();
+            return true;
+        }
+        if (peek() == QLatin1Char('"'))
+            return read_text(value);
+        return read_integer(value);
+    }
+
+    bool take(const QString &text)
+    {
+        if (!QStringView(m_line).mid(m_at).startsWith(text))
+            return false;
+        m_at += text.size();
+        return true;
+    }
+
+private:
+    QChar peek() const { return m_at < m_line.size() ? m_line.at(m_at) : QChar(); }
+
+    // At most 18 digits: the number is an integer for SQLite as well, never
+    // a real number.
+    bool read_integer(QVariant &value)
+    {
+        const int start = m_at;
+        if (peek() == QLatin1Char('-'))
+            ++m_at;
+        const int digits_start = m_at;
+        while (peek().isDigit() && peek().unicode() < 128)
+            ++m_at;
+        const int digits = m_at - digits_start;
+        if (digits == 0 || digits > 18)
+            return false;
+        value = QStringView(m_line).mid(start, m_at - start).toLongLong();
+        return true;
+    }
+
+    // Quoted pieces joined by || with char(10) or char(13) between them.
+    bool read_text(QVariant &value)
+    {
+        QString text;
+        do {
+            if (take(QStringLiteral("char(10)")))
+                text += QLatin1Char('\n');
+            else if (take(QStringLiteral("char(13)")))
+                text += QLatin1Char('\r');
+            else if (!read_quoted(text))
+                return false;
+        } while (take(QStringLiteral("||")));
+        value = text;
+        return true;
+    }
+
+    bool read_quoted(QString &text)
+    {
+        if (!take(QStringLiteral("\"")))
+            return false;
+        for (;;) {
+            const int quote = m_line.indexOf(QLatin1Char('"'), m_at);
+            if (quote < 0)
+                return false; // no closing quote
+            const QStringView piece = QStringView(m_line).mid(m_at, quote - m_at);
+            if (piece.contains(QChar(0)))
+                return false;
+            text += piece;
+            m_at = quote + 1;
+            if (peek() != QLatin1Char('"'))
+                return true;
+            text += QLatin1Char('"'); // a doubled quote stands for one
+            ++m_at;
+        }
+    }
+
+    const QString &m_line;
+    int m_at;
+};
+
 } // namespace
 
 namespace dump_lines {
@@ -75,6 +166,35 @@ QString films_line(const QVariantList &old_row)
 QString names_line(const QString &name)
 {
     return QStringLiteral("INSERT INTO borrowers (names) VALUES (%1);").arg(text_literal(name));
+}
+
+} // namespace dump_lines
+
+namespace dump_lines {
+
+bool split(const QString &line, split_line &parts)
+{
+    static const QString opening = QStringLiteral(") VALUES (");
+    if (!line.startsWith(QLatin1String("INSERT INTO ")))
+        return false;
+    const int values_at = line.indexOf(opening);
+    if (values_at < 0)
+        return false;
+    value_reader reader(line, values_at + opening.size());
+    parts.values.clear();
+    QString placeholders;
+    do {
+        QVariant value;
+        if (!reader.read(value))
+            return false;
+        parts.values << value;
+        placeholders += placeholders.isEmpty() ? QStringLiteral("?") : QStringLiteral(",?");
+    } while (reader.take(QStringLiteral(",")));
+    if (!reader.take(QStringLiteral(");")) || reader.position() != line.size())
+        return false;
+    // The column list cannot hold the opening: column names have no spaces.
+    parts.statement = line.left(values_at + opening.size()) + placeholders + QStringLiteral(");");
+    return true;
 }
 
 } // namespace dump_lines

@@ -7,16 +7,23 @@
 #include "store/sqlite_codes.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QStringList>
 
+#include <sqlite3.h>
+
 #include <functional>
+#include <map>
 
 namespace {
 
+// As the request that makes the titles table creates it.
+const QString title_index_statement = QStringLiteral("CREATE INDEX IF NOT EXISTS films_by_title ON films(title);");
 const QString films_dump_name = QStringLiteral("/base_films_sql");
 const QString names_dump_name = QStringLiteral("/base_borrower_sql");
 const QString copy_suffix_1_7 = QStringLiteral("1_9.old"); // taken before a 1.7 conversion
@@ -76,6 +83,17 @@ QString unwritable_file_message(const QString &path, QFileDevice::FileError erro
 QString converted_file()
 {
     return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).databaseName();
+}
+
+// The SQLite connection under the program's one connection, for what the
+// driver cannot do fast enough; null when the driver is not SQLite's.
+sqlite3 *connection_handle()
+{
+    const QSqlDatabase database = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
 bool connection_is_open()
@@ -195,6 +213,48 @@ struct conversion
     int rejected = 0; // dump lines SQLite refused
 };
 
+// A single statement that runs long (the drop of the old table, the build
+// of the title index, at a million rows) gives the window no step to paint
+// on. While this object lives SQLite calls back every few thousand steps of
+// its program, and the bar, standing where it stands, is painted when due.
+class painted_while_running
+{
+public:
+    explicit painted_while_running(conversion &work)
+        : m_work(work)
+        , m_handle(connection_handle())
+    {
+        m_since.start();
+        if (m_handle)
+            sqlite3_progress_handler(m_handle, steps_between_calls, &called_back, this);
+    }
+    ~painted_while_running()
+    {
+        if (m_handle)
+            sqlite3_progress_handler(m_handle, 0, nullptr, nullptr);
+    }
+    painted_while_running(const painted_while_running &) = delete;
+    painted_while_running &operator=(const painted_while_running &) = delete;
+
+private:
+    static constexpr int steps_between_calls = 20000;
+    static constexpr int call_interval_ms = 40;
+
+    static int called_back(void *self)
+    {
+        auto *me = static_cast<painted_while_running *>(self);
+        if (me->m_since.elapsed() >= call_interval_ms) {
+            me->m_work.progress.set_value(qMax(0, me->m_work.position - 1));
+            me->m_since.restart();
+        }
+        return 0; // the statement goes on
+    }
+
+    conversion &m_work;
+    sqlite3 *m_handle;
+    QElapsedTimer m_since;
+};
+
 // Writes one dump line per row the last request left in the shared query,
 // moving the progress bar. An empty text when the file was written
 // completely, else the message; the half-written file is removed then.
@@ -249,6 +309,88 @@ QString write_names_dump(conversion &work, const QString &path)
                       [](const QSqlQuery &query) { return dump_lines::names_line(query.value(0).toString()); });
 }
 
+// Runs dump lines on the converted file, in the transaction in progress. A
+// line in the form the dump writes runs as its statement prepared once for
+// the whole dump, with the line's values bound: parsing a statement costs
+// SQLite more than running it, and the driver's binding more than SQLite's.
+// Any other line runs as it is written. The statements end with the runner.
+class line_runner
+{
+public:
+    explicit line_runner(sql_functions *database)
+        : m_database(database)
+        , m_handle(connection_handle())
+    { }
+    ~line_runner()
+    {
+        for (const auto &[text, statement] : m_prepared)
+            sqlite3_finalize(statement);
+    }
+    line_runner(const line_runner &) = delete;
+    line_runner &operator=(const line_runner &) = delete;
+
+    // The driver's error, or an invalid one.
+    QSqlError run(const QString &line)
+    {
+        if (!m_handle || !dump_lines::split(line, m_parts))
+            return run_statement(m_database, line);
+        sqlite3_stmt *statement = prepared(m_parts.statement);
+        if (!statement)
+            return run_statement(m_database, line);
+        for (int i = 0; i < m_parts.values.size(); ++i)
+            bind(statement, i + 1, m_parts.values.at(i));
+        const int result = sqlite3_step(statement);
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        if (result == SQLITE_DONE)
+            return QSqlError();
+        // As the driver reports it: SQLite's words and its extended code.
+        return QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(m_handle)), QSqlError::StatementError,
+                         QString::number(sqlite3_extended_errcode(m_handle)));
+    }
+
+private:
+    sqlite3_stmt *prepared(const QString &text)
+    {
+        // Lines of one dump share their statement.
+        if (m_last && text == m_last->first)
+            return m_last->second;
+        const auto found = m_prepared.find(text);
+        if (found != m_prepared.end()) {
+            m_last = &*found;
+            return found->second;
+        }
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare16_v2(m_handle, text.utf16(), int(text.size() * sizeof(char16_t)), &statement, nullptr)
+            != SQLITE_OK) {
+            sqlite3_finalize(statement);
+            return nullptr;
+        }
+        m_last = &*m_prepared.emplace(text, statement).first;
+        return statement;
+    }
+
+    // The value stays in m_parts until the bindings are cleared.
+    static void bind(sqlite3_stmt *statement, int position, const QVariant &value)
+    {
+        if (value.isNull())
+            sqlite3_bind_null(statement, position);
+        else if (value.typeId() == QMetaType::LongLong)
+            sqlite3_bind_int64(statement, position, value.toLongLong());
+        else {
+            const QString *text = static_cast<const QString *>(value.constData());
+            sqlite3_bind_text16(statement, position, text->utf16(), int(text->size() * sizeof(char16_t)),
+                                SQLITE_STATIC);
+        }
+    }
+
+    sql_functions *m_database;
+    sqlite3 *m_handle;
+    dump_lines::split_line m_parts;
+    std::map<QString, sqlite3_stmt *> m_prepared;
+    const std::pair<const QString, sqlite3_stmt *> *m_last = nullptr;
+};
+
 // Runs every line of a dump on its own, moving the progress bar. A line
 // SQLite refuses is counted and skipped; any other failure is returned and
 // ends the conversion.
@@ -257,11 +399,12 @@ QSqlError replay_dump(conversion &work, const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QSqlError(file.errorString(), path, QSqlError::UnknownError);
+    line_runner runner(work.database); // its statements end with the dump
     while (!file.atEnd()) {
         QByteArray line = file.readLine();
         if (line.endsWith('\n'))
             line.chop(1);
-        const QSqlError error = run_statement(work.database, QString::fromUtf8(line));
+        const QSqlError error = runner.run(QString::fromUtf8(line));
         if (error.isValid()) {
             if (!only_the_line_failed(error))
                 return error;
@@ -309,7 +452,14 @@ QSqlError rebuild_tables(conversion &work, const QString &films_dump, const QStr
     work.progress.reached(upgrade_stage::films_recreated);
     work.progress.set_label(upd_base::tr("Update database : Table films"));
     work.position = 0;
-    error = replay_dump(work, films_dump);
+    // The title index is built once over the rows in place: kept up to
+    // date row by row, in the titles' random order, it would cost most of
+    // the replay.
+    error = run_statement(work.database, QStringLiteral("DROP INDEX IF EXISTS films_by_title;"));
+    if (!error.isValid())
+        error = replay_dump(work, films_dump);
+    if (!error.isValid())
+        error = run_statement(work.database, title_index_statement);
     if (error.isValid())
         return error;
     work.progress.reached(upgrade_stage::films_replayed);
@@ -401,8 +551,10 @@ int upd_base::convert(sql_functions *database, upgrade_observer *observer, bool 
     work.progress.set_maximum(work.lines);
 
     QSqlError error = database->begin_transaction();
-    if (!error.isValid())
+    if (!error.isValid()) {
+        const painted_while_running painted(work);
         error = rebuild_tables(work, films_dump, names_dump, with_names);
+    }
     if (!error.isValid())
         error = database->commit_transaction();
     if (error.isValid()) {
