@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
@@ -39,6 +40,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -68,8 +70,8 @@ QList<plain_title> titles_without_questions(const QString &path, int count, int 
     return found;
 }
 
-// The floor: the same statements, prepared once, in one transaction on an
-// indexed copy of the file.
+// The floor of the removal: its DELETEs, prepared once, in one transaction
+// on an indexed copy of the file.
 double one_transaction_ms(const QString &path, const QString &statement,
                           const std::function<QVariantList(const plain_title &)> &values,
                           const QList<plain_title> &titles)
@@ -91,6 +93,95 @@ double one_transaction_ms(const QString &path, const QString &statement,
                 change.bindValue(i, bound.at(i));
             change.exec();
         }
+        db.commit();
+        ms = timer.nsecsElapsed() / 1e6;
+    });
+    QFile::remove(copy);
+    return ms;
+}
+
+// The floor of lending the gathered list: the statements the program runs
+// for it, each prepared once, on a copy of the file. First every title is
+// read (the questions); then, in one transaction, each is read again, its
+// row and open loans are read, its loan row written and its disc marked
+// lent. The loans table is made at the first loan, as the program does.
+double lend_list_floor_ms(const QString &path, const QList<plain_title> &titles)
+{
+    const QString copy = path + QStringLiteral(".copy");
+    QFile::remove(copy);
+    QFile::copy(path, copy);
+    double ms = 0;
+    bench::with_connection(copy, [&](QSqlDatabase &db) {
+        QSqlQuery(db).exec(QStringLiteral("CREATE INDEX IF NOT EXISTS films_by_title ON films(title);"));
+        const auto prepared = [&db](const QString &statement) {
+            QSqlQuery query(db);
+            query.setForwardOnly(true);
+            query.prepare(statement);
+            return query;
+        };
+        const QString read_statement = QStringLiteral("SELECT type,title,dvd_lent,bluray_lent,dvd_lent_to,"
+                                                      "bluray_lent_to,is_combo FROM films WHERE title IS ?;");
+        QElapsedTimer timer;
+        timer.start();
+        QSqlQuery read = prepared(read_statement);
+        for (const plain_title &t : titles) {
+            read.bindValue(0, t.title);
+            read.exec();
+            while (read.next())
+                read.value(0);
+        }
+        read.finish();
+
+        db.transaction();
+        QSqlQuery table_known(db);
+        table_known.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND "
+                                        "name='kinoshelf_loans';"));
+        const bool table_there = table_known.next() && table_known.value(0).toInt() == 1;
+        table_known.finish();
+        if (!table_there) {
+            QSqlQuery create(db);
+            create.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS kinoshelf_loans (film_id INTEGER, title "
+                                       "VARCHAR(100), disc VARCHAR(15), borrower VARCHAR(20), lent_on VARCHAR(19), "
+                                       "returned_on VARCHAR(19));"));
+            create.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS kinoshelf_loans_film_id ON "
+                                       "kinoshelf_loans(film_id);"));
+        }
+        read = prepared(read_statement);
+        QSqlQuery loans = prepared(QStringLiteral(
+            "SELECT f.Id,f.type,f.dvd_lent,f.bluray_lent,f.dvd_lent_to,f.bluray_lent_to,l.disc,l.borrower,"
+            "l.lent_on,f.title,l.rowid FROM films f LEFT JOIN kinoshelf_loans l ON l.film_id=f.Id AND "
+            "l.returned_on='' WHERE f.title IS ?;"));
+        QSqlQuery loan_row = prepared(QStringLiteral("INSERT INTO kinoshelf_loans (film_id,title,disc,borrower,"
+                                                     "lent_on,returned_on) VALUES (?,?,?,?,?,'');"));
+        QSqlQuery lend_dvd = prepared(QStringLiteral("UPDATE films SET dvd_lent=1,dvd_lent_to=? WHERE title IS ?;"));
+        QSqlQuery lend_bluray
+            = prepared(QStringLiteral("UPDATE films SET bluray_lent=1,bluray_lent_to=? WHERE title IS ?;"));
+        const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        for (const plain_title &t : titles) {
+            read.bindValue(0, t.title);
+            read.exec();
+            while (read.next())
+                read.value(0);
+            loans.bindValue(0, t.title);
+            loans.exec();
+            QVariantList ids;
+            while (loans.next())
+                ids << loans.value(0);
+            for (const QVariant &id : std::as_const(ids)) {
+                loan_row.bindValue(0, id);
+                loan_row.bindValue(1, t.title);
+                loan_row.bindValue(2, t.type);
+                loan_row.bindValue(3, QStringLiteral("Paul"));
+                loan_row.bindValue(4, now);
+                loan_row.exec();
+            }
+            QSqlQuery &lend = t.type == kino::type_dvd ? lend_dvd : lend_bluray;
+            lend.bindValue(0, QStringLiteral("Paul"));
+            lend.bindValue(1, t.title);
+            lend.exec();
+        }
+        read.finish();
+        loans.finish();
         db.commit();
         ms = timer.nsecsElapsed() / 1e6;
     });
@@ -259,12 +350,7 @@ int main(int argc, char *argv[])
     std::printf("catalogue of %d titles; %lld to lend, %lld to remove\n", catalogue, qsizetype(to_lend.size()),
                 qsizetype(to_remove.size()));
 
-    const double lend_floor = one_transaction_ms(
-        path, QStringLiteral("UPDATE films SET dvd_lent=1,dvd_lent_to=? WHERE title IS ?;"),
-        [](const plain_title &t) {
-            return QVariantList {QStringLiteral("Paul"), t.title};
-        },
-        to_lend);
+    const double lend_floor = lend_list_floor_ms(path, to_lend);
     const double remove_floor = one_transaction_ms(
         path, QStringLiteral("DELETE FROM films WHERE title = ?;"),
         [](const plain_title &t) { return QVariantList {t.title}; }, to_remove);
@@ -288,10 +374,8 @@ int main(int argc, char *argv[])
         auto *lend_list = window->findChild<QAction *>(QStringLiteral("action_lent_list"));
         lending = time_action(*window, [&] { lend_list->trigger(); });
     }
-    report("lending the gathered list (with redisplay)", lending.whole, "per-title UPDATEs, one transaction",
-           lend_floor);
-    report("  the same up to its redisplay", lending.before_redisplay, "per-title UPDATEs, one transaction",
-           lend_floor);
+    report("lending the gathered list (with redisplay)", lending.whole, "its reads, loan rows, UPDATEs", lend_floor);
+    report("  the same up to its redisplay", lending.before_redisplay, "its reads, loan rows, UPDATEs", lend_floor);
     std::printf("%-44s %9.1f ms   (%d paintings)\n", "longest time the progress window went unpainted",
                 watch.longest_gap_ms(), watch.paintings());
 

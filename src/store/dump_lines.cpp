@@ -3,14 +3,36 @@
 #include "store/title_keys.h"
 
 #include <QStringList>
+#include <QStringView>
 
 namespace {
 
-QString quoted(const QString &piece)
+// Appends the piece in double quotes, its double quotes doubled.
+void append_quoted(QString &out, QStringView piece)
 {
-    QString doubled = piece;
-    doubled.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + doubled + QLatin1Char('"');
+    out += QLatin1Char('"');
+    qsizetype from = 0;
+    for (qsizetype quote = piece.indexOf(QLatin1Char('"')); quote >= 0; quote = piece.indexOf(QLatin1Char('"'), from)) {
+        out += piece.mid(from, quote + 1 - from);
+        out += QLatin1Char('"');
+        from = quote + 1;
+    }
+    out += piece.mid(from);
+    out += QLatin1Char('"');
+}
+
+void append_text_literal(QString &out, const QString &text)
+{
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+            continue;
+        append_quoted(out, QStringView(text).mid(from, i - from));
+        out += c == QLatin1Char('\n') ? QLatin1String("||char(10)||") : QLatin1String("||char(13)||");
+        from = i + 1;
+    }
+    append_quoted(out, QStringView(text).mid(from));
 }
 
 QString text_at(const QVariantList &row, int position)
@@ -124,20 +146,10 @@ namespace dump_lines {
 
 QString text_literal(const QString &text)
 {
-    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
-        return quoted(text); // the usual case, without splitting
-    QStringList pieces;
-    QString current;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
-            pieces << quoted(current) << QStringLiteral("char(%1)").arg(c.unicode());
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    pieces << quoted(current);
-    return pieces.join(QStringLiteral("||"));
+    QString literal;
+    literal.reserve(text.size() + 2);
+    append_text_literal(literal, text);
+    return literal;
 }
 
 QString integer_value(const QVariant &value)
@@ -153,14 +165,32 @@ QString integer_value(const QVariant &value)
 
 QString films_line(const QVariantList &old_row)
 {
+    static const QLatin1String head("INSERT INTO films (Id,type,title,dvd_lent,bluray_lent,dvd_lent_to,"
+                                    "bluray_lent_to,is_combo,sort_title) VALUES (");
     const QString title = text_at(old_row, 2);
-    const QStringList values {
-        id_value(text_at(old_row, 0)),      text_literal(text_at(old_row, 1)),  text_literal(title),
-        integer_value(text_at(old_row, 3)), integer_value(text_at(old_row, 4)), text_literal(text_at(old_row, 5)),
-        text_literal(text_at(old_row, 6)),  integer_value(text_at(old_row, 7)), text_literal(make_sort_title(title))};
-    return QStringLiteral("INSERT INTO films (Id,type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to,is_combo,"
-                          "sort_title) VALUES (%1);")
-        .arg(values.join(QLatin1Char(',')));
+    QString line;
+    line.reserve(head.size() + 3 * title.size() + 64);
+    const QLatin1Char comma(',');
+    line += head;
+    line += id_value(text_at(old_row, 0));
+    line += comma;
+    append_text_literal(line, text_at(old_row, 1));
+    line += comma;
+    append_text_literal(line, title);
+    line += comma;
+    line += integer_value(text_at(old_row, 3));
+    line += comma;
+    line += integer_value(text_at(old_row, 4));
+    line += comma;
+    append_text_literal(line, text_at(old_row, 5));
+    line += comma;
+    append_text_literal(line, text_at(old_row, 6));
+    line += comma;
+    line += integer_value(text_at(old_row, 7));
+    line += comma;
+    append_text_literal(line, make_sort_title(title));
+    line += QLatin1String(");");
+    return line;
 }
 
 QString names_line(const QString &name)
