@@ -213,6 +213,28 @@ struct conversion
     int rejected = 0; // dump lines SQLite refused
 };
 
+// A byte copy: the file exactly as the older version left it, whole or not
+// at all. The window is painted between its chunks, when due: at a million
+// titles the file is large.
+file_write take_safety_copy(conversion &work, const QString &source, const QString &target)
+{
+    QFile input(source);
+    if (!input.open(QIODevice::ReadOnly))
+        return {file_write::outcome::source_failed, input.errorString()};
+    return write_file_atomically(target, [&](QIODevice &output) {
+        constexpr qint64 chunk_size = 1 << 20;
+        while (!input.atEnd()) {
+            const QByteArray chunk = input.read(chunk_size);
+            if (chunk.isEmpty() && input.error() != QFileDevice::NoError)
+                return input.errorString();
+            if (output.write(chunk) != chunk.size())
+                return output.errorString();
+            work.progress.set_value(0);
+        }
+        return QString();
+    });
+}
+
 // A single statement that runs long (the drop of the old table, the build
 // of the title index, at a million rows) gives the window no step to paint
 // on. While this object lives SQLite calls back every few thousand steps of
@@ -418,11 +440,17 @@ QSqlError replay_dump(conversion &work, const QString &path)
 }
 
 // Drops a table and makes sure it is gone: a drop that fails for want of
-// disk must stop the conversion before the table is created again.
+// disk must stop the conversion before the table is created again. The rows
+// go one by one first: SQLite drops a whole table in one step of its
+// program, which at a million rows leaves the window unpainted for most of
+// a second, while a DELETE with a condition steps through them.
 QSqlError drop_table(sql_functions *database, const QString &table)
 {
     if (!has_table(database, table))
         return QSqlError();
+    const QSqlError emptied = run_statement(database, QStringLiteral("DELETE FROM %1 WHERE 1;").arg(table));
+    if (emptied.isValid())
+        return emptied;
     return run_statement(database, QStringLiteral("DROP TABLE %1;").arg(table));
 }
 
@@ -525,8 +553,7 @@ int upd_base::convert(sql_functions *database, upgrade_observer *observer, bool 
     // changes; without it the conversion does not start.
     const QString source = converted_file();
     const QString safety_copy = source + (with_names ? copy_suffix_1_5 : copy_suffix_1_7);
-    // A byte copy: the file exactly as the older version left it.
-    if (!copy_file_atomically(source, safety_copy).ok()) {
+    if (!take_safety_copy(work, source, safety_copy).ok()) {
         m_failure = unwritable_file_message(safety_copy, QFileDevice::WriteError);
         return 1;
     }
