@@ -486,11 +486,12 @@ QSqlError rebuild_tables(conversion &work, const QString &films_dump, const QStr
     error = run_statement(work.database, QStringLiteral("DROP INDEX IF EXISTS films_by_title;"));
     if (!error.isValid())
         error = replay_dump(work, films_dump);
-    if (!error.isValid())
-        error = run_statement(work.database, title_index_statement);
     if (error.isValid())
         return error;
     work.progress.reached(upgrade_stage::films_replayed);
+    error = run_statement(work.database, title_index_statement);
+    if (error.isValid())
+        return error;
     if (!with_names)
         return error;
 

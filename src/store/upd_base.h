@@ -12,7 +12,7 @@ enum class upgrade_stage {
     films_dumped, // the titles' dump is written
     names_dumped, // the names' dump is written (1.5 to 1.6 only)
     films_recreated, // in the transaction: the old titles table dropped, the new one made
-    films_replayed, // in the transaction: every titles' dump line run
+    films_replayed, // in the transaction: every titles' dump line run; the title index is built next
     names_recreated, // in the transaction: the names table made, the old one dropped
     committed, // the new layout is in the file; the dumps are still there
     converted, // the dumps are gone: nothing is left to do

@@ -19,6 +19,7 @@ void upgrade_progress::conversion_started()
 
 void upgrade_progress::set_maximum(int maximum)
 {
+    m_maximum = maximum;
     if (m_window)
         m_window->set_maximum(maximum);
 }
@@ -33,6 +34,19 @@ void upgrade_progress::set_value(int value)
 {
     if (m_window)
         m_window->move_when_due(value);
+}
+
+void upgrade_progress::stage_reached(upgrade_stage stage)
+{
+    if (!m_window)
+        return;
+    // The title index is built next, for a time no count foretells (seconds
+    // at a million titles): the bar shows that the work goes on instead of
+    // standing still at its end. The names, when there are any, count again.
+    if (stage == upgrade_stage::films_replayed)
+        m_window->set_maximum(0);
+    else if (stage == upgrade_stage::names_recreated)
+        m_window->set_maximum(m_maximum);
 }
 
 void upgrade_progress::conversion_ended()
