@@ -12,6 +12,7 @@ upgrade_progress::~upgrade_progress() = default;
 
 void upgrade_progress::conversion_started()
 {
+    m_busy = false;
     // The toolkit's default range until the rows are counted.
     m_window = std::make_unique<progress_window>(m_anchor, QWidget::tr("Database update"), true, 100);
     m_window->setObjectName(QStringLiteral("upgrade_progress"));
@@ -20,7 +21,7 @@ void upgrade_progress::conversion_started()
 void upgrade_progress::set_maximum(int maximum)
 {
     m_maximum = maximum;
-    if (m_window)
+    if (m_window && !m_busy)
         m_window->set_maximum(maximum);
 }
 
@@ -38,15 +39,22 @@ void upgrade_progress::set_value(int value)
 
 void upgrade_progress::stage_reached(upgrade_stage stage)
 {
-    if (!m_window)
+    // Dropping the old table and building the title index take a time no
+    // count foretells (seconds at a million titles): meanwhile the bar shows
+    // that the work goes on instead of standing still at its end.
+    switch (stage) {
+    case upgrade_stage::films_dumped:
+    case upgrade_stage::films_replayed:
+        m_busy = true;
+        break;
+    case upgrade_stage::films_recreated:
+        m_busy = false;
+        break;
+    default:
         return;
-    // The title index is built next, for a time no count foretells (seconds
-    // at a million titles): the bar shows that the work goes on instead of
-    // standing still at its end. The names, when there are any, count again.
-    if (stage == upgrade_stage::films_replayed)
-        m_window->set_maximum(0);
-    else if (stage == upgrade_stage::names_recreated)
-        m_window->set_maximum(m_maximum);
+    }
+    if (m_window)
+        m_window->set_maximum(m_busy ? 0 : m_maximum);
 }
 
 void upgrade_progress::conversion_ended()

@@ -27,6 +27,7 @@ public:
 
 private:
     QRect m_anchor;
-    int m_maximum = 0;
+    int m_maximum = 0; // the range the bar shows when it is not busy
+    bool m_busy = false;
     std::unique_ptr<progress_window> m_window;
 };
