@@ -92,6 +92,8 @@ private slots:
     void carries_texts_unchanged_data();
     void carries_texts_unchanged();
     void current_version_touches_nothing();
+    void current_layout_with_old_version_touches_nothing_data();
+    void current_layout_with_old_version_touches_nothing();
     void unwritable_dump_changes_nothing_data();
     void unwritable_dump_changes_nothing();
     void rejected_line_is_reported_data();
@@ -249,6 +251,43 @@ void tst_upgrade::current_version_touches_nothing()
     QCOMPARE(outcome.list_titles, QStringList({"Alien"}));
     QCOMPARE(progress.shown, 0);
     QCOMPARE(file_bytes(database), before);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+             QStringList({"bdd.db", "settings.ini"}));
+}
+
+void tst_upgrade::current_layout_with_old_version_touches_nothing_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::newRow("1.5") << "1.5";
+    QTest::newRow("1.6") << "1.6";
+    QTest::newRow("1.8a") << "1.8a";
+}
+
+// The settings name an old version (a settings file brought back from an
+// older copy), but the file is in the current layout: it is not converted
+// again, and the remembered names stay.
+void tst_upgrade::current_layout_with_old_version_touches_nothing()
+{
+    QFETCH(QString, version);
+    test_folder folder;
+    const QString database = folder.database_path();
+    QVERIFY(old_database::build(
+        database,
+        {old_database::films_current, "CREATE INDEX films_by_title ON films(title);",
+         "CREATE TABLE borrowers ( names  VARCHAR(20) );", "INSERT INTO borrowers VALUES ('Anne'), ('Paul');"},
+        "INSERT INTO films (type,title,is_combo,sort_title) VALUES (?,?,?,?);", {{"DVD", "Alien", 0, "ALIEN"}}));
+    const QByteArray before = file_bytes(database);
+    write_version(folder, version);
+
+    progress_watch progress;
+    const start_outcome outcome = start_program();
+
+    QCOMPARE(outcome.boxes, QStringList());
+    QCOMPARE(outcome.list_titles, QStringList({"Alien"}));
+    QCOMPARE(progress.shown, 0);
+    QCOMPARE(file_bytes(database), before);
+    QCOMPARE(old_database::rows(database, "SELECT names FROM borrowers ORDER BY rowid;"),
+             QList<QVariantList>({{"Anne"}, {"Paul"}}));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
              QStringList({"bdd.db", "settings.ini"}));
 }
