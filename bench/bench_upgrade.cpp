@@ -1,6 +1,8 @@
 // Measures the conversion of an older database (1.8a and 1.5 layouts) next
-// to the sqlite3 shell copying the same rows into the current layout, and
-// how long the progress window goes without being painted.
+// to the sqlite3 shell copying the same rows into the current layout, the
+// time of each of its steps, how long the progress window goes without
+// being painted, and the longest time the conversion tells the window
+// nothing (when it cannot paint at all).
 //
 //   QT_QPA_PLATFORM=offscreen build/bench_upgrade [rows...]
 //
