@@ -1,6 +1,7 @@
 // Measures the HTML and CSV exports of a large catalogue, with the main
-// window alive as in the real program, next to the bare reading of the same
-// rows with one forward-only query; then the process's peak memory.
+// window alive as in the real program, and the HTML export run by the
+// program from the command line, next to the bare reading of the same rows
+// with one forward-only query; then the process's peak memory.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench_exports [titles]
 //
@@ -14,7 +15,9 @@
 #include "ui/main_window.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -68,6 +71,35 @@ int main(int argc, char *argv[])
     }
     report(titles, "HTML export", html, bare, page);
     report(titles, "CSV export", csv, bare, sheet);
+
+    // The same page from the command line, as a scheduled task writes it:
+    // a process of its own, with its start, its look at the database and
+    // its exit counted. The program is copied beside the database, where it
+    // finds it.
+    const QString program = folder.path() + QStringLiteral("/kinoshelf");
+    if (!QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/kinoshelf"), program)) {
+        std::puts("the program cannot be copied beside the database");
+        return 1;
+    }
+    const QString command_line_page = folder.path() + QStringLiteral("/command_line.html");
+    const double command_line = bench::best_of(3, [&] {
+        QProcess process;
+        process.start(program, {QStringLiteral("--export-html"), command_line_page});
+        written = process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0
+            && written;
+    });
+    if (!written) {
+        std::puts("the command line's export failed");
+        return 1;
+    }
+    report(titles, "HTML, cmd", command_line, bare, command_line_page);
+    // What the process costs by itself: its start and exit with no work.
+    const double start_alone = bench::best_of(3, [&] {
+        QProcess process;
+        process.start(program, {QStringLiteral("--version")});
+        process.waitForFinished(-1);
+    });
+    std::printf("        the program started and ended alone (--version): %.1f ms\n", start_alone);
     std::printf("peak memory (max RSS): %.1f MB with the window open, %.1f MB after the exports\n", window_peak,
                 bench::peak_memory_mb());
 

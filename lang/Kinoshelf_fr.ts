@@ -400,6 +400,79 @@ Il est resté tel quel.</translation>
     </message>
 </context>
 <context>
+    <name>command_line</name>
+    <message>
+        <source>Run &quot;kinoshelf --help&quot; to see the options.</source>
+        <translation>Lancez « kinoshelf --help » pour voir les options.</translation>
+    </message>
+    <message>
+        <source>A file name is given without an option: %1</source>
+        <translation>Un nom de fichier est donné sans option : %1</translation>
+    </message>
+    <message>
+        <source>The option --%1 is given more than once.</source>
+        <translation>L'option --%1 est donnée plus d'une fois.</translation>
+    </message>
+    <message>
+        <source>The option --%1 needs a file name.</source>
+        <translation>L'option --%1 demande un nom de fichier.</translation>
+    </message>
+    <message>
+        <source>Writing the page %1</source>
+        <translation>Écriture de la page %1</translation>
+    </message>
+    <message>
+        <source>Writing the file %1</source>
+        <translation>Écriture du fichier %1</translation>
+    </message>
+    <message>
+        <source>Written: %1</source>
+        <translation>Écrit : %1</translation>
+    </message>
+    <message>
+        <source>File cannot be opened: %1
+%2</source>
+        <translation>Le fichier ne peut pas être ouvert : %1
+%2</translation>
+    </message>
+    <message>
+        <source>Usage: kinoshelf [FILE]
+       kinoshelf [--export-html FILE] [--export-csv FILE] [--upload]
+
+Without options Kinoshelf opens its window; a FILE given alone is opened in it (a list of titles to import, or a catalogue).
+
+Publishing without a window (no display is needed):
+  --export-html FILE  writes the catalogue page to FILE, as Database &gt; Export &gt; To HTML
+  --export-csv FILE   writes the catalogue to FILE as CSV, as Database &gt; Export &gt; To CSV
+  --upload            writes the page kinoshelf.html beside the program and sends it to the FTP
+                      server of the configuration, as Database &gt; Upload database
+  -h, --help          shows this help
+  --version           shows the version
+
+The options may be given together: they run in the order above and stop at the first that fails. They use the settings and the database of the window; the database is only read. The upload asks nothing: the FTP password must be stored, and a server certificate must have been trusted once from the window. Progress and errors go to standard error.
+
+Exit codes: 0 done, 1 failed (the message says why), 2 wrong options, 8 SQLite driver missing.
+</source>
+        <translation>Utilisation : kinoshelf [FICHIER]
+                kinoshelf [--export-html FICHIER] [--export-csv FICHIER] [--upload]
+
+Sans option, Kinoshelf ouvre sa fenêtre ; un FICHIER donné seul y est ouvert (une liste de titres à importer, ou un catalogue).
+
+Publier sans fenêtre (aucun affichage n'est nécessaire) :
+  --export-html FICHIER  écrit la page du catalogue dans FICHIER, comme Base de données &gt; Exporter &gt; Vers HTML
+  --export-csv FICHIER   écrit le catalogue en CSV dans FICHIER, comme Base de données &gt; Exporter &gt; Vers CSV
+  --upload               écrit la page kinoshelf.html à côté du programme et l'envoie au serveur FTP
+                         de la configuration, comme Base de données &gt; Envoyer la base
+  -h, --help             affiche cette aide
+  --version              affiche la version
+
+Les options peuvent être données ensemble : elles s'exécutent dans l'ordre ci-dessus et s'arrêtent à la première qui échoue. Elles utilisent les paramètres et la base de données de la fenêtre ; la base de données est seulement lue. L'envoi ne pose aucune question : le mot de passe FTP doit être enregistré, et le certificat d'un serveur doit avoir été accepté une fois depuis la fenêtre. La progression et les erreurs vont sur la sortie d'erreur standard.
+
+Codes de sortie : 0 terminé, 1 échec (le message dit pourquoi), 2 options erronées, 8 pilote SQLite absent.
+</translation>
+    </message>
+</context>
+<context>
     <name>database_copy</name>
     <message>
         <source>The folder %1 cannot be made.</source>
@@ -743,6 +816,109 @@ Poursuivre cet envoi et faire confiance à ce certificat pour ce serveur désorm
     </message>
 </context>
 <context>
+    <name>import_list</name>
+    <message>
+        <source>Kinoshelf - Import a list</source>
+        <translation>Kinoshelf - Importer une liste</translation>
+    </message>
+    <message>
+        <source>Nothing was imported: no snapshot of the catalogue could be taken first.
+%1</source>
+        <translation>Rien n'a été importé : aucun instantané du catalogue n'a pu être pris d'abord.
+%1</translation>
+    </message>
+    <message>
+        <source>The file %1 is too large to be a list of titles.</source>
+        <translation>Le fichier %1 est trop grand pour être une liste de titres.</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot be read:
+%2</source>
+        <translation>Le fichier %1 ne peut pas être lu :
+%2</translation>
+    </message>
+    <message>
+        <source>No column of titles was found in %1.</source>
+        <translation>Aucune colonne de titres n'a été trouvée dans %1.</translation>
+    </message>
+    <message>
+        <source>Nothing was imported: the catalogue cannot be read now.
+%1</source>
+        <translation>Rien n'a été importé : le catalogue ne peut pas être lu pour le moment.
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>import_plan</name>
+    <message>
+        <source>the borrower name &quot;%1&quot; is longer than %2 characters</source>
+        <translation>le nom d'emprunteur « %1 » dépasse %2 caractères</translation>
+    </message>
+</context>
+<context>
+    <name>import_preview</name>
+    <message>
+        <source>Kinoshelf - Import a list</source>
+        <translation>Kinoshelf - Importer une liste</translation>
+    </message>
+    <message>
+        <source>Titles read from %1. Nothing is written before you press Import.</source>
+        <translation>Titres lus dans %1. Rien n'est écrit avant que vous appuyiez sur Importer.</translation>
+    </message>
+    <message>
+        <source>New titles to add:</source>
+        <translation>Nouveaux titres à ajouter :</translation>
+    </message>
+    <message>
+        <source>Already in the catalogue (same title and disc type), skipped:</source>
+        <translation>Déjà dans le catalogue (même titre et même type de disque), ignorés :</translation>
+    </message>
+    <message>
+        <source>Lines that are not imported:</source>
+        <translation>Lignes non importées :</translation>
+    </message>
+    <message>
+        <source>Lines that are not imported, and &amp;why:</source>
+        <translation>Lignes non importées, et &amp;pourquoi :</translation>
+    </message>
+    <message>
+        <source>Lines that are not imported, and why</source>
+        <translation>Lignes non importées, et pourquoi</translation>
+    </message>
+    <message>
+        <source>&amp;Disc type of the lines without one:</source>
+        <translation>Type de &amp;disque des lignes qui n'en ont pas :</translation>
+    </message>
+    <message>
+        <source>Disc type of the lines without one</source>
+        <translation>Type de disque des lignes qui n'en ont pas</translation>
+    </message>
+    <message>
+        <source>&amp;Import</source>
+        <translation>&amp;Importer</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Importer</translation>
+    </message>
+    <message>
+        <source>&amp;Take over the %1 lent titles of the list as loans, dated today (%2), the day of the import</source>
+        <translation>&amp;Reprendre les %1 titres prêtés de la liste comme prêts, datés d'aujourd'hui (%2), le jour de l'import</translation>
+    </message>
+    <message>
+        <source>the title is longer than %1 characters: %2</source>
+        <translation>le titre dépasse %1 caractères : %2</translation>
+    </message>
+    <message>
+        <source>Line %1: %2</source>
+        <translation>Ligne %1 : %2</translation>
+    </message>
+</context>
+<context>
     <name>lent_menu</name>
     <message>
         <source>Kinoshelf - Lent title</source>
@@ -871,6 +1047,25 @@ Another window of Kinoshelf or another program has removed or renamed it since t
         <translation>N'est plus dans le catalogue, donc laissé de côté :
 %1
 Une autre fenêtre de Kinoshelf ou un autre programme l'a supprimé ou renommé depuis l'affichage de la liste. La liste montre maintenant le catalogue tel qu'il est.</translation>
+    </message>
+</context>
+<context>
+    <name>list_reader</name>
+    <message>
+        <source>no title</source>
+        <translation>pas de titre</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a disc type</source>
+        <translation>« %1 » n'est pas un type de disque</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; in the lent column is neither yes nor no</source>
+        <translation>« %1 » dans la colonne des prêts n'est ni oui ni non</translation>
+    </message>
+    <message>
+        <source>a double quote opened here is never closed</source>
+        <translation>un guillemet ouvert ici n'est jamais fermé</translation>
     </message>
 </context>
 <context>
@@ -1238,6 +1433,34 @@ Return error is :
 L'erreur renvoyée est :
 </translation>
     </message>
+    <message>
+        <source>The database file %1 cannot be read now:
+%2
+If another program is using the database, try again when it has finished.</source>
+        <translation>Le fichier de base de données %1 ne peut pas être lu pour le moment :
+%2
+Si un autre programme utilise la base de données, réessayez quand il aura terminé.</translation>
+    </message>
+    <message>
+        <source>The file does not exist.</source>
+        <translation>Le fichier n'existe pas.</translation>
+    </message>
+    <message>
+        <source>The database file %1 cannot be read:
+%2
+It is left as it is. Start Kinoshelf with its window: it converts a database of an earlier version, and brings a lost or damaged one back from its backup.</source>
+        <translation>Le fichier de base de données %1 ne peut pas être lu :
+%2
+Il est laissé tel quel. Lancez Kinoshelf avec sa fenêtre : il convertit une base d'une version précédente, et rétablit une base perdue ou endommagée depuis sa copie de sauvegarde.</translation>
+    </message>
+    <message>
+        <source>It holds no titles table of Kinoshelf.</source>
+        <translation>Il ne contient pas de table de titres Kinoshelf.</translation>
+    </message>
+    <message>
+        <source>It was written by an earlier version of Kinoshelf.</source>
+        <translation>Il a été écrit par une version précédente de Kinoshelf.</translation>
+    </message>
 </context>
 <context>
     <name>title_menu</name>
@@ -1347,6 +1570,75 @@ Une autre fenêtre de Kinoshelf ou un autre programme l'a supprimé ou renommé 
     </message>
 </context>
 <context>
+    <name>unattended_upload</name>
+    <message>
+        <source>Some needed parameters to upload file are missing.
+Please set all FTP parameters in configuration menu</source>
+        <translation>Des paramètres nécessaires à l'envoi du fichier sont manquants.
+Veuillez renseigner tous les paramètres FTP dans le menu de configuration</translation>
+    </message>
+    <message>
+        <source>No FTP password is stored, and none can be asked for here. Store it in the configuration menu (FTP connection), or upload from the window, which asks for it.</source>
+        <translation>Aucun mot de passe FTP n'est enregistré, et aucun ne peut être demandé ici. Enregistrez-le dans le menu de configuration (Connexion FTP), ou envoyez depuis la fenêtre, qui le demande.</translation>
+    </message>
+    <message>
+        <source>Writing the page %1</source>
+        <translation>Écriture de la page %1</translation>
+    </message>
+    <message>
+        <source>File cannot be opened: %1
+%2</source>
+        <translation>Le fichier ne peut pas être ouvert : %1
+%2</translation>
+    </message>
+    <message>
+        <source>Sending the page to %1 as %2</source>
+        <translation>Envoi de la page à %1 sous le nom %2</translation>
+    </message>
+    <message>
+        <source>Sent: %1%</source>
+        <translation>Envoyé : %1 %</translation>
+    </message>
+    <message>
+        <source>The server refused encryption: the login, the password and the page travel unencrypted.</source>
+        <translation>Le serveur a refusé le chiffrement : l'identifiant, le mot de passe et la page circulent en clair.</translation>
+    </message>
+    <message>
+        <source>The certificate of the server %1 is not the one you trusted before. If it was renewed on the server, upload once from the Kinoshelf window to trust the new one; otherwise another machine may be posing as your server.
+SHA-256 fingerprint of the new certificate:
+%2
+Nothing was sent.</source>
+        <translation>Le certificat du serveur %1 n'est pas celui que vous avez accepté auparavant. S'il a été renouvelé sur le serveur, envoyez une fois depuis la fenêtre de Kinoshelf pour accepter le nouveau ; sinon, une autre machine se fait peut-être passer pour votre serveur.
+Empreinte SHA-256 du nouveau certificat :
+%2
+Rien n'a été envoyé.</translation>
+    </message>
+    <message>
+        <source>The server %1 offers an encrypted connection, but its certificate cannot be verified. Upload once from the Kinoshelf window to trust this certificate; the uploads from the command line then use it.
+SHA-256 fingerprint of the certificate:
+%2
+Nothing was sent.</source>
+        <translation>Le serveur %1 propose une connexion chiffrée, mais son certificat ne peut pas être vérifié. Envoyez une fois depuis la fenêtre de Kinoshelf pour accepter ce certificat ; les envois depuis la ligne de commande l'utilisent ensuite.
+Empreinte SHA-256 du certificat :
+%2
+Rien n'a été envoyé.</translation>
+    </message>
+    <message>
+        <source>Error has occured during transfert.
+ Return error is : 
+
+</source>
+        <translation>Une erreur est survenue pendant le transfert.
+ L'erreur renvoyée est : 
+
+</translation>
+    </message>
+    <message>
+        <source>Upload done.</source>
+        <translation>Envoi terminé.</translation>
+    </message>
+</context>
+<context>
     <name>upd_base</name>
     <message>
         <source>Nothing was changed; the update will be tried again at the next start.</source>
@@ -1387,128 +1679,6 @@ L'erreur renvoyée est :
 They are kept in %3 and in the safety copy %4.</source>
         <translation>La base de données a été mise à jour, mais %1 de ses %2 lignes n'ont pas pu être reprises.
 Elles sont conservées dans %3 et dans la copie de sécurité %4.</translation>
-    </message>
-</context>
-<context>
-    <name>import_list</name>
-    <message>
-        <source>Kinoshelf - Import a list</source>
-        <translation>Kinoshelf - Importer une liste</translation>
-    </message>
-    <message>
-        <source>Nothing was imported: no snapshot of the catalogue could be taken first.
-%1</source>
-        <translation>Rien n'a été importé : aucun instantané du catalogue n'a pu être pris d'abord.
-%1</translation>
-    </message>
-    <message>
-        <source>The file %1 is too large to be a list of titles.</source>
-        <translation>Le fichier %1 est trop grand pour être une liste de titres.</translation>
-    </message>
-    <message>
-        <source>The file %1 cannot be read:
-%2</source>
-        <translation>Le fichier %1 ne peut pas être lu :
-%2</translation>
-    </message>
-    <message>
-        <source>No column of titles was found in %1.</source>
-        <translation>Aucune colonne de titres n'a été trouvée dans %1.</translation>
-    </message>
-    <message>
-        <source>Nothing was imported: the catalogue cannot be read now.
-%1</source>
-        <translation>Rien n'a été importé : le catalogue ne peut pas être lu pour le moment.
-%1</translation>
-    </message>
-</context>
-<context>
-    <name>import_plan</name>
-    <message>
-        <source>the borrower name "%1" is longer than %2 characters</source>
-        <translation>le nom d'emprunteur « %1 » dépasse %2 caractères</translation>
-    </message>
-</context>
-<context>
-    <name>import_preview</name>
-    <message>
-        <source>Kinoshelf - Import a list</source>
-        <translation>Kinoshelf - Importer une liste</translation>
-    </message>
-    <message>
-        <source>Titles read from %1. Nothing is written before you press Import.</source>
-        <translation>Titres lus dans %1. Rien n'est écrit avant que vous appuyiez sur Importer.</translation>
-    </message>
-    <message>
-        <source>New titles to add:</source>
-        <translation>Nouveaux titres à ajouter :</translation>
-    </message>
-    <message>
-        <source>Already in the catalogue (same title and disc type), skipped:</source>
-        <translation>Déjà dans le catalogue (même titre et même type de disque), ignorés :</translation>
-    </message>
-    <message>
-        <source>Lines that are not imported:</source>
-        <translation>Lignes non importées :</translation>
-    </message>
-    <message>
-        <source>Lines that are not imported, and &amp;why:</source>
-        <translation>Lignes non importées, et &amp;pourquoi :</translation>
-    </message>
-    <message>
-        <source>Lines that are not imported, and why</source>
-        <translation>Lignes non importées, et pourquoi</translation>
-    </message>
-    <message>
-        <source>&amp;Disc type of the lines without one:</source>
-        <translation>Type de &amp;disque des lignes qui n'en ont pas :</translation>
-    </message>
-    <message>
-        <source>Disc type of the lines without one</source>
-        <translation>Type de disque des lignes qui n'en ont pas</translation>
-    </message>
-    <message>
-        <source>&amp;Import</source>
-        <translation>&amp;Importer</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Annuler</translation>
-    </message>
-    <message>
-        <source>Import</source>
-        <translation>Importer</translation>
-    </message>
-    <message>
-        <source>&amp;Take over the %1 lent titles of the list as loans, dated today (%2), the day of the import</source>
-        <translation>&amp;Reprendre les %1 titres prêtés de la liste comme prêts, datés d'aujourd'hui (%2), le jour de l'import</translation>
-    </message>
-    <message>
-        <source>the title is longer than %1 characters: %2</source>
-        <translation>le titre dépasse %1 caractères : %2</translation>
-    </message>
-    <message>
-        <source>Line %1: %2</source>
-        <translation>Ligne %1 : %2</translation>
-    </message>
-</context>
-<context>
-    <name>list_reader</name>
-    <message>
-        <source>no title</source>
-        <translation>pas de titre</translation>
-    </message>
-    <message>
-        <source>"%1" is not a disc type</source>
-        <translation>« %1 » n'est pas un type de disque</translation>
-    </message>
-    <message>
-        <source>"%1" in the lent column is neither yes nor no</source>
-        <translation>« %1 » dans la colonne des prêts n'est ni oui ni non</translation>
-    </message>
-    <message>
-        <source>a double quote opened here is never closed</source>
-        <translation>un guillemet ouvert ici n'est jamais fermé</translation>
     </message>
 </context>
 </TS>

@@ -1,3 +1,4 @@
+#include "app/command_line.h"
 #include "app/relaunch.h"
 #include "app/start_stop.h"
 #include "store/sql_functions.h"
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QScreen>
+#include <QTextStream>
 #include <QTimer>
 #include <QTranslator>
 
@@ -14,6 +16,15 @@
 
 int main(int argc, char *argv[])
 {
+    // The exports and the upload run from a scheduled task too, on a
+    // machine without a desktop: no window, so no display either.
+    if (command_line::asks_for_no_window(argc, argv)) {
+        QCoreApplication application(argc, argv);
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return command_line::run(QCoreApplication::arguments(), out, err);
+    }
+
     QApplication application(argc, argv);
     // Windows whose own icon is not set show the program's icon.
     application.setWindowIcon(QIcon(QStringLiteral(":/main_logo")));

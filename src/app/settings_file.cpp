@@ -172,16 +172,25 @@ namespace {
 // of its old place. When that folder is gone and this one holds the default
 // database, the catalogue beside the program is the one meant. A file the
 // user chose elsewhere is never touched.
+// The database the stored path means now: the one beside the program when
+// the stored one is the default of a folder that is gone.
+QString followed_database_path(const QString &stored)
+{
+    const QString current = app_paths::file(kino::db_file);
+    if (stored.isEmpty() || stored == current || !QFile::exists(current))
+        return stored;
+    const QFileInfo stored_info(stored);
+    if (QLatin1Char('/') + stored_info.fileName() != kino::db_file || QDir(stored_info.path()).exists())
+        return stored;
+    return current;
+}
+
 void follow_moved_program_folder(settings_file &file)
 {
     const QString stored = file.text(kino::key_base_file);
-    const QString current = app_paths::file(kino::db_file);
-    if (stored.isEmpty() || stored == current || !QFile::exists(current))
-        return;
-    const QFileInfo stored_info(stored);
-    if (QLatin1Char('/') + stored_info.fileName() != kino::db_file || QDir(stored_info.path()).exists())
-        return;
-    file.set(kino::key_base_file, current);
+    const QString followed = followed_database_path(stored);
+    if (followed != stored)
+        file.set(kino::key_base_file, followed);
 }
 
 } // namespace
@@ -246,6 +255,12 @@ QString database_path()
 {
     const QString configured = read_text(kino::key_base_file);
     return configured.isEmpty() ? app_paths::file(kino::db_file) : configured;
+}
+
+QString database_path_as_window_opens()
+{
+    const QString configured = read_text(kino::key_base_file);
+    return configured.isEmpty() ? app_paths::file(kino::db_file) : followed_database_path(configured);
 }
 
 QString read_text(const QString &key)

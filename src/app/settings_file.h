@@ -75,6 +75,10 @@ void complete_for_main_window();
 // Never writes the file.
 QString database_path();
 
+// The database file the main window opens: database_path(), following a
+// moved program folder as the window's start does, without writing the file.
+QString database_path_as_window_opens();
+
 // Text of one key, or an empty text when the file or key is missing.
 QString read_text(const QString &key);
 

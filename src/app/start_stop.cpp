@@ -1,19 +1,14 @@
 #include "start_stop.h"
 
-#include "app_paths.h"
-#include "constants.h"
+#include "interface_language.h"
 #include "settings_file.h"
 #include "store/database_copy.h"
 #include "store/snapshots.h"
 #include "ui/dialog_helpers.h"
 #include "ui/main_window.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 bool backup_database_file(const QString &source, const QString &target, QString *reason)
 {
@@ -35,23 +30,8 @@ bool backup_database_file(const QString &source, const QString &target, QString 
 QString start_stop::start(QTranslator &translator)
 {
     const QString version = settings::complete_at_start();
-    m_language = settings::read_text(kino::key_lang);
-    if (m_language.isEmpty())
-        m_language = settings::system_language_code();
-
-    // The toolkit's own texts (box buttons, file dialogs) keep a translator
-    // of their own, so the program's French file adds to them instead of
-    // replacing them. A missing file only leaves those texts in English.
-    if (m_toolkit_translator.load(QStringLiteral("qt_") + m_language,
-                                  QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&m_toolkit_translator);
-
-    // English is the language of the program's own texts: only French loads a file.
-    const QString own_file = QStringLiteral("Kinoshelf_") + m_language;
-    const QString own_dir = app_paths::file(kino::lang_dir);
-    if (m_language == kino::lang_fr && QFile::exists(own_dir + own_file + QStringLiteral(".qm"))) {
-        [[maybe_unused]] const bool loaded = translator.load(own_file, own_dir);
-    }
+    m_language = interface_language::from_settings();
+    interface_language::load(m_language, m_toolkit_translator, translator);
     return version;
 }
 

@@ -1,25 +1,19 @@
 #include "database_menu.h"
 
 #include "app/app_paths.h"
-#include "app/atomic_file.h"
 #include "app/constants.h"
-#include "export/csv_file.h"
-#include "export/html_page.h"
-#include "export/utf8_output.h"
+#include "export/catalogue_export.h"
 #include "store/sql_functions.h"
 #include "ui/catalogue_restore.h"
 #include "ui/dialog_helpers.h"
 #include "ui/file_questions.h"
 #include "ui/main_window.h"
 
-#include <QDir>
 #include <QIcon>
 #include <QMessageBox>
-#include <QSqlError>
 
 database_menu::database_menu(sql_functions *database, MainWindow *main_window)
-    : m_query_result(database->get_query_result())
-    , m_statistics(database->get_statistics())
+    : m_statistics(database->get_statistics())
     , m_database(database)
     , m_main_window(main_window)
 { }
@@ -52,122 +46,19 @@ void database_menu::export_file(const QString &kind)
 
 bool database_menu::write_html(const QString &path)
 {
-    export_counts counts;
-    if (!refresh_counts(counts))
-        return report_unread_database(path, m_query_result->query.lastError().text());
-    const export_labels words = labels();
-    return write_export(path, [&](utf8_output &out, const title_reader &read_title) {
-        html_page_writer page(out, words);
-        page.write_head(counts);
-        export_row row;
-        while (read_title(row))
-            page.write_title(row);
-        page.write_end();
-    });
+    return report_failure(catalogue_export(*m_database).write_html(path), path);
 }
 
 bool database_menu::write_csv(const QString &path)
 {
-    const export_labels words = labels();
-    return write_export(path, [&](utf8_output &out, const title_reader &read_title) {
-        csv_file_writer file(out, words);
-        file.write_header();
-        export_row row;
-        while (read_title(row))
-            file.write_title(row);
-    });
+    return report_failure(catalogue_export(*m_database).write_csv(path), path);
 }
 
-bool database_menu::write_export(const QString &path,
-                                 const std::function<void(utf8_output &, const title_reader &)> &write)
+bool database_menu::report_failure(const export_outcome &outcome, const QString &path) const
 {
-    // The first row is read here: a database that another program holds
-    // locked, or that is no database at all, fails at this point.
-    m_database->run_query(request::select_all_titles);
-    QSqlQuery &query = m_query_result->query;
-    if (!m_query_result->succeeded)
-        return report_unread_database(path, query.lastError().text());
-
-    const file_write written = write_file_atomically(path, [&](QIODevice &device) {
-        utf8_output out(device);
-        // Reading stops at the first write that falls short: the rest
-        // could not reach the file anyway.
-        write(out, [&](export_row &row) { return !out.failed() && next_title(row); });
-        out.finish();
-        // A row that could not be read ends the steps as the last one would:
-        // only the query's error tells them apart.
-        return query.lastError().isValid() ? query.lastError().text() : QString();
-    });
-    switch (written.result) {
-    case file_write::outcome::written:
-        return true;
-    case file_write::outcome::not_opened:
-        warn(tr("File cannot be opened"));
-        return false;
-    case file_write::outcome::source_failed:
-        return report_unread_database(path, written.reason);
-    case file_write::outcome::not_written:
-        warn(tr("File cannot be written: %1\nReturn error is :\n%2")
-                 .arg(QDir::toNativeSeparators(path), written.reason));
-        return false;
-    }
-    return false;
-}
-
-bool database_menu::next_title(export_row &row)
-{
-    QSqlQuery &query = m_query_result->query;
-    if (!query.next())
-        return false;
-    row.type = query.value(0).toString();
-    row.title = query.value(1).toString();
-    row.dvd_lent = query.value(2).toInt(); // empty or NULL reads as 0
-    row.bluray_lent = query.value(3).toInt();
-    row.dvd_lent_to = query.value(4).toString();
-    row.bluray_lent_to = query.value(5).toString();
-    row.is_combo = query.value(6).toInt();
-    return true;
-}
-
-bool database_menu::report_unread_database(const QString &path, const QString &reason) const
-{
-    warn(tr("Database cannot be read: %1 is not written.\nIf another program is using the database, try again "
-            "when it has finished.\nReturn error is :\n%2")
-             .arg(QDir::toNativeSeparators(path), reason));
-    return false;
-}
-
-void database_menu::warn(const QString &text) const
-{
-    show_warning_on_carrier(anchor(), tr("Kinoshelf - Warning"), text);
-}
-
-export_labels database_menu::labels() const
-{
-    export_labels words;
-    words.statistics = tr("Statistics : ");
-    words.titles = tr("Titles");
-    words.lent = tr("Lent");
-    words.type = tr("Type");
-    words.title = tr("Title");
-    words.borrower = tr("Borrower");
-    words.yes = tr("YES");
-    words.product = tr("Kinoshelf");
-    return words;
-}
-
-bool database_menu::refresh_counts(export_counts &counts)
-{
-    // Stops at the first count that fails: under another program's lock each
-    // read waits for the driver's busy timeout.
-    m_database->run_query(request::count_all_titles);
-    if (!m_query_result->succeeded)
-        return false;
-    m_database->run_query(request::count_by_category);
-    if (!m_query_result->succeeded)
-        return false;
-    counts = {m_statistics->total, m_statistics->dvd, m_statistics->bluray, m_statistics->combo, m_statistics->lent};
-    return true;
+    if (!outcome.ok())
+        show_warning_on_carrier(anchor(), tr("Kinoshelf - Warning"), catalogue_export::failure_text(outcome, path));
+    return outcome.ok();
 }
 
 void database_menu::slot_reinitialise()

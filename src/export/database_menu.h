@@ -1,16 +1,11 @@
 #pragma once
 
-#include "export/export_rows.h"
-
 #include <QRect>
 #include <QWidget>
 
-#include <functional>
-
 class MainWindow;
-class utf8_output;
+struct export_outcome;
 class sql_functions;
-struct query_result;
 struct statistics;
 
 // The HTML and CSV exports and the reinitialisation of the catalogue.
@@ -34,23 +29,11 @@ public slots:
 
 private:
     void export_file(const QString &kind);
-    // Gives the next title of the catalogue; false after the last one.
-    using title_reader = std::function<bool(export_row &)>;
-    // Writes the file at `path` through `write`, which streams the titles it
-    // reads into the output as they come from the database. The titles are
-    // asked for before the file is touched, so a database that cannot be
-    // read leaves the earlier file alone.
-    bool write_export(const QString &path, const std::function<void(utf8_output &, const title_reader &)> &write);
-    bool next_title(export_row &row);
-    bool report_unread_database(const QString &path, const QString &reason) const;
-    void warn(const QString &text) const;
+    // Shows why an export to `path` failed; true when it did not.
+    bool report_failure(const export_outcome &outcome, const QString &path) const;
     bool confirm(QWidget *carrier, const QString &question) const;
-    export_labels labels() const;
-    // False when the database could not be read; the reason is the query's.
-    bool refresh_counts(export_counts &counts);
     QRect anchor() const;
 
-    query_result *m_query_result;
     statistics *m_statistics;
     sql_functions *m_database;
     MainWindow *m_main_window;

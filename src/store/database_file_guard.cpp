@@ -160,7 +160,7 @@ bool database_file_guard::open_at_start(const QString &path)
     return true;
 }
 
-database_file_check database_file_guard::check_database_file(const QString &path)
+database_file_check database_file_guard::check_database_file(const QString &path, look depth)
 {
     using state = database_file_check::state;
     database_file_check check;
@@ -191,7 +191,11 @@ database_file_check database_file_guard::check_database_file(const QString &path
     }
     // No waiting for a lock: a file another program holds is not damaged,
     // and the start goes on without deciding.
-    const side_connection side(path, QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+    // Opened for reading only, SQLite does not even roll back a journal left
+    // by a program that stopped mid-write.
+    const side_connection side(path,
+                               depth == look::read_only ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=0;QSQLITE_OPEN_READONLY")
+                                                        : QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
     if (!side.is_open()) {
         check.found = state::unknown;
         check.reason = side.error();
@@ -212,6 +216,8 @@ database_file_check database_file_guard::check_database_file(const QString &path
     }
     check.found = state::readable;
     query.finish();
+    if (depth == look::read_only)
+        return check;
     // A table made and taken back in one transaction: SQLite has to write
     // the file and a journal beside it for that, and nothing of it stays.
     // A lock held by another program says nothing either way.

@@ -47,10 +47,14 @@ public:
     // from its backup when that reads whole; false when it is not.
     bool restore_lost_database(const QString &path);
 
+    // How far a look at the file goes: a reader that never writes asks
+    // nothing of the file but to read it.
+    enum class look { read_and_write, read_only };
+
     // Looks at the file through a connection of its own, without waiting for
-    // another program's lock: does SQLite read it whole, and can it write
-    // it? Nothing of the file changes.
-    static database_file_check check_database_file(const QString &path);
+    // another program's lock: does SQLite read it whole, and (unless the
+    // look is read_only) can it write it? Nothing of the file changes.
+    static database_file_check check_database_file(const QString &path, look depth = look::read_and_write);
 
 private:
     // The backup in place of a lost database, when it reads whole; `said`

@@ -34,7 +34,7 @@ QString sql_functions::driver_missing_text()
         + tr("\nPlease report this error to kinoshelf at example dot org.");
 }
 
-sql_functions::sql_functions(store_reports *reports, const QString &database_path)
+sql_functions::sql_functions(store_reports *reports, const QString &database_path, use mode)
     : m_result(std::make_unique<query_result>())
     , m_statistics(std::make_unique<statistics>())
     , m_loans(std::make_unique<loan_log>([this](const QString &statement, const QVariantList &values,
@@ -51,10 +51,61 @@ sql_functions::sql_functions(store_reports *reports, const QString &database_pat
         warn(driver_missing_title(), driver_missing_text());
         return;
     }
-    QSqlDatabase::addDatabase(driver_name).setDatabaseName(database_path);
-    m_refused = !m_guard.open_at_start(database_path);
+    m_use = mode;
+    QSqlDatabase database = QSqlDatabase::addDatabase(driver_name);
+    database.setDatabaseName(database_path);
+    if (m_use == use::read_only) {
+        // SQLite itself then refuses every write, and never makes a file
+        // where there is none.
+        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        m_refused = !open_read_only(database_path);
+    } else {
+        m_refused = !m_guard.open_at_start(database_path);
+    }
     if (!m_refused && connection().isOpen())
         m_opened = file_identity::of(database_path);
+}
+
+bool sql_functions::open_read_only(const QString &path)
+{
+    using state = database_file_check::state;
+    const database_file_check check
+        = database_file_guard::check_database_file(path, database_file_guard::look::read_only);
+    QString why;
+    switch (check.found) {
+    case state::readable:
+        if (!connection().open()) {
+            why = connection().lastError().text();
+            break;
+        }
+        why = layout_problem();
+        if (why.isEmpty())
+            return true;
+        connection().close();
+        break;
+    case state::unknown:
+        warn(tr("Kinoshelf - Warning"),
+             tr("The database file %1 cannot be read now:\n%2\nIf another program is using the database, try again "
+                "when it has finished.")
+                 .arg(QDir::toNativeSeparators(path), check.reason));
+        return false;
+    case state::missing:
+        why = tr("The file does not exist.");
+        break;
+    case state::empty:
+        why = tr("The file is empty.");
+        break;
+    case state::damaged:
+    case state::folder:
+    case state::foreign:
+        why = check.reason;
+        break;
+    }
+    warn(tr("Kinoshelf - Warning"),
+         tr("The database file %1 cannot be read:\n%2\nIt is left as it is. Start Kinoshelf with its window: it "
+            "converts a database of an earlier version, and brings a lost or damaged one back from its backup.")
+             .arg(QDir::toNativeSeparators(path), why));
+    return false;
 }
 
 sql_functions::~sql_functions()
@@ -158,6 +209,29 @@ void sql_functions::rollback_transaction()
     m_in_transaction = false;
 }
 
+QString sql_functions::layout_problem() const
+{
+    // The window converts a file of an earlier version when it starts; a
+    // reader would find columns missing, or read them wrong.
+    QSqlQuery query(connection());
+    if (!query.exec(QStringLiteral("PRAGMA table_info(films);")))
+        return query.lastError().text();
+    QStringList columns;
+    while (query.next())
+        columns << query.value(1).toString();
+    if (columns.isEmpty())
+        return tr("It holds no titles table of Kinoshelf.");
+    static const QStringList current
+        = {QStringLiteral("type"),        QStringLiteral("title"),       QStringLiteral("dvd_lent"),
+           QStringLiteral("bluray_lent"), QStringLiteral("dvd_lent_to"), QStringLiteral("bluray_lent_to"),
+           QStringLiteral("is_combo"),    QStringLiteral("sort_title")};
+    for (const QString &column : current) {
+        if (!columns.contains(column))
+            return tr("It was written by an earlier version of Kinoshelf.");
+    }
+    return QString();
+}
+
 bool sql_functions::ensure_connection(bool report)
 {
     // A look at the path costs a system call; closing and opening the
@@ -201,7 +275,8 @@ bool sql_functions::restore_vanished_file()
         m_vanished_said = false;
         return true;
     }
-    if (m_vanished_said) {
+    // A reader brings nothing back: that is the window's work.
+    if (m_vanished_said || m_use == use::read_only) {
         warn(tr("Opening database failed"),
              tr("An error has occured when try to open database.\nReturn error is :\n")
                  + tr("The database file %1 does not exist.").arg(QDir::toNativeSeparators(path)));

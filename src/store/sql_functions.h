@@ -101,9 +101,16 @@ public:
     static QString driver_missing_title();
     static QString driver_missing_text();
 
+    // How the program uses its database. The window reads and writes it: it
+    // makes a new one, brings a lost one back from its backup and sets a
+    // damaged one aside. A reader (the exports run from the command line)
+    // only reads it: a file that is no sound catalogue is reported and left
+    // exactly as it is, and no request can change it.
+    enum class use { read_write, read_only };
+
     // Without reports (benchmarks, tests of the store) nothing is said and
     // nothing is marked.
-    sql_functions(store_reports *reports, const QString &database_path);
+    sql_functions(store_reports *reports, const QString &database_path, use mode = use::read_write);
     ~sql_functions();
     sql_functions(const sql_functions &) = delete;
     sql_functions &operator=(const sql_functions &) = delete;
@@ -117,8 +124,8 @@ public:
     // One transaction over several requests: from begin to commit or
     // rollback, run_query leaves the file's identity alone instead of
     // checking it before each request, so the requests in between change
-    // the file together or not at all. Each step returns the driver's error, or an invalid
-    // QSqlError when it succeeded.
+    // the file together or not at all. Each step returns the driver's
+    // error, or an invalid QSqlError when it succeeded.
     QSqlError begin_transaction();
     QSqlError commit_transaction();
     void rollback_transaction();
@@ -144,6 +151,9 @@ private:
     // The toolkit's default connection: the program's one connection.
     static QSqlDatabase connection();
 
+    bool open_read_only(const QString &path);
+    // Why the open file is not a catalogue of this version; empty when it is.
+    QString layout_problem() const;
     // The connection stays open for the run, on the file it was opened on.
     // When the path no longer names that file (deleted, or another renamed
     // or copied into its place) it is opened again, after a vanished file
@@ -181,4 +191,5 @@ private:
     bool m_in_transaction = false;
     bool m_vanished_said = false; // the loss of the file was said; its restore failed
     bool m_refused = false; // the path is no catalogue: no request runs
+    use m_use = use::read_write;
 };

@@ -1,0 +1,176 @@
+#include "command_line.h"
+
+#include "app/constants.h"
+#include "app/interface_language.h"
+#include "app/settings_file.h"
+#include "export/catalogue_export.h"
+#include "export/unattended_upload.h"
+#include "store/sql_functions.h"
+#include "store/store_reports.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+#include <QTranslator>
+
+namespace {
+
+const QString export_html_option = QStringLiteral("export-html");
+const QString export_csv_option = QStringLiteral("export-csv");
+const QString upload_option = QStringLiteral("upload");
+const QString help_option = QStringLiteral("help");
+const QString version_option = QStringLiteral("version");
+
+// What the database says goes to standard error; a failure while it is
+// being opened means it cannot be used at all.
+class error_reports : public store_reports
+{
+public:
+    explicit error_reports(QTextStream &err)
+        : m_err(err)
+    { }
+    void database_changed() override { }
+    void request_failed(const QString &, const QString &text) override
+    {
+        m_err << text << Qt::endl;
+        m_failed = true;
+    }
+    bool failed() const { return m_failed; }
+
+private:
+    QTextStream &m_err;
+    bool m_failed = false;
+};
+
+// One option's file, made absolute so that every message names it whole.
+QString target_file(const QCommandLineParser &parser, const QString &option)
+{
+    return QFileInfo(parser.value(option)).absoluteFilePath();
+}
+
+} // namespace
+
+bool command_line::asks_for_no_window(int argc, const char *const *argv)
+{
+    static const QStringList names = {QStringLiteral("--") + export_html_option,
+                                      QStringLiteral("--") + export_csv_option,
+                                      QStringLiteral("--") + upload_option,
+                                      QStringLiteral("--") + help_option,
+                                      QStringLiteral("-h"),
+                                      QStringLiteral("--") + version_option};
+    for (int i = 1; i < argc; ++i) {
+        // "--export-html=FILE" names its option before the sign.
+        const QString argument = QString::fromLocal8Bit(argv[i]).section(QLatin1Char('='), 0, 0);
+        if (names.contains(argument))
+            return true;
+    }
+    return false;
+}
+
+QString command_line::help_text()
+{
+    return tr("Usage: kinoshelf [FILE]\n"
+              "       kinoshelf [--export-html FILE] [--export-csv FILE] [--upload]\n"
+              "\n"
+              "Without options Kinoshelf opens its window; a FILE given alone is opened in it (a list of titles "
+              "to import, or a catalogue).\n"
+              "\n"
+              "Publishing without a window (no display is needed):\n"
+              "  --export-html FILE  writes the catalogue page to FILE, as Database > Export > To HTML\n"
+              "  --export-csv FILE   writes the catalogue to FILE as CSV, as Database > Export > To CSV\n"
+              "  --upload            writes the page kinoshelf.html beside the program and sends it to the FTP\n"
+              "                      server of the configuration, as Database > Upload database\n"
+              "  -h, --help          shows this help\n"
+              "  --version           shows the version\n"
+              "\n"
+              "The options may be given together: they run in the order above and stop at the first that "
+              "fails. They use the settings and the database of the window; the database is only read. The upload "
+              "asks nothing: the FTP password must be stored, and a server certificate must have been trusted "
+              "once from the window. Progress and errors go to standard error.\n"
+              "\n"
+              "Exit codes: 0 done, 1 failed (the message says why), 2 wrong options, 8 SQLite driver "
+              "missing.\n");
+}
+
+int command_line::run(const QStringList &arguments, QTextStream &out, QTextStream &err)
+{
+    // The interface language of the window, read without completing the
+    // settings: completing them would tell the window's next start that
+    // an older database needs no upgrade.
+    QTranslator toolkit_translator;
+    QTranslator own_translator;
+    interface_language::load(interface_language::from_settings(), toolkit_translator, own_translator);
+    QCoreApplication::installTranslator(&own_translator);
+
+    QCommandLineParser parser;
+    parser.addOption({export_html_option, QString(), QStringLiteral("FILE")});
+    parser.addOption({export_csv_option, QString(), QStringLiteral("FILE")});
+    parser.addOption({upload_option, QString()});
+    parser.addOption({{QStringLiteral("h"), help_option}, QString()});
+    parser.addOption({version_option, QString()});
+
+    const auto usage_error = [&](const QString &text) {
+        err << text << Qt::endl << tr("Run \"kinoshelf --help\" to see the options.") << Qt::endl;
+        return wrong_usage;
+    };
+    if (!parser.parse(arguments))
+        return usage_error(parser.errorText());
+    if (!parser.positionalArguments().isEmpty())
+        return usage_error(
+            tr("A file name is given without an option: %1").arg(parser.positionalArguments().join(QLatin1Char(' '))));
+    for (const QString &option : {export_html_option, export_csv_option}) {
+        const QStringList values = parser.values(option);
+        if (values.size() > 1)
+            return usage_error(tr("The option --%1 is given more than once.").arg(option));
+        if (values.size() == 1 && values.first().isEmpty())
+            return usage_error(tr("The option --%1 needs a file name.").arg(option));
+    }
+    if (parser.isSet(help_option)) {
+        out << help_text() << Qt::flush;
+        return done;
+    }
+    if (parser.isSet(version_option)) {
+        out << QStringLiteral("Kinoshelf %1").arg(kino::app_version) << Qt::endl;
+        return done;
+    }
+
+    if (!sql_functions::driver_available()) {
+        err << sql_functions::driver_missing_text() << Qt::endl;
+        return no_sql_driver;
+    }
+    error_reports reports(err);
+    sql_functions database(&reports, settings::database_path_as_window_opens(), sql_functions::use::read_only);
+    // Said already: a database that cannot be read makes no page, not even an empty one.
+    if (reports.failed())
+        return failed;
+
+    const auto write = [&](const QString &option, bool html) {
+        if (!parser.isSet(option))
+            return true;
+        const QString path = target_file(parser, option);
+        err << (html ? tr("Writing the page %1") : tr("Writing the file %1")).arg(QDir::toNativeSeparators(path))
+            << Qt::endl;
+        catalogue_export exports(database);
+        const export_outcome outcome = html ? exports.write_html(path) : exports.write_csv(path);
+        if (outcome.ok()) {
+            err << tr("Written: %1").arg(QDir::toNativeSeparators(path)) << Qt::endl;
+            return true;
+        }
+        // The window's box says this beside the dialog where the file was
+        // chosen; here the file and the reason are said with it.
+        err << (outcome.outcome == export_outcome::result::not_opened
+                    ? tr("File cannot be opened: %1\n%2").arg(QDir::toNativeSeparators(path), outcome.reason)
+                    : catalogue_export::failure_text(outcome, path))
+            << Qt::endl;
+        return false;
+    };
+    if (!write(export_html_option, true) || !write(export_csv_option, false))
+        return failed;
+    if (parser.isSet(upload_option)) {
+        const auto say = [&err](const QString &text) { err << text << Qt::endl; };
+        if (!unattended_upload(database, say, say).run())
+            return failed;
+    }
+    return done;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+class QTranslator;
+
+namespace interface_language {
+
+// The language of the interface: "Conf/Lang" of settings.ini, else the
+// system's ("fr" or "en"). A code the program has no texts for stays as it
+// is and shows English. Never writes the file.
+QString from_settings();
+
+// Loads the texts of `language`: the toolkit's own (box buttons, file
+// dialogs, command-line errors) into `toolkit`, installed at once when
+// found, and the program's French file into `own`, which the caller
+// installs. A missing file leaves those texts in English.
+void load(const QString &language, QTranslator &toolkit, QTranslator &own);
+
+} // namespace interface_language
