@@ -1,24 +1,35 @@
-// Measures the title list on large catalogues: the start-up display, the
-// full redisplay after a change and one filter keystroke, each next to the
-// bare reading of the same rows with one forward-only query.
+// Measures the title list on large catalogues, each figure beside the bare
+// work SQLite does for it (the same statements through QSqlQuery on a
+// connection of its own, on a copy of the file):
+//  - the start up to the painted list, beside an empty catalogue's start;
+//  - adding, updating, lending, returning and removing one title, from the
+//    request to the list model changed;
+//  - a filter keystroke and a display-mode switch;
+//  - the three tooltips of a lent title;
+//  - the peak memory of the whole run (VmHWM), beside an empty catalogue's.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench_title_list [sizes...]
 //
-// Prints one line per size and figure, then the process's peak memory.
+// Each size builds its catalogue once, then measures in a child process of
+// its own, so that the peak memory is that size's alone.
 
 #include "bench_support.h"
 
 #include "app/app_paths.h"
 #include "app/constants.h"
-#include "store/loan_log.h"
 #include "store/sql_functions.h"
 #include "ui/main_window.h"
 #include "ui/title_model.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -26,6 +37,86 @@
 #include <memory>
 
 namespace {
+
+const QString list_order = QStringLiteral(
+    "SELECT Id,(CASE type WHEN 'DVD' THEN 1 WHEN 'BLURAY' THEN 2 WHEN 'COMBO' THEN 4 "
+    "WHEN 'COMBO+DIGITAL' THEN 4 ELSE 0 END)+(CASE WHEN dvd_lent=1 OR bluray_lent=1 THEN 8 ELSE 0 END) "
+    "FROM films ORDER BY sort_title COLLATE NOCASE, Id;");
+const QString first_page = QStringLiteral("SELECT type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to,is_combo "
+                                          "FROM films ORDER BY sort_title COLLATE NOCASE, Id LIMIT 128;");
+const QString title_rows = QStringLiteral("SELECT type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to,is_combo,"
+                                          "Id,sort_title FROM films WHERE title IS ?;");
+
+// Kilobytes of a line of /proc/self/status.
+double status_mb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray name = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(name))
+            return line.mid(name.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+void report(int titles, const char *what, double ms, const char *bare_what, double bare_ms)
+{
+    std::printf("%8d titles  %-28s %9.1f ms   %-22s %8.1f ms\n", titles, what, ms, bare_what, bare_ms);
+    std::fflush(stdout);
+}
+
+double time_ms(const std::function<void()> &work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// Paints the list's rows as they are shown now, reading the cells of those
+// the list does not keep.
+void paint(MainWindow &window)
+{
+    window.title_table()->viewport()->grab();
+}
+
+// From the window's construction to its list painted.
+double start_painted(std::unique_ptr<MainWindow> &window, const QString &folder)
+{
+    app_paths::set_application_dir(folder);
+    return time_ms([&] {
+        window = std::make_unique<MainWindow>(kino::lang_en, kino::app_version);
+        window->show();
+        paint(*window);
+    });
+}
+
+// Statements on a connection that stays open, timed after it is opened,
+// the changed title's rows read back as the list reads them.
+double bare_statements_ms(const QString &path, const QStringList &statements, const QVariantList &values,
+                          const QString &title)
+{
+    double ms = 0;
+    bench::with_connection(path, [&](QSqlDatabase &db) {
+        QSqlQuery query(db);
+        ms = time_ms([&] {
+            for (const QString &statement : statements) {
+                query.prepare(statement);
+                for (int i = 0; i < values.size() && statement.count(QLatin1Char('?')) > i; ++i)
+                    query.bindValue(i, values.at(i));
+                query.exec();
+            }
+            query.prepare(title_rows);
+            query.bindValue(0, title);
+            query.exec();
+            while (query.next())
+                query.value(1).toString();
+        });
+    });
+    return ms;
+}
 
 int row_of_title(const title_model &model, const QString &title)
 {
@@ -36,90 +127,148 @@ int row_of_title(const title_model &model, const QString &title)
     return -1;
 }
 
-void report(int titles, const char *what, double ms, double bare_ms)
+QString id_of(MainWindow &window, const QString &title)
 {
-    std::printf("%7d titles  %-22s %9.1f ms   bare reading %8.1f ms   ratio %5.2f\n", titles, what, ms, bare_ms,
-                ms / bare_ms);
+    window.database()->run_query(request::select_title_with_id, title);
+    QSqlQuery &query = window.database()->get_query_result()->query;
+    QString id;
+    while (query.next())
+        id = query.value(0).toString();
+    return id;
 }
 
-void measure(int titles)
+// The measures of one catalogue, in this process.
+void measure(const QString &folder, const QString &empty_folder, int titles)
 {
-    QTemporaryDir folder;
-    app_paths::set_application_dir(folder.path());
-    const QString path = folder.path() + kino::db_file;
-    bench::fill_catalogue(path, titles);
-
-    const QString all_statement = QStringLiteral("SELECT type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to,"
-                                                 "is_combo FROM films ORDER BY sort_title COLLATE NOCASE;");
-    const QString filter_statement
-        = QStringLiteral("SELECT type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to,"
-                         "is_combo FROM films WHERE title LIKE '%e%' ORDER BY title COLLATE NOCASE;");
-    const double bare_all
-        = std::min({bench::bare_reading_ms(path, all_statement), bench::bare_reading_ms(path, all_statement),
-                    bench::bare_reading_ms(path, all_statement)});
-    const double bare_filter
-        = std::min(bench::bare_reading_ms(path, filter_statement), bench::bare_reading_ms(path, filter_statement));
+    const QString path = folder + kino::db_file;
+    const QString bare_path = folder + QStringLiteral("/bare.db");
+    QFile::remove(bare_path);
+    QFile::copy(path, bare_path);
 
     std::unique_ptr<MainWindow> window;
-    const double startup = bench::best_of(1, [&] {
-        window = std::make_unique<MainWindow>(kino::lang_en, kino::app_version);
-        window->show();
-    });
-    report(titles, "start-up display", startup, bare_all);
+    // The toolkit's first window pays for fonts and styles: not counted.
+    start_painted(window, empty_folder);
+    window.reset();
+    const double empty_start = start_painted(window, empty_folder);
+    window.reset();
+    const double empty_memory = status_mb("VmHWM");
+    const double start = start_painted(window, folder);
+    report(titles, "start, list painted", start, "empty catalogue's", empty_start);
+    std::printf("%8d titles  %-28s %9.1f ms\n", titles, "  target 1.2 x empty + 50", 1.2 * empty_start + 50);
+    report(titles, "  bare: list order read", bench::bare_reading_ms(bare_path, list_order), "bare: first page",
+           bench::bare_reading_ms(bare_path, first_page));
 
-    const double refresh = bench::best_of(3, [&] { window->refresh_after_change(0); });
-    report(titles, "refresh_after_change", refresh, bare_all);
+    // One title changed, from the request to the list model changed.
+    sql_functions *database = window->database();
+    const QString added = QStringLiteral("Mmmm bench title");
+    const QString bare_added = QStringLiteral("Mmmm bare title");
+    QString id;
+    const auto change = [&](const char *what, const std::function<void()> &request, const QStringList &bare,
+                            const QVariantList &values) {
+        const double ms = time_ms([&] {
+            request();
+            window->refresh_after_change(0);
+        });
+        const double painted = time_ms([&] { paint(*window); });
+        report(titles, what, ms, "bare statements", bare_statements_ms(bare_path, bare, values, bare_added));
+        std::printf("%8d titles  %-28s %9.1f ms\n", titles, "  then painted", painted);
+    };
+    change("add one title", [&] { database->run_query(request::insert_title, added, kino::type_dvd); },
+           {QStringLiteral("INSERT INTO films (type,title,dvd_lent,bluray_lent,is_combo,sort_title) "
+                           "VALUES ('DVD',?,'','',0,?);")},
+           {bare_added, bare_added.toUpper()});
+    id = id_of(*window, added);
+    change("update one title",
+           [&] { database->run_query(request::update_title, added, kino::type_combo, QString(), id); },
+           {QStringLiteral("UPDATE films SET type='COMBO',title=?,is_combo=1,sort_title=? WHERE title IS ?;")},
+           {bare_added, bare_added.toUpper(), bare_added});
+    change("lend one title",
+           [&] { database->run_query(request::lend_title, added, kino::type_combo, QStringLiteral("Paul")); },
+           {QStringLiteral("UPDATE films SET dvd_lent=1,bluray_lent=1,dvd_lent_to='Paul',bluray_lent_to='Paul' "
+                           "WHERE title IS ?;")},
+           {bare_added});
+    change("return one title", [&] { database->run_query(request::return_title, added, kino::type_combo); },
+           {QStringLiteral("UPDATE films SET dvd_lent=0,bluray_lent=0,dvd_lent_to='',bluray_lent_to='' "
+                           "WHERE title IS ?;")},
+           {bare_added});
+    change(
+        "remove one title", [&] { database->run_query(request::delete_title, added); },
+        {QStringLiteral("SELECT Id FROM films WHERE title = ?;"), QStringLiteral("DELETE FROM films WHERE title = ?;")},
+        {bare_added});
 
+    // Typing in the filter line: a first letter that most titles have, then
+    // a second one.
     auto *filter = window->findChild<QLineEdit *>(QStringLiteral("filter_line"));
-    const double keystroke = bench::best_of(3, [&] {
-        filter->setText(QStringLiteral("e"));
-        emit filter->textEdited(filter->text());
+    const auto type = [&](const QString &text) {
+        return time_ms([&] {
+            filter->setText(text);
+            emit filter->textEdited(text);
+            paint(*window);
+        });
+    };
+    const QString found = QStringLiteral("SELECT Id FROM films WHERE title LIKE '%' || '%1' || '%' "
+                                         "ORDER BY title COLLATE NOCASE, Id;");
+    const double first_letter = type(QStringLiteral("e"));
+    report(titles, "filter keystroke 'e'", first_letter, "bare: its Ids",
+           bench::bare_reading_ms(bare_path, found.arg(QStringLiteral("e"))));
+    const double second_letter = type(QStringLiteral("et"));
+    report(titles, "filter keystroke 'et'", second_letter, "bare: its Ids",
+           bench::bare_reading_ms(bare_path, found.arg(QStringLiteral("et"))));
+    std::printf("%8d titles  %-28s %9d rows\n", titles, "  found", window->list_model()->rowCount());
+    const auto trigger = [&](const char *action) {
+        return time_ms([&] {
+            window->findChild<QAction *>(QLatin1String(action))->trigger();
+            paint(*window);
+        });
+    };
+    const double back = trigger("action_clear_filter");
+    report(titles, "filter cleared", back, "bare: list order", bench::bare_reading_ms(bare_path, list_order));
+    const double dvd = trigger("action_dvd");
+    report(titles, "mode switch all -> DVD", dvd, "bare: the DVD rows",
+           bench::bare_reading_ms(bare_path,
+                                  QStringLiteral("SELECT type,title,dvd_lent,bluray_lent,dvd_lent_to,"
+                                                 "bluray_lent_to,is_combo FROM films WHERE type IN "
+                                                 "('DVD') ORDER BY sort_title COLLATE NOCASE;")));
+    const double lent = trigger("action_lent_titles");
+    report(titles, "mode switch DVD -> lent", lent, "bare: the lent rows",
+           bench::bare_reading_ms(bare_path,
+                                  QStringLiteral("SELECT type,title,dvd_lent,bluray_lent,dvd_lent_to,"
+                                                 "bluray_lent_to,is_combo FROM films WHERE dvd_lent = 1 "
+                                                 "OR bluray_lent = 1 ORDER BY sort_title COLLATE NOCASE;")));
+    const double all = trigger("action_all");
+    report(titles, "mode switch lent -> all", all, "bare: list order", bench::bare_reading_ms(bare_path, list_order));
+
+    // Scrolling to the end and back: each page read when it comes into view.
+    const double scrolled = time_ms([&] {
+        window->title_table()->scrollToBottom();
+        paint(*window);
+        window->title_table()->scrollToTop();
+        paint(*window);
     });
-    report(titles, "filter keystroke", keystroke, bare_filter);
-    std::printf("%7d titles  rows shown after filter: %d of %d stored\n", titles, window->list_model()->rowCount(),
-                window->list_model()->stored_rows());
+    report(titles, "scroll to end and back", scrolled, "bare: first page",
+           bench::bare_reading_ms(bare_path, first_page));
 
     // The tooltips of a lent title, each read from the file when asked
-    // for, next to reading the title's row alone by its index. Its
-    // borrower has a few more titles, and the file keeps a long history.
-    window->refresh_after_change(0);
+    // for, next to reading the title's row alone by its index.
     const title_model *model = window->list_model();
-    QStringList lent_to_paul;
-    for (int row = 0; lent_to_paul.size() < 12 && row < model->rowCount(); row += 97) {
-        const QModelIndex cell = model->index(row, title_model::title_column);
-        if (model->index(row, title_model::lent_column).data().toString().isEmpty()
-            && model->index(row, title_model::type_column).data().toString() == kino::type_dvd)
-            lent_to_paul << cell.data().toString();
+    QString lent_title;
+    for (int row = 0; lent_title.isEmpty() && row < model->rowCount(); ++row) {
+        if (!model->index(row, title_model::lent_column).data().toString().isEmpty())
+            lent_title = model->index(row, title_model::title_column).data().toString();
     }
-    for (const QString &t : std::as_const(lent_to_paul))
-        window->database()->run_query(request::lend_title, t, kino::type_dvd, QStringLiteral("Paul"));
-    bench::with_connection(path, [titles](QSqlDatabase &db) {
-        db.transaction();
-        QSqlQuery insert(db);
-        insert.prepare(QStringLiteral("INSERT INTO %1 (film_id,title,disc,borrower,lent_on,returned_on) "
-                                      "VALUES (?,'',?,?,'2025-01-01T10:00:00','2025-01-09T10:00:00');")
-                           .arg(loan_log::table));
-        for (int i = 0; i < titles / 5; ++i) {
-            insert.addBindValue(i % titles + 1);
-            insert.addBindValue(kino::type_dvd);
-            insert.addBindValue(QString::fromUtf8(bench::borrower_names[i % 6]));
-            insert.exec();
-        }
-        db.commit();
-    });
-    window->refresh_after_change(0);
-    const QString title = lent_to_paul.value(0);
-    const int lent_row = row_of_title(*model, title);
+    const int lent_row = row_of_title(*model, lent_title);
     const double bare_title = bench::best_of(20, [&] {
-        bench::bare_reading_ms(path, QStringLiteral("SELECT * FROM films WHERE title IS '%1';").arg(title));
+        bench::bare_reading_ms(bare_path, QStringLiteral("SELECT * FROM films WHERE title IS '%1';").arg(lent_title));
     });
     const char *const cells[] = {"tooltip of TITLE (history)", "tooltip of LENT", "tooltip of BORROWER"};
-    for (int column = title_model::title_column; column <= title_model::borrower_column; ++column) {
-        QString text;
-        const double ms
-            = bench::best_of(20, [&] { text = model->index(lent_row, column).data(Qt::ToolTipRole).toString(); });
-        report(titles, cells[column - title_model::title_column], ms, bare_title);
+    for (int column = title_model::title_column; column <= title_model::borrower_column && lent_row >= 0; ++column) {
+        const double ms = bench::best_of(20, [&] { model->index(lent_row, column).data(Qt::ToolTipRole).toString(); });
+        report(titles, cells[column - title_model::title_column], ms, "bare: the title's row", bare_title);
     }
+
+    std::printf("%8d titles  %-28s %9.1f MB   %-22s %8.1f MB\n", titles, "peak memory (VmHWM)", status_mb("VmHWM"),
+                "empty catalogue's", empty_memory);
+    std::fflush(stdout);
     window.reset();
     app_paths::set_application_dir(QString());
 }
@@ -129,14 +278,31 @@ void measure(int titles)
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    QList<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes << QString::fromLocal8Bit(argv[i]).toInt();
-    if (sizes.isEmpty())
-        sizes = {1000, 10000, 100000};
-    for (int titles : sizes)
-        measure(titles);
+    const QStringList arguments = application.arguments().mid(1);
+    if (arguments.value(0) == QLatin1String("--measure")) {
+        measure(arguments.value(1), arguments.value(2), arguments.value(3).toInt());
+        return 0;
+    }
 
-    std::printf("peak memory (max RSS): %.1f MB\n", bench::peak_memory_mb());
+    QList<int> sizes;
+    for (const QString &argument : arguments)
+        sizes << argument.toInt();
+    if (sizes.isEmpty())
+        sizes = {100000, 1000000};
+    QTemporaryDir empty;
+    bench::fill_catalogue(empty.path() + kino::db_file, 0);
+    for (int titles : sizes) {
+        QTemporaryDir folder;
+        QElapsedTimer built;
+        built.start();
+        bench::fill_catalogue(folder.path() + kino::db_file, titles);
+        std::printf("%8d titles  catalogue built in %.1f s\n", titles, built.nsecsElapsed() / 1e9);
+        std::fflush(stdout);
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--measure"), folder.path(), empty.path(), QString::number(titles)});
+        child.waitForFinished(-1);
+    }
     return 0;
 }

@@ -173,7 +173,7 @@ void tst_database_faults::lock_across_start()
     program kinoshelf(folder);
     modal_answers answers;
     answers.accept().accept().accept();
-    write_lock_holder writer(folder.database_path(), 12500);
+    write_lock_holder writer(folder.database_path(), 7500);
     QVERIFY2(writer.locked(), qPrintable(writer.error()));
     kinoshelf.open();
     writer.release();

@@ -345,8 +345,7 @@ void tst_import_list::list_files()
     preview_seen seen;
     modal_answers answers;
     answers.then(answer_preview(seen, Qt::Key_Return, type));
-    int refreshes = 0;
-    connect(m_window->list_model(), &QAbstractItemModel::modelReset, this, [&refreshes] { ++refreshes; });
+    const redisplay_counter refreshes(m_window->list_model());
     const bool imported = import_list::offer(m_window.get(), list);
 
     QVERIFY(answers.finished());
@@ -356,7 +355,7 @@ void tst_import_list::list_files()
     QCOMPARE(seen.unnamed, QStringList());
     QCOMPARE(imported, !added.isEmpty());
     QCOMPARE(seen.stayed_open, added.isEmpty());
-    QCOMPARE(refreshes, added.isEmpty() ? 0 : 1);
+    QCOMPARE(refreshes.count(), added.isEmpty() ? 0 : 1);
     QCOMPARE(stored_rows(m_folder->database_path()), before + added);
     const QStringList snapshots = snapshots_in(m_folder->path());
     QCOMPARE(snapshots.size(), added.isEmpty() ? 0 : 1);

@@ -235,9 +235,13 @@ void tst_upgrade::current_version_touches_nothing()
 {
     test_folder folder;
     const QString database = folder.database_path();
-    // A file as this version writes it, titles indexed.
+    // A file as this version writes it, titles indexed for their lookups and
+    // for the list's two orders.
     QVERIFY(old_database::build(database,
                                 {old_database::films_current, "CREATE INDEX films_by_title ON films(title);",
+                                 "CREATE INDEX films_in_list_order ON films(sort_title COLLATE NOCASE,Id,type,"
+                                 "dvd_lent,bluray_lent);",
+                                 "CREATE INDEX films_by_title_nocase ON films(title COLLATE NOCASE);",
                                  "CREATE TABLE borrowers ( names  VARCHAR(20) );"},
                                 "INSERT INTO films (type,title,is_combo,sort_title) VALUES (?,?,?,?);",
                                 {{"DVD", "Alien", 0, "ALIEN"}}));

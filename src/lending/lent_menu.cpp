@@ -291,9 +291,12 @@ void lent_menu::slot_lentlist_lent()
     lend_progress progress(titles.size() > titles_without_progress, m_main_window->geometry(),
                            tr("Kinoshelf - Lent titles"), static_cast<int>(titles.size()));
     const bool lent = lend_titles(titles, progress, remember_name);
-    progress.close();
-    if (lent)
+    // The list is shown again while the window still says the work goes on.
+    if (lent) {
+        progress.paint_now();
         m_main_window->refresh_after_change(0);
+    }
+    progress.close();
 }
 
 void lent_menu::slot_back_search()

@@ -123,6 +123,50 @@ sql_functions::~sql_functions()
 void sql_functions::run_query(request code, const QString &title, const QString &type, const QString &borrower,
                               const QString &id, const QString &sql)
 {
+    const QString path = connection().databaseName();
+    m_changes.look_at_file(path);
+    run_request(code, title, type, borrower, id, sql);
+    note_change(code, title, id);
+    m_changes.remember_file(path);
+}
+
+changed_titles sql_functions::take_changed_titles()
+{
+    return m_changes.take(connection().databaseName());
+}
+
+void sql_functions::note_change(request code, const QString &title, const QString &id)
+{
+    switch (code) {
+    case request::insert_title:
+    case request::lend_title:
+    case request::return_title:
+        m_changes.note_title(title);
+        break;
+    case request::update_title:
+    case request::lend_title_with_id:
+        m_changes.note_id(id.toLongLong());
+        break;
+    case request::recreate_films_table:
+    case request::execute_sql:
+        m_changes.note_everything();
+        break;
+    default:
+        break;
+    }
+}
+
+void sql_functions::note_rows_of(const QString &title)
+{
+    if (!exec(QStringLiteral("SELECT Id FROM films WHERE title = ?;"), {title}))
+        return;
+    while (m_result->query.next())
+        m_changes.note_id(m_result->query.value(0).toLongLong());
+}
+
+void sql_functions::run_request(request code, const QString &title, const QString &type, const QString &borrower,
+                                const QString &id, const QString &sql)
+{
     if (m_batch.active())
         m_batch.keep(m_result->query); // the shared query is empty again
     else

@@ -3,6 +3,7 @@
 #include "store/database_file_guard.h"
 #include "store/file_identity.h"
 #include "store/statement_batch.h"
+#include "store/title_changes.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -83,7 +84,26 @@ enum class request : int {
     // a title, and the titles its borrowers have now (see loan_log).
     select_title_history = 33,
     select_borrower_loans = 34,
+    // The list's own reading of changed titles: the rows of one title, or
+    // the row with one Id, with the list's columns followed by Id and
+    // sort_title.
+    select_list_rows_of_title = 35,
+    select_list_row_with_id = 36,
+    // The list of every title in its order: Id and the groups it counts in
+    // (title_group, list_reading.h), one row per title.
+    select_list_order = 37,
+    // The Ids of the titles search_titles finds, in its order.
+    select_found_order = 38,
 };
+
+// The columns of the list requests (select_all_titles to
+// select_lent_titles, search_titles, select_list_rows_of_title,
+// select_list_row_with_id)
+// after the seven that every list reader reads by position.
+namespace list_column {
+constexpr int id = 7;
+constexpr int sort_title = 8;
+} // namespace list_column
 
 // Owner of the program's one database connection and the only way to run
 // SQL. Every caller value is a bound value; only execute_sql runs a
@@ -130,6 +150,10 @@ public:
     QSqlError commit_transaction();
     void rollback_transaction();
 
+    // What changed in the titles since the last call: what the requests
+    // changed, or everything when the file changed in any other way.
+    changed_titles take_changed_titles();
+
 private:
     // The values a request is given, by their names in run_query.
     struct request_arguments
@@ -151,6 +175,11 @@ private:
     // The toolkit's default connection: the program's one connection.
     static QSqlDatabase connection();
 
+    void run_request(request code, const QString &title, const QString &type, const QString &borrower,
+                     const QString &id, const QString &sql);
+    void note_change(request code, const QString &title, const QString &id);
+    // Notes the rows of a title before they go.
+    void note_rows_of(const QString &title);
     bool open_read_only(const QString &path);
     // Why the open file is not a catalogue of this version; empty when it is.
     QString layout_problem() const;
@@ -191,5 +220,6 @@ private:
     bool m_in_transaction = false;
     bool m_vanished_said = false; // the loss of the file was said; its restore failed
     bool m_refused = false; // the path is no catalogue: no request runs
+    title_changes m_changes;
     use m_use = use::read_write;
 };

@@ -14,6 +14,11 @@ namespace {
 const QString list_columns
     = QStringLiteral("SELECT type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to,is_combo FROM films");
 
+// The list's columns with the row's identity and sort key after them, which
+// let the title list place a changed row without reading the others.
+const QString keyed_list_columns = QStringLiteral(
+    "SELECT type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to,is_combo,Id,sort_title FROM films");
+
 const QString films_create_statement
     = QStringLiteral("CREATE TABLE films (Id INTEGER PRIMARY KEY AUTOINCREMENT, type VARCHAR(15), title VARCHAR(100), "
                      "dvd_lent INTEGER, bluray_lent INTEGER, dvd_lent_to VARCHAR(20), bluray_lent_to VARCHAR(20), "
@@ -21,12 +26,27 @@ const QString films_create_statement
 
 // Every lookup, change and deletion of a title finds its rows by title.
 const QString title_index_statement = QStringLiteral("CREATE INDEX IF NOT EXISTS films_by_title ON films(title);");
+// The list of every title is read in this order, with what its display
+// modes and statistics need: from the index alone, without sorting the
+// catalogue or reading its rows.
+const QString list_order_index_statement = QStringLiteral(
+    "CREATE INDEX IF NOT EXISTS films_in_list_order ON films(sort_title COLLATE NOCASE,Id,type,dvd_lent,bluray_lent);");
+// The filter reads the titles it finds in its order from this index alone.
+const QString title_order_index_statement
+    = QStringLiteral("CREATE INDEX IF NOT EXISTS films_by_title_nocase ON films(title COLLATE NOCASE);");
+
+// The groups a title counts in, as the counting requests count them.
+const QString list_groups = QStringLiteral(
+    "(CASE type WHEN 'DVD' THEN 1 WHEN 'BLURAY' THEN 2 WHEN 'COMBO' THEN 4 WHEN 'COMBO+DIGITAL' THEN 4 ELSE 0 END)"
+    "+(CASE WHEN dvd_lent=1 OR bluray_lent=1 THEN 8 ELSE 0 END)");
 
 const QString borrowers_create_statement = QStringLiteral("CREATE TABLE borrowers ( names  VARCHAR(20) );");
 
+// Titles of equal keys keep the order of their rows, so that a list read
+// again, or patched after a change, shows them in the same order.
 QString list_statement(const QString &where)
 {
-    return list_columns + where + QStringLiteral(" ORDER BY sort_title COLLATE NOCASE;");
+    return keyed_list_columns + where + QStringLiteral(" ORDER BY sort_title COLLATE NOCASE, Id;");
 }
 
 QString table_count(const QString &table)
@@ -57,7 +77,8 @@ const sql_functions::request_entry *sql_functions::find_request(request code)
         {request::search_titles, false,
          [](db &d, const args &a) {
              d.search(QStringLiteral("SELECT count(*) FROM films WHERE title LIKE '%' || ? || '%';"),
-                      list_columns + QStringLiteral(" WHERE title LIKE '%' || ? || '%' ORDER BY title COLLATE NOCASE;"),
+                      keyed_list_columns
+                          + QStringLiteral(" WHERE title LIKE '%' || ? || '%' ORDER BY title COLLATE NOCASE, Id;"),
                       a.title);
          }},
         {request::search_lent_titles, false,
@@ -97,9 +118,12 @@ const sql_functions::request_entry *sql_functions::find_request(request code)
          }},
         {request::delete_title, true,
          [](db &d, const args &a) {
-             d.write_with_loans(
-                 [&] { return d.m_loans->record_delete(a.title, QDateTime::currentDateTime()); },
-                 [&] { return d.exec(QStringLiteral("DELETE FROM films WHERE title = ?;"), {a.title}, true); });
+             d.write_with_loans([&] { return d.m_loans->record_delete(a.title, QDateTime::currentDateTime()); },
+                                [&] {
+                                    d.note_rows_of(a.title);
+                                    return d.exec(QStringLiteral("DELETE FROM films WHERE title = ?;"), {a.title},
+                                                  true);
+                                });
          }},
         {request::update_title, true,
          [](db &d, const args &a) {
@@ -159,7 +183,9 @@ const sql_functions::request_entry *sql_functions::find_request(request code)
                                     d.exec(QStringLiteral("DROP TABLE films;")); // fails on a new file, silently
                                     d.m_result->succeeded = true; // the creation decides
                                     return d.exec(films_create_statement, {}, true)
-                                        && d.exec(title_index_statement, {}, true);
+                                        && d.exec(title_index_statement, {}, true)
+                                        && d.exec(list_order_index_statement, {}, true)
+                                        && d.exec(title_order_index_statement, {}, true);
                                 });
          }},
         {request::check_films_table, false, [](db &d, const args &) { d.read_table_exists(QStringLiteral("films")); }},
@@ -195,7 +221,9 @@ const sql_functions::request_entry *sql_functions::find_request(request code)
          }},
         {request::ensure_title_index, false,
          [](db &d, const args &) {
-             d.exec(title_index_statement); // an old file without films stays as it is
+             // An old file without films stays as it is.
+             if (d.exec(title_index_statement) && d.exec(list_order_index_statement))
+                 d.exec(title_order_index_statement);
              d.m_loans->carry_old_table();
          }},
         {request::select_title_loans, false,
@@ -204,6 +232,23 @@ const sql_functions::request_entry *sql_functions::find_request(request code)
          [](db &d, const args &a) { d.m_result->succeeded = d.m_loans->select_title_history(a.title); }},
         {request::select_borrower_loans, false,
          [](db &d, const args &a) { d.m_result->succeeded = d.m_loans->select_borrower_loans(a.title); }},
+        {request::select_list_order, false,
+         [](db &d, const args &) {
+             d.exec(QStringLiteral("SELECT Id,") + list_groups
+                    + QStringLiteral(" FROM films ORDER BY sort_title COLLATE NOCASE, Id;"));
+         }},
+        {request::select_found_order, false,
+         [](db &d, const args &a) {
+             d.exec(QStringLiteral("SELECT Id FROM films WHERE title LIKE '%' || ? || '%' "
+                                   "ORDER BY title COLLATE NOCASE, Id;"),
+                    {a.title});
+         }},
+        {request::select_list_rows_of_title, false,
+         [](db &d, const args &a) { d.exec(keyed_list_columns + QStringLiteral(" WHERE title IS ?;"), {a.title}); }},
+        {request::select_list_row_with_id, false,
+         [](db &d, const args &a) {
+             d.exec(keyed_list_columns + QStringLiteral(" WHERE Id = ?;"), {a.id.toLongLong()});
+         }},
     };
     for (const request_entry &entry : table) {
         if (entry.code == code)

@@ -1,9 +1,16 @@
 #include "display_menu.h"
 
 #include "app/constants.h"
+#include "store/list_reading.h"
 #include "store/sql_functions.h"
 #include "ui/main_window.h"
 #include "ui/title_model.h"
+
+#include <QItemSelectionModel>
+#include <QTableView>
+
+#include <algorithm>
+#include <map>
 
 namespace {
 
@@ -12,22 +19,60 @@ int as_number(const QString &text)
     return text.toInt(); // a text that is not a number counts as 0
 }
 
-// Batches the changes of one refresh into a single reset of the view.
-class list_update
+// Orders titles as the list does: by sort key, NULL first, then by Id.
+bool sorts_before(qlonglong a_id, const QVariant &a_key, qlonglong b_id, const QVariant &b_key)
 {
-public:
-    explicit list_update(title_model *model)
-        : m_model(model)
-    {
-        m_model->begin_update();
+    if (a_key.isNull() != b_key.isNull())
+        return a_key.isNull();
+    if (!a_key.isNull()) {
+        const int order = compare_sort_keys(a_key.toString(), b_key.toString());
+        if (order != 0)
+            return order < 0;
     }
-    ~list_update() { m_model->end_update(); }
-    list_update(const list_update &) = delete;
-    list_update &operator=(const list_update &) = delete;
+    return a_id < b_id;
+}
 
-private:
-    title_model *m_model;
-};
+// A lent flag as the counting request reads it: `dvd_lent=1` holds for the
+// numbers 1 and 1.0 only, not for a text or NULL.
+bool is_one(const QVariant &value)
+{
+    if (value.isNull())
+        return false;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return value.toLongLong() == 1;
+    case QMetaType::Double:
+        return value.toDouble() == 1.0;
+    default:
+        return false;
+    }
+}
+
+// The groups each display mode shows, 0 to 4; 0 for every title.
+unsigned char mode_groups(int mode)
+{
+    switch (mode) {
+    case 1:
+        return title_group::dvd;
+    case 2:
+        return title_group::bluray;
+    case 3:
+        return title_group::combo;
+    case 4:
+        return title_group::lent;
+    default:
+        return 0; // every title, of any type
+    }
+}
+
+// Beyond this many changed titles a batch is read again whole: each patched
+// title costs a few reads of the file (about a millisecond), reading the
+// whole order about a microsecond a title.
+int most_patched_titles(int rows)
+{
+    return std::min(2000, 20 + rows / 1000);
+}
 
 } // namespace
 
@@ -38,31 +83,35 @@ display_menu::display_menu(sql_functions *database, MainWindow *main_window)
     , m_main_window(main_window)
 { }
 
+title_model::cell_reader display_menu::cell_reader()
+{
+    return [](const std::vector<qlonglong> &ids, const std::function<void(qlonglong, title_cells)> &found) {
+        return list_reading::read_rows(ids, [&found](const QSqlQuery &row) {
+            const lending_cells lending = lending_text(row.value(2).toInt(), row.value(3).toInt(), row.value(6).toInt(),
+                                                       row.value(4).toString(), row.value(5).toString());
+            found(row.value(list_column::id).toLongLong(),
+                  {row.value(0).toString(), row.value(1).toString(), lending.lent, lending.borrower});
+        });
+    };
+}
+
 void display_menu::refresh_list(int mode, bool with_statistics, int row)
 {
-    {
-        list_update update(m_main_window->list_model());
-        clear_list();
-
-        static constexpr request mode_requests[]
-            = {request::select_all_titles, request::select_dvd_titles, request::select_bluray_titles,
-               request::select_combo_titles, request::select_lent_titles};
-        if (mode != search_result_mode) {
-            if (mode >= 0 && mode < search_result_mode)
-                m_database->run_query(mode_requests[mode]);
-            m_main_window->set_filter_text(QString());
-        }
-
-        if (mode != 0) {
-            const int visible = visible_rows(mode);
-            for (int r = as_number(m_statistics->total); r >= visible; --r)
-                m_main_window->set_row_hidden(r, true);
-        }
-        // The list keeps the rows of titles deleted since it was built, and
-        // the counts above are those of the previous refresh: exactly the
-        // rows just filled show, so no blank row is left after a deletion
-        // and no filled row stays hidden after an addition.
-        show_only_rows(fill_rows());
+    forget_if_changed();
+    title_model *model = m_main_window->list_model();
+    if (mode == search_result_mode) {
+        // The search left its rows, ordered by title, in the shared query.
+        show_found(list_column::id);
+    } else {
+        // Every mode shows the titles of its groups in key order: the list of
+        // every title, with the others hidden. It is read only when it is
+        // not held already.
+        if (m_all_titles)
+            model->bring_back();
+        else
+            load_all_titles();
+        model->show_groups(mode_groups(mode));
+        m_main_window->set_filter_text(QString());
     }
     if (with_statistics)
         show_statistics();
@@ -70,46 +119,236 @@ void display_menu::refresh_list(int mode, bool with_statistics, int row)
     m_main_window->highlight_mode(mode);
 }
 
-int display_menu::visible_rows(int mode) const
+void display_menu::show_found(int id_column)
 {
-    switch (mode) {
-    case 1:
-        return as_number(m_statistics->dvd);
-    case 2:
-        return as_number(m_statistics->bluray);
-    case 3:
-        return as_number(m_statistics->combo);
-    case 4:
-        return as_number(m_statistics->lent);
-    case search_result_mode:
-        return m_query_result->count;
-    default:
-        return 0;
-    }
+    std::vector<qlonglong> ids;
+    QSqlQuery &query = m_query_result->query;
+    while (query.next())
+        ids.push_back(query.value(id_column).toLongLong());
+    // The list of every title, if held, waits aside for the list to come back.
+    m_main_window->list_model()->show_search_result(std::move(ids));
 }
 
-int display_menu::fill_rows()
+void display_menu::show_changes()
 {
+    const changed_titles changes = m_database->take_changed_titles();
+    title_model *model = m_main_window->list_model();
+    const int changed = static_cast<int>(changes.titles.size() + changes.ids.size());
+    const bool patched
+        = m_all_titles && m_counts_known && !changes.everything && changed <= most_patched_titles(model->stored_rows());
+    if (!patched)
+        m_all_titles = false;
+    if (changes.everything)
+        m_counts_known = false;
+    m_main_window->highlight_mode(0);
+    if (patched) {
+        model->bring_back();
+        model->show_groups(mode_groups(0));
+        if (!patch_titles(changes))
+            m_all_titles = false;
+    }
+    if (!m_all_titles) {
+        refresh_list(0, true, 0);
+        return;
+    }
+    m_main_window->set_filter_text(QString());
+    show_statistics();
+    // As after the list is filled again: nothing selected, no current cell.
+    m_main_window->title_table()->selectionModel()->clear();
+    m_main_window->select_row(0);
+    m_main_window->highlight_mode(0);
+}
+
+void display_menu::forget_if_changed()
+{
+    // Titles changed and the list was not told: what it holds is old.
+    const changed_titles changes = m_database->take_changed_titles();
+    if (changes.none())
+        return;
+    m_all_titles = false;
+    m_counts_known = false;
+    m_main_window->list_model()->forget_cells();
+}
+
+void display_menu::load_all_titles()
+{
+    m_database->run_query(request::select_list_order);
+    std::vector<qlonglong> ids;
+    std::vector<unsigned char> groups;
+    if (m_counts_known) {
+        ids.reserve(static_cast<size_t>(m_counts.total));
+        groups.reserve(static_cast<size_t>(m_counts.total));
+    }
+    counts read;
     QSqlQuery &query = m_query_result->query;
-    int r = 0;
-    for (; query.next(); ++r) {
-        m_main_window->set_cell(r, title_model::type_column, query.value(0).toString());
-        m_main_window->set_cell(r, title_model::title_column, query.value(1).toString());
-        const lending_cells cells = lending_text(query.value(2).toInt(), query.value(3).toInt(), query.value(6).toInt(),
-                                                 query.value(4).toString(), query.value(5).toString());
-        if (!cells.lent.isEmpty()) {
-            m_main_window->set_cell(r, title_model::lent_column, cells.lent);
-            m_main_window->set_cell(r, title_model::borrower_column, cells.borrower);
+    while (query.next()) {
+        ids.push_back(query.value(0).toLongLong());
+        groups.push_back(static_cast<unsigned char>(query.value(1).toInt()));
+        read.add(groups.back(), 1);
+    }
+    // A list that could not be read is empty, and its counts are asked for
+    // again, as the statistics line always did.
+    m_all_titles = m_query_result->succeeded && !query.lastError().isValid();
+    m_counts_known = m_all_titles;
+    if (m_all_titles)
+        m_counts = read;
+    m_main_window->list_model()->set_all_titles(std::move(ids), std::move(groups));
+}
+
+bool display_menu::read_fresh(request code, const QString &title, const QString &id,
+                              std::map<qlonglong, fresh_title> &fresh)
+{
+    m_database->run_query(code, title, QString(), QString(), id);
+    QSqlQuery &query = m_query_result->query;
+    while (query.next()) {
+        const QString type = query.value(0).toString();
+        fresh_title row;
+        if (type == kino::type_dvd)
+            row.groups |= title_group::dvd;
+        else if (type == kino::type_bluray)
+            row.groups |= title_group::bluray;
+        else if (kino::is_combo_type(type))
+            row.groups |= title_group::combo;
+        if (is_one(query.value(2)) || is_one(query.value(3)))
+            row.groups |= title_group::lent;
+        row.key = query.value(list_column::sort_title);
+        fresh[query.value(list_column::id).toLongLong()] = row;
+    }
+    return m_query_result->succeeded && !query.lastError().isValid();
+}
+
+bool display_menu::patch_titles(const changed_titles &changes)
+{
+    // The changed titles as they are now, by Id.
+    std::map<qlonglong, fresh_title> fresh;
+    for (const QString &title : changes.titles) {
+        if (!read_fresh(request::select_list_rows_of_title, title, QString(), fresh))
+            return false;
+    }
+    for (const qlonglong id : changes.ids) {
+        if (!read_fresh(request::select_list_row_with_id, QString(), QString::number(id), fresh))
+            return false;
+    }
+
+    // Every title that may have changed: the noted ones, gone or not, and
+    // the titles of the noted names.
+    std::set<qlonglong> changed(changes.ids.begin(), changes.ids.end());
+    for (const auto &entry : fresh)
+        changed.insert(entry.first);
+    title_model *model = m_main_window->list_model();
+    std::map<qlonglong, int> old_rows;
+    if (changed.size() <= 4) {
+        for (const qlonglong id : changed)
+            old_rows[id] = model->row_with_id(id);
+    } else {
+        for (const qlonglong id : changed)
+            old_rows[id] = -1;
+        for (int r = 0; r < model->titles(); ++r) {
+            const auto found = old_rows.find(model->id_at(r));
+            if (found != old_rows.end())
+                found->second = r;
         }
     }
-    return r;
+
+    std::vector<int> removed;
+    std::vector<qlonglong> inserted;
+    for (const auto &[id, old_row] : old_rows) {
+        const auto now = fresh.find(id);
+        if (old_row >= 0) {
+            m_counts.add(model->groups_at(old_row), -1);
+            if (now != fresh.end()) {
+                m_counts.add(now->second.groups, 1);
+                if (stays_in_place(old_row, id, now->second.key, changed)) {
+                    model->refresh_row(old_row, now->second.groups);
+                    continue;
+                }
+                inserted.push_back(id);
+            }
+            removed.push_back(old_row);
+        } else if (now != fresh.end()) {
+            m_counts.add(now->second.groups, 1);
+            inserted.push_back(id);
+        }
+    }
+    std::sort(removed.begin(), removed.end(), std::greater<int>());
+    for (const int row : removed)
+        model->remove_row(row);
+    for (const qlonglong id : inserted) {
+        const fresh_title &title = fresh[id];
+        const int position = insert_position(id, title.key);
+        if (position < 0)
+            return false;
+        model->insert_row(position, id, title.groups);
+    }
+    return true;
 }
 
-void display_menu::show_only_rows(int count)
+bool display_menu::stays_in_place(int row, qlonglong id, const QVariant &key, const std::set<qlonglong> &changed) const
 {
-    const int stored = m_main_window->list_model()->stored_rows();
-    for (int r = 0; r < stored; ++r)
-        m_main_window->set_row_hidden(r, r >= count);
+    const title_model *model = m_main_window->list_model();
+    std::vector<qlonglong> neighbours;
+    if (row > 0)
+        neighbours.push_back(model->id_at(row - 1));
+    if (row + 1 < model->titles())
+        neighbours.push_back(model->id_at(row + 1));
+    for (const qlonglong neighbour : neighbours) {
+        if (changed.count(neighbour) != 0)
+            return false;
+    }
+    std::map<qlonglong, QVariant> keys;
+    if (!list_reading::read_sort_keys(neighbours, [&keys](qlonglong found, const QVariant &k) { keys[found] = k; })
+        || keys.size() != neighbours.size())
+        return false;
+    if (row > 0 && !sorts_before(model->id_at(row - 1), keys[model->id_at(row - 1)], id, key))
+        return false;
+    if (row + 1 < model->titles() && !sorts_before(id, key, model->id_at(row + 1), keys[model->id_at(row + 1)]))
+        return false;
+    return true;
+}
+
+int display_menu::insert_position(qlonglong id, const QVariant &key) const
+{
+    // A search with a few probes per read of the catalogue: each read
+    // narrows the range to one of its gaps.
+    constexpr int probes = 32;
+    const title_model *model = m_main_window->list_model();
+    int low = 0;
+    int high = model->titles();
+    while (low < high) {
+        const int span = high - low;
+        const int count = std::min(span, probes);
+        std::vector<int> rows;
+        std::vector<qlonglong> ids;
+        for (int j = 0; j < count; ++j) {
+            rows.push_back(low + static_cast<int>(static_cast<qint64>(span) * j / count));
+            ids.push_back(model->id_at(rows.back()));
+        }
+        std::map<qlonglong, QVariant> keys;
+        if (!list_reading::read_sort_keys(ids, [&keys](qlonglong found, const QVariant &k) { keys[found] = k; })
+            || keys.size() != ids.size())
+            return -1; // a title of the list is gone: the list is read again
+        int next_low = low;
+        int next_high = high;
+        for (int j = 0; j < count; ++j) {
+            if (!sorts_before(ids[static_cast<size_t>(j)], keys[ids[static_cast<size_t>(j)]], id, key)) {
+                next_high = rows[static_cast<size_t>(j)];
+                break;
+            }
+            next_low = rows[static_cast<size_t>(j)] + 1;
+        }
+        low = next_low;
+        high = next_high;
+    }
+    return low;
+}
+
+void display_menu::counts::add(unsigned char groups, int sign)
+{
+    total += sign;
+    dvd += (groups & title_group::dvd) != 0 ? sign : 0;
+    bluray += (groups & title_group::bluray) != 0 ? sign : 0;
+    combo += (groups & title_group::combo) != 0 ? sign : 0;
+    lent += (groups & title_group::lent) != 0 ? sign : 0;
 }
 
 display_menu::lending_cells display_menu::lending_text(int dvd_lent, int bluray_lent, int is_combo,
@@ -128,15 +367,22 @@ display_menu::lending_cells display_menu::lending_text(int dvd_lent, int bluray_
     return {};
 }
 
-void display_menu::clear_list()
-{
-    m_main_window->list_model()->clear_rows(as_number(m_statistics->total));
-}
-
 void display_menu::show_statistics()
 {
-    m_database->run_query(request::count_all_titles);
-    m_database->run_query(request::count_by_category);
+    if (m_counts_known) {
+        m_statistics->total = QString::number(m_counts.total);
+        m_statistics->dvd = QString::number(m_counts.dvd);
+        m_statistics->bluray = QString::number(m_counts.bluray);
+        m_statistics->combo = QString::number(m_counts.combo);
+        m_statistics->lent = QString::number(m_counts.lent);
+    } else {
+        m_database->run_query(request::count_all_titles);
+        const bool total_read = m_query_result->succeeded;
+        m_database->run_query(request::count_by_category);
+        m_counts_known = total_read && m_query_result->succeeded;
+        m_counts = {as_number(m_statistics->total), as_number(m_statistics->dvd), as_number(m_statistics->bluray),
+                    as_number(m_statistics->combo), as_number(m_statistics->lent)};
+    }
     const QString separator = QStringLiteral("\t\t");
     const QString colon = QStringLiteral(" : ");
     m_main_window->set_status_text(tr("Total") + colon + m_statistics->total + separator + kino::type_dvd + colon
@@ -147,8 +393,12 @@ void display_menu::show_statistics()
 
 void display_menu::slot_display_search(const QString &filter_text)
 {
-    m_database->run_query(request::search_titles, filter_text);
-    refresh_list(search_result_mode, false, 0);
+    // The search of the search form, reading only the Ids of what it finds.
+    forget_if_changed();
+    m_database->run_query(request::select_found_order, filter_text);
+    show_found(0);
+    m_main_window->select_row(0);
+    m_main_window->highlight_mode(search_result_mode);
 }
 
 void display_menu::slot_reset_filter()

@@ -1,10 +1,20 @@
 #pragma once
 
+#include "ui/title_model.h"
+
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 
+#include <map>
+#include <set>
+#include <vector>
+
 class MainWindow;
+class QSqlQuery;
 class sql_functions;
+struct changed_titles;
+enum class request : int;
 struct query_result;
 struct statistics;
 
@@ -21,7 +31,10 @@ public:
     display_menu(sql_functions *database, MainWindow *main_window);
 
     void refresh_list(int mode, bool with_statistics, int row);
-    void clear_list();
+    // After titles changed: every title with its statistics, as
+    // refresh_list(0, true, 0) shows them. A list that holds every title
+    // already changes only the rows of the changed titles.
+    void show_changes();
     void show_statistics();
 
     // The LENT and BORROWER cells of one title from its lending columns.
@@ -37,15 +50,54 @@ public slots:
     void slot_display_search(const QString &filter_text);
     void slot_reset_filter();
 
+    // Reads the cells of titles by their Ids, for the list's view.
+    static title_model::cell_reader cell_reader();
+
 private:
-    int visible_rows(int mode) const;
-    // Fills the rows the last request delivers; returns how many.
-    int fill_rows();
-    // Shows rows 0..count-1 and hides every other row.
-    void show_only_rows(int count);
+    // The five counts of the statistics line.
+    struct counts
+    {
+        int total = 0;
+        int dvd = 0;
+        int bluray = 0;
+        int combo = 0;
+        int lent = 0;
+
+        void add(unsigned char groups, int sign);
+    };
+    // A changed title as it is now.
+    struct fresh_title
+    {
+        unsigned char groups = 0;
+        QVariant key;
+    };
+
+    // Reads every title into the list, in key order, and counts them.
+    void load_all_titles();
+    // Shows the titles the last search found, whose Ids are in this column
+    // of the shared query.
+    void show_found(int id_column);
+    // Reads the changed titles again and changes their rows only; false
+    // when they could not be read.
+    bool patch_titles(const changed_titles &changes);
+    bool read_fresh(request code, const QString &title, const QString &id, std::map<qlonglong, fresh_title> &fresh);
+    // Whether the title at this row still sorts between its neighbours,
+    // none of which changed.
+    bool stays_in_place(int row, qlonglong id, const QVariant &key, const std::set<qlonglong> &changed) const;
+    // Row where a title goes to keep the key order, read from the keys of a
+    // few rows at a time; -1 when they could not be read.
+    int insert_position(qlonglong id, const QVariant &key) const;
+    // Forgets the list and the counts kept when titles changed without the
+    // list being told.
+    void forget_if_changed();
 
     query_result *m_query_result;
     statistics *m_statistics;
     sql_functions *m_database;
     MainWindow *m_main_window;
+    // The list holds every title in key order, with its Id and key.
+    bool m_all_titles = false;
+    // The counts as the titles are now, read at start, kept by difference.
+    counts m_counts;
+    bool m_counts_known = false;
 };

@@ -19,8 +19,8 @@
 #include "ui/display_menu.h"
 #include "ui/progress_window.h"
 #include "ui/title_model.h"
-#include "ui/upgrade_progress.h"
 #include "ui/title_table_view.h"
+#include "ui/upgrade_progress.h"
 
 #include <QAction>
 #include <QApplication>
@@ -150,8 +150,8 @@ MainWindow::~MainWindow()
 
 void MainWindow::create_title_table()
 {
-    m_database->run_query(request::count_all_titles);
-    m_title_model = new title_model(m_statistics->total.toInt(), this);
+    m_title_model = new title_model(this);
+    m_title_model->set_cell_reader(display_menu::cell_reader());
     m_title_table = new title_table_view(title_model::title_column, m_central_widget);
     m_title_table->setObjectName(QStringLiteral("title_table"));
     m_title_table->setAccessibleName(tr("Titles"));
@@ -399,12 +399,12 @@ void MainWindow::open_file(const QString &path)
 
 void MainWindow::select_row(int row)
 {
-    const int view_row = m_title_model->view_row(row);
-    if (view_row < 0)
+    // A row of the list as shown; a list with fewer rows selects nothing.
+    if (row < 0 || row >= m_title_model->rowCount())
         return;
-    m_title_table->selectRow(view_row);
+    m_title_table->selectRow(row);
     // The row is selected whole; the keyboard goes on from its title.
-    m_title_table->set_current_title(view_row);
+    m_title_table->set_current_title(row);
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
@@ -430,16 +430,6 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     default:
         return false;
     }
-}
-
-void MainWindow::set_row_hidden(int row, bool hide)
-{
-    m_title_model->set_row_hidden(row, hide);
-}
-
-void MainWindow::set_cell(int row, int column, const QString &text)
-{
-    m_title_model->set_cell(row, column, text);
 }
 
 QString MainWindow::cell_text(const QModelIndex &index) const
@@ -503,7 +493,7 @@ void MainWindow::request_failed(const QString &title, const QString &text)
 
 void MainWindow::refresh_after_change(int row)
 {
-    display_all();
+    m_display->show_changes();
     if (row != 0)
         select_row(row);
 }

@@ -57,8 +57,6 @@ public:
 
     // Operations the features use to read and change the list.
     void select_row(int row);
-    void set_row_hidden(int row, bool hide);
-    void set_cell(int row, int column, const QString &text);
     QString cell_text(const QModelIndex &index) const;
     QModelIndexList selected_indexes() const;
     // The non-empty texts of the selected TITLE cells, in selection order.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QCache>
 #include <QString>
 #include <QStringList>
 
@@ -9,19 +10,35 @@
 #include <utility>
 #include <vector>
 
-// The rows of the title list as plain texts. Rows are cleared and hidden,
-// never removed; the view sees only the rows that are not hidden, in order.
-// Changes made between begin_update() and end_update() reach the view as
-// one reset, which keeps a full redisplay of a large catalogue fast.
+// The four cells of one title as the list shows them.
+using title_cells = std::array<QString, 4>;
+
+// Orders sort keys as SQLite's NOCASE collation does: by code point, with
+// only the 26 ASCII letters folded.
+int compare_sort_keys(const QString &a, const QString &b);
+
+// The title list as a window onto the catalogue. Per title it holds only
+// its Id and its groups, in the order the list shows them; the cells are
+// read a page at a time when the view asks for them, and a bounded number
+// of them is kept. A list of every title in key order hides the titles
+// outside the groups of a display mode in memory, and is patched row by row
+// after a change (insert_row, remove_row, refresh_row). A search result
+// takes its place while it is shown, the list of every title waiting aside.
 class title_model : public QAbstractTableModel
 {
 public:
     static constexpr int column_count = 4;
     enum column { type_column = 0, title_column = 1, lent_column = 2, borrower_column = 3 };
 
-    explicit title_model(int initial_rows, QObject *parent = nullptr);
+    // Reads the cells of the titles of these Ids, giving each one found to
+    // `found`; false when nothing could be read.
+    using cell_reader = std::function<bool(const std::vector<qlonglong> &ids,
+                                           const std::function<void(qlonglong id, title_cells cells)> &found)>;
+
+    explicit title_model(QObject *parent = nullptr);
 
     void set_headers(const QStringList &headers);
+    void set_cell_reader(cell_reader reader) { m_read_cells = std::move(reader); }
 
     // Says more about the loans of a row, from the cell's column and its
     // row's TITLE and TYPE texts: the tooltip and the accessible
@@ -31,18 +48,33 @@ public:
     using loan_describer = std::function<QString(int column, const QString &title, const QString &type)>;
     void set_loan_describer(loan_describer describer) { m_describe_loans = std::move(describer); }
 
-    void begin_update();
-    void end_update();
+    // Every title, in key order, with its groups; none hidden. A search
+    // result shown or set aside goes.
+    void set_all_titles(std::vector<qlonglong> ids, std::vector<unsigned char> groups);
+    // Hides the titles outside the groups; with no group, shows every title.
+    void show_groups(unsigned char groups);
+    // Shows these titles, in this order, in place of the list of every
+    // title, which waits aside.
+    void show_search_result(std::vector<qlonglong> ids);
+    // Shows again the list of every title set aside, if any.
+    void bring_back();
+    // Forgets every cell read, for a catalogue changed in unknown ways.
+    void forget_cells();
 
-    void set_cell(int row, int column, const QString &text);
-    void set_row_hidden(int row, bool hide);
-    // The same as set_cell with an empty text on every cell of rows
-    // 0..count-1 and showing them, in one pass.
-    void clear_rows(int count);
+    // Patching the list of every title in key order, every title shown;
+    // rows are rows of that list.
+    int titles() const { return static_cast<int>(m_ids.size()); }
+    qlonglong id_at(int row) const { return m_ids[static_cast<size_t>(row)]; }
+    unsigned char groups_at(int row) const { return m_groups[static_cast<size_t>(row)]; }
+    // Row of the title with this Id, or -1.
+    int row_with_id(qlonglong id) const;
+    void insert_row(int row, qlonglong id, unsigned char groups);
+    void remove_row(int row);
+    // A title whose cells changed and whose place did not.
+    void refresh_row(int row, unsigned char groups);
 
-    int stored_rows() const { return static_cast<int>(m_rows.size()); }
-    // Model row of the view for a stored row, or -1 when it is hidden.
-    int view_row(int stored_row) const;
+    // Titles the list holds, shown or not, the ones aside included.
+    int stored_rows() const { return static_cast<int>(m_has_aside ? m_aside_ids.size() : m_ids.size()); }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -50,19 +82,26 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    struct row
-    {
-        std::array<QString, column_count> cells;
-        bool hidden = false;
-    };
+    static constexpr int page_rows = 128;
+    static constexpr int kept_cells = 64 * page_rows;
 
-    void grow_to(int row_index);
-    void rebuild_visible();
+    qlonglong view_id(int view_row) const;
+    // The cells of a shown row: from those kept, else read with its page.
+    const title_cells *cells_of(int view_row) const;
+    void rebuild_visible(unsigned char groups);
 
-    std::vector<row> m_rows;
-    std::vector<int> m_visible; // stored row of each view row
-    std::vector<int> m_view_of; // view row of each stored row, -1 when hidden
+    std::vector<qlonglong> m_ids;
+    std::vector<unsigned char> m_groups; // empty for a search result
+    bool m_has_aside = false;
+    std::vector<qlonglong> m_aside_ids;
+    std::vector<unsigned char> m_aside_groups;
+    // With a display mode, the row of m_ids of each view row; with every
+    // title shown it stays empty.
+    bool m_filtered = false;
+    std::vector<int> m_visible;
+
     QStringList m_headers;
-    int m_update_depth = 0;
+    cell_reader m_read_cells;
+    mutable QCache<qlonglong, title_cells> m_cells {kept_cells};
     loan_describer m_describe_loans;
 };

@@ -19,6 +19,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -101,7 +102,7 @@ public:
             m_folder.write_settings(settings);
         write_catalogue(titles, borrowers, with_borrowers_table || !borrowers.isEmpty());
         m_window = std::make_unique<MainWindow>(language, kino::app_version);
-        QObject::connect(m_window->list_model(), &QAbstractItemModel::modelReset, [this] { ++m_refreshes; });
+        m_refreshes = std::make_unique<redisplay_counter>(m_window->list_model());
     }
 
     ~lending_scene() { m_window.reset(); }
@@ -116,7 +117,7 @@ public:
 
     MainWindow &window() { return *m_window; }
     const test_folder &folder() const { return m_folder; }
-    int refreshes() const { return m_refreshes; }
+    int refreshes() const { return m_refreshes->count(); }
 
     stored_loan loan(const QString &title) const
     {
@@ -191,7 +192,7 @@ private:
 
     test_folder m_folder;
     std::unique_ptr<MainWindow> m_window;
-    int m_refreshes = 0;
+    std::unique_ptr<redisplay_counter> m_refreshes;
 };
 
 // A visible form (not a message or input box) with this window title that

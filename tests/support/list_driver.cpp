@@ -109,3 +109,20 @@ void select_in_list(QListView *view, const QList<int> &rows)
     for (int r : rows)
         view->selectionModel()->select(view->model()->index(r, 0), QItemSelectionModel::Select);
 }
+
+redisplay_counter::redisplay_counter(const QAbstractItemModel *model)
+{
+    connect(model, &QAbstractItemModel::modelReset, this, &redisplay_counter::count_burst);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &redisplay_counter::count_burst);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &redisplay_counter::count_burst);
+    connect(model, &QAbstractItemModel::dataChanged, this, &redisplay_counter::count_burst);
+}
+
+void redisplay_counter::count_burst()
+{
+    if (m_in_burst)
+        return;
+    ++m_count;
+    m_in_burst = true;
+    QTimer::singleShot(0, this, [this] { m_in_burst = false; });
+}

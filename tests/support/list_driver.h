@@ -5,7 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <QObject>
+
 class MainWindow;
+class QAbstractItemModel;
 class QListView;
 
 // Hands on the main window's title list and on the result lists of the
@@ -39,3 +42,19 @@ QStringList texts_of(const QListView *view);
 
 // Adds rows of a result list to its selection by number, in this order.
 void select_in_list(QListView *view, const QList<int> &rows);
+
+// Counts the redisplays of a list: one redisplay is one burst of changes of
+// its model before the events run again, whether the list was read whole
+// (a reset) or patched row by row.
+class redisplay_counter : public QObject
+{
+public:
+    explicit redisplay_counter(const QAbstractItemModel *model);
+    int count() const { return m_count; }
+
+private:
+    void count_burst();
+
+    int m_count = 0;
+    bool m_in_burst = false;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <vector>
+
+class QSqlQuery;
+
+// The groups of the statistics line and the display modes a title counts
+// in, as request::select_list_order gives them.
+namespace title_group {
+enum : unsigned char { dvd = 1, bluray = 2, combo = 4, lent = 8 };
+}
+
+// Reads of the title list on the connection as it stands, while the view
+// paints: they neither re-open the connection nor touch the shared query,
+// whose rows a caller may be stepping through meanwhile. Nothing is read
+// while the connection is closed (a file that could not be opened).
+namespace list_reading {
+
+// The rows of these Ids in the columns of the list requests (list_column),
+// in no particular order; a row gone is left out.
+bool read_rows(const std::vector<qlonglong> &ids, const std::function<void(const QSqlQuery &row)> &each);
+
+// The stored sort keys of these Ids (NULL for a row without one).
+bool read_sort_keys(const std::vector<qlonglong> &ids,
+                    const std::function<void(qlonglong id, const QVariant &key)> &each);
+
+} // namespace list_reading

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// What changed in the titles since the list last asked: the titles and rows
+// the program's own requests touched, or everything when the file changed
+// in another way (another program, a restore, a new table).
+struct changed_titles
+{
+    bool everything = false;
+    QStringList titles; // every row of these titles, as they are now
+    QList<qlonglong> ids; // these rows, as they are now or gone
+
+    bool none() const { return !everything && titles.isEmpty() && ids.isEmpty(); }
+};
+
+// Keeps the changes of the program's own requests, and tells a database
+// file written by anything else from one written by them: the file's size
+// and times are taken after each request and compared before the next.
+class title_changes
+{
+public:
+    void note_title(const QString &title);
+    void note_id(qlonglong id);
+    void note_everything() { m_changes.everything = true; }
+
+    // Before a request: a file that is not as the last request left it
+    // changed under the program.
+    void look_at_file(const QString &path);
+    // After a request: the file as the program left it.
+    void remember_file(const QString &path);
+
+    // The changes so far, looking at the file first; the log starts again.
+    changed_titles take(const QString &path);
+
+private:
+    struct file_identity
+    {
+        bool exists = false;
+        qint64 size = -1;
+        QDateTime modified;
+        QDateTime changed;
+        qint64 journal_size = -1; // a write-ahead log holds changes before the file does
+        QDateTime journal_modified;
+
+        bool operator==(const file_identity &other) const;
+        bool operator!=(const file_identity &other) const { return !(*this == other); }
+    };
+    static file_identity identity_of(const QString &path);
+
+    changed_titles m_changes;
+    file_identity m_known;
+    bool m_known_set = false;
+};

@@ -1,0 +1,443 @@
+// A change of titles patches the list: what it shows afterwards is what a
+// list read whole from the file shows.
+
+#include "app/constants.h"
+#include "list_driver.h"
+#include "store/sql_functions.h"
+#include "test_folder.h"
+#include "ui/main_window.h"
+#include "ui/title_model.h"
+
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Everything the user sees of the list.
+struct list_state
+{
+    QStringList rows; // the four cells of each row shown, joined
+    QString statistics;
+    QString filter;
+    QList<bool> checked_modes;
+    QList<int> selected_rows;
+    QModelIndex current;
+
+    bool operator==(const list_state &other) const
+    {
+        return rows == other.rows && statistics == other.statistics && filter == other.filter
+            && checked_modes == other.checked_modes && selected_rows == other.selected_rows
+            && current.row() == other.current.row() && current.column() == other.current.column();
+    }
+};
+
+char *describe(const list_state &state)
+{
+    QStringList lines = state.rows;
+    lines << QStringLiteral("statistics: ") + state.statistics << QStringLiteral("filter: ") + state.filter;
+    QStringList selected;
+    for (int row : state.selected_rows)
+        selected << QString::number(row);
+    lines << QStringLiteral("selected: ") + selected.join(QLatin1Char(','))
+          << QStringLiteral("current: %1,%2").arg(state.current.row()).arg(state.current.column());
+    return qstrdup(lines.join(QLatin1Char('\n')).toUtf8().constData());
+}
+
+list_state state_of(MainWindow &window)
+{
+    list_state state;
+    const title_model *model = window.list_model();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < title_model::column_count; ++c)
+            cells << model->index(r, c).data().toString();
+        state.rows << cells.join(QLatin1Char('|'));
+    }
+    state.statistics = window.findChild<QLabel *>(QStringLiteral("statistics_label"))->text();
+    state.filter = window.findChild<QLineEdit *>(QStringLiteral("filter_line"))->text();
+    for (const char *name : {"action_all", "action_dvd", "action_bluray", "action_combo", "action_lent_titles"})
+        state.checked_modes << window.findChild<QAction *>(QLatin1String(name))->isChecked();
+    const QModelIndexList selected = window.title_table()->selectionModel()->selectedRows();
+    for (const QModelIndex &index : selected)
+        state.selected_rows << index.row();
+    std::sort(state.selected_rows.begin(), state.selected_rows.end());
+    state.current = window.title_table()->currentIndex();
+    return state;
+}
+
+struct title
+{
+    const char *name;
+    QString type;
+};
+
+// Titles of equal keys ("Alien" and "alien", the two "Heat"), a key that
+// differs from its title ("Été" sorts as ETE), characters beyond U+FFFF and
+// above U+E000, and one title whose key was never written (NULL), as a
+// converted old file holds them.
+const QList<title> catalogue {
+    {"Alien", kino::type_dvd},      {"alien", kino::type_bluray},        {"Brazil", kino::type_combo},
+    {"Été", kino::type_dvd},        {"Heat", kino::type_combo_digital},  {"Heat", kino::type_dvd},
+    {"Zodiac", kino::type_bluray},  {"Star \U0001F31F", kino::type_dvd}, {"Star \uFB01", kino::type_combo},
+    {"Old one", kino::type_bluray},
+};
+
+using change = std::function<void(sql_functions &)>;
+
+void run(sql_functions &database, request code, const QString &title, const QString &type = QString(),
+         const QString &borrower = QString(), const QString &id = QString())
+{
+    database.run_query(code, title, type, borrower, id);
+}
+
+QString id_of(sql_functions &database, const QString &title)
+{
+    database.run_query(request::select_title_with_id, title);
+    QSqlQuery &query = database.get_query_result()->query;
+    return query.next() ? query.value(0).toString() : QString();
+}
+
+} // namespace
+
+namespace QTest {
+template<> char *toString(const list_state &state)
+{
+    return describe(state);
+}
+} // namespace QTest
+
+class tst_list_patch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void change_shows_as_full_reading_data();
+    void change_shows_as_full_reading();
+    void change_in_large_list_data();
+    void change_in_large_list();
+    void nocase_order_data();
+    void nocase_order();
+
+private:
+    void make_catalogue();
+    // Titles enough for many pages of the list and more than it keeps.
+    void make_large_catalogue(int titles);
+    void open_window();
+    void show_view(const QString &view);
+
+    std::unique_ptr<test_folder> m_folder;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+void tst_list_patch::init()
+{
+    m_folder = std::make_unique<test_folder>();
+}
+
+void tst_list_patch::cleanup()
+{
+    m_window.reset();
+    m_folder.reset();
+}
+
+void tst_list_patch::make_catalogue()
+{
+    sql_functions database(nullptr, m_folder->database_path());
+    database.run_query(request::recreate_films_table);
+    for (const title &t : catalogue)
+        database.run_query(request::insert_title, QString::fromUtf8(t.name), t.type);
+    database.run_query(request::lend_title, QStringLiteral("Brazil"), kino::type_combo, QStringLiteral("Paul"));
+    database.run_query(request::lend_title, QStringLiteral("Zodiac"), kino::type_bluray, QStringLiteral("Anne"));
+    database.run_query(request::execute_sql, QString(), QString(), QString(), QString(),
+                       QStringLiteral("UPDATE films SET sort_title = NULL WHERE title = 'Old one';"));
+}
+
+void tst_list_patch::make_large_catalogue(int titles)
+{
+    {
+        sql_functions database(nullptr, m_folder->database_path());
+        database.run_query(request::recreate_films_table);
+    }
+    QSqlDatabase filler = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("filler"));
+    filler.setDatabaseName(m_folder->database_path());
+    QVERIFY(filler.open());
+    QVERIFY(filler.transaction());
+    {
+        QSqlQuery insert(filler);
+        QVERIFY(insert.prepare(QStringLiteral("INSERT INTO films (type,title,dvd_lent,bluray_lent,dvd_lent_to,"
+                                              "bluray_lent_to,is_combo,sort_title) VALUES (?,?,?,?,?,?,?,?);")));
+        const QString types[] = {kino::type_dvd, kino::type_bluray, kino::type_combo, kino::type_combo_digital};
+        for (int i = 0; i < titles; ++i) {
+            // Numbers in a scattered order, and every seventh title twice.
+            const QString title = QStringLiteral("Title %1").arg((i * 7919) % titles);
+            const QString type = types[i % 4];
+            const bool lent = i % 5 == 0;
+            insert.addBindValue(type);
+            insert.addBindValue(title);
+            insert.addBindValue(lent ? QVariant(1) : QVariant(QString()));
+            insert.addBindValue(QString());
+            insert.addBindValue(lent ? QVariant(QStringLiteral("Anne")) : QVariant());
+            insert.addBindValue(QVariant());
+            insert.addBindValue(kino::is_combo_type(type) ? 1 : 0);
+            insert.addBindValue(title.toUpper());
+            QVERIFY(insert.exec());
+            if (i % 7 == 0) {
+                insert.addBindValue(kino::type_dvd);
+                insert.addBindValue(title);
+                insert.addBindValue(QString());
+                insert.addBindValue(QString());
+                insert.addBindValue(QVariant());
+                insert.addBindValue(QVariant());
+                insert.addBindValue(0);
+                insert.addBindValue(title.toUpper());
+                QVERIFY(insert.exec());
+            }
+        }
+    }
+    QVERIFY(filler.commit());
+    filler.close();
+    filler = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("filler"));
+}
+
+void tst_list_patch::open_window()
+{
+    m_window = std::make_unique<MainWindow>(kino::lang_en, kino::app_version);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void tst_list_patch::show_view(const QString &view)
+{
+    const QString filter_mark = QStringLiteral("filter:");
+    if (view.startsWith(filter_mark)) {
+        auto *line = m_window->findChild<QLineEdit *>(QStringLiteral("filter_line"));
+        line->clear();
+        QTest::keyClicks(line, view.mid(filter_mark.size()));
+    } else {
+        trigger_action(*m_window, view.toLatin1().constData());
+    }
+}
+
+void tst_list_patch::change_shows_as_full_reading_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<change>("make_change");
+
+    const QList<QPair<const char *, change>> changes {
+        {"add a title", [](sql_functions &db) { run(db, request::insert_title, "Blade Runner", kino::type_bluray); }},
+        {"add a title of an equal key", [](sql_functions &db) { run(db, request::insert_title, "ALIEN", "DVD"); }},
+        {"add a title again", [](sql_functions &db) { run(db, request::insert_title, "Zodiac", kino::type_combo); }},
+        {"add a first and a last title",
+         [](sql_functions &db) {
+             run(db, request::insert_title, "\U0001F600", kino::type_dvd);
+             run(db, request::insert_title, " first", kino::type_dvd);
+         }},
+        {"delete a title", [](sql_functions &db) { run(db, request::delete_title, "Brazil"); }},
+        {"delete a title held twice", [](sql_functions &db) { run(db, request::delete_title, "Heat"); }},
+        {"delete the untitled key", [](sql_functions &db) { run(db, request::delete_title, "Old one"); }},
+        {"rename a title",
+         [](sql_functions &db) {
+             run(db, request::update_title, "Aardvark", kino::type_dvd, QString(), id_of(db, "Zodiac"));
+         }},
+        {"change a type in place",
+         [](sql_functions &db) {
+             run(db, request::update_title, "Alien", kino::type_combo, QString(), id_of(db, "Alien"));
+         }},
+        {"key written for an old row",
+         [](sql_functions &db) {
+             run(db, request::update_title, "Old one", kino::type_bluray, QString(), id_of(db, "Old one"));
+         }},
+        {"lend a title", [](sql_functions &db) { run(db, request::lend_title, "Été", kino::type_dvd, "Chloé"); }},
+        {"lend both discs to two",
+         [](sql_functions &db) {
+             run(db, request::lend_title, "Heat", kino::type_dvd, "Paul");
+             run(db, request::lend_title, "Heat", kino::type_bluray, "Anne");
+         }},
+        {"return a title", [](sql_functions &db) { run(db, request::return_title, "Brazil", kino::type_combo); }},
+        {"another program's change",
+         [](sql_functions &db) {
+             QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+             other.setDatabaseName(QSqlDatabase::database().databaseName());
+             QVERIFY(other.open());
+             QSqlQuery(other).exec(QStringLiteral("UPDATE films SET title = 'Heist', sort_title = 'HEIST' "
+                                                  "WHERE title = 'Zodiac';"));
+             other.close();
+             other = QSqlDatabase();
+             QSqlDatabase::removeDatabase(QStringLiteral("other"));
+             Q_UNUSED(db);
+         }},
+        {"reinitialise", [](sql_functions &db) { db.run_query(request::recreate_films_table); }},
+    };
+    const QStringList views {"action_all", "action_dvd", "action_combo", "action_lent_titles", "filter:e"};
+    for (const auto &[name, make_change] : changes) {
+        for (const QString &view : views)
+            QTest::addRow("%s, %s", name, qPrintable(view)) << view << make_change;
+    }
+}
+
+void tst_list_patch::change_shows_as_full_reading()
+{
+    QFETCH(QString, view);
+    QFETCH(change, make_change);
+
+    make_catalogue();
+    open_window();
+    show_view(view);
+    // The features pass the list row that was selected.
+    constexpr int selected_row = 2;
+    select_cells(*m_window, {{selected_row, title_model::title_column}});
+
+    QSignalSpy resets(m_window->list_model(), &QAbstractItemModel::modelReset);
+    make_change(*m_window->database());
+    m_window->refresh_after_change(selected_row);
+    const list_state patched = state_of(*m_window);
+    const bool reset = !resets.isEmpty();
+    m_window.reset();
+
+    // A list read whole: the program started again, then the same row.
+    open_window();
+    m_window->select_row(selected_row);
+    QCOMPARE(patched, state_of(*m_window));
+
+    // A list of every title that the program changed itself changes its rows
+    // only, in place.
+    const bool own_title_change = !QByteArray(QTest::currentDataTag()).startsWith("another")
+        && !QByteArray(QTest::currentDataTag()).startsWith("reinitialise");
+    if (view == QStringLiteral("action_all") && own_title_change)
+        QVERIFY(!reset);
+}
+
+void tst_list_patch::change_in_large_list_data()
+{
+    QTest::addColumn<change>("make_change");
+
+    QTest::newRow("add a first title") << change(
+        [](sql_functions &db) { run(db, request::insert_title, "A first one", kino::type_dvd); });
+    QTest::newRow("add a title among many")
+        << change([](sql_functions &db) { run(db, request::insert_title, "Title 4711b", kino::type_combo); });
+    QTest::newRow("add a title of a key held twice")
+        << change([](sql_functions &db) { run(db, request::insert_title, "Title 7", kino::type_bluray); });
+    QTest::newRow("add a last title") << change(
+        [](sql_functions &db) { run(db, request::insert_title, "Zz last", kino::type_bluray); });
+    QTest::newRow("move a title far") << change([](sql_functions &db) {
+        run(db, request::update_title, "Title 99999", kino::type_dvd, QString(), id_of(db, "Title 12"));
+    });
+    QTest::newRow("lend a title in place")
+        << change([](sql_functions &db) { run(db, request::lend_title, "Title 5000", kino::type_dvd, "Paul"); });
+    QTest::newRow("delete a title held twice")
+        << change([](sql_functions &db) { run(db, request::delete_title, "Title 0"); });
+}
+
+// Past the rows the list keeps and the probes of one reading: the patched
+// list shows what the file holds, in its order, and what a list read whole
+// shows.
+void tst_list_patch::change_in_large_list()
+{
+    QFETCH(change, make_change);
+
+    make_large_catalogue(9000);
+    open_window();
+    // Every row read once, so that some of the changed ones are kept.
+    const list_state before = state_of(*m_window);
+    QVERIFY(before.rows.size() > 9000);
+
+    QSignalSpy resets(m_window->list_model(), &QAbstractItemModel::modelReset);
+    make_change(*m_window->database());
+    m_window->refresh_after_change(0);
+    QVERIFY(resets.isEmpty());
+    const list_state patched = state_of(*m_window);
+
+    QStringList stored;
+    QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+    reader.setDatabaseName(m_folder->database_path());
+    QVERIFY(reader.open());
+    {
+        QSqlQuery query(reader);
+        QVERIFY(query.exec(QStringLiteral("SELECT title FROM films ORDER BY sort_title COLLATE NOCASE, Id;")));
+        while (query.next())
+            stored << query.value(0).toString();
+    }
+    reader.close();
+    reader = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+    QCOMPARE(listed_column(*m_window, title_model::title_column), stored);
+
+    m_window.reset();
+    open_window();
+    QCOMPARE(patched, state_of(*m_window));
+}
+
+void tst_list_patch::nocase_order_data()
+{
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("right");
+
+    QTest::newRow("letters of two cases") << "alien"
+                                          << "ALIEN";
+    QTest::newRow("ascii letters") << "Alien"
+                                   << "brazil";
+    QTest::newRow("underscore and letters") << "_"
+                                            << "a";
+    QTest::newRow("underscore and capitals") << "_"
+                                             << "A";
+    QTest::newRow("bracket and letters") << "["
+                                         << "b";
+    QTest::newRow("accented capital not folded") << "É"
+                                                 << "é";
+    QTest::newRow("accent after ascii") << "é"
+                                        << "z";
+    QTest::newRow("prefix") << "HEAT"
+                            << "heat 2";
+    QTest::newRow("empty") << ""
+                           << "a";
+    QTest::newRow("beyond U+FFFF and private use") << "\U0001F600"
+                                                   << "\uE000";
+    QTest::newRow("beyond U+FFFF and U+FFFD") << "x\U0001F600"
+                                              << "x\uFFFD";
+    QTest::newRow("two beyond U+FFFF") << "\U0001F600"
+                                       << "\U0001F31F";
+    QTest::newRow("digits") << "10"
+                            << "9";
+}
+
+void tst_list_patch::nocase_order()
+{
+    QFETCH(QString, left);
+    QFETCH(QString, right);
+
+    QSqlDatabase sqlite = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("order"));
+    sqlite.setDatabaseName(QStringLiteral(":memory:"));
+    QVERIFY(sqlite.open());
+    {
+        QSqlQuery query(sqlite);
+        QVERIFY(query.prepare(QStringLiteral("SELECT CASE WHEN ? = ? COLLATE NOCASE THEN 0 "
+                                             "WHEN ? < ? COLLATE NOCASE THEN -1 ELSE 1 END;")));
+        for (const QString &value : {left, right, left, right})
+            query.addBindValue(value);
+        QVERIFY(query.exec() && query.next());
+        const int sqlite_order = query.value(0).toInt();
+        const int order = compare_sort_keys(left, right);
+        QCOMPARE(order < 0 ? -1 : order > 0 ? 1 : 0, sqlite_order);
+        QCOMPARE(compare_sort_keys(right, left), -order);
+    }
+    sqlite.close();
+    sqlite = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("order"));
+}
+
+QTEST_MAIN(tst_list_patch)
+#include "tst_list_patch.moc"
