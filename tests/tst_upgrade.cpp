@@ -278,6 +278,8 @@ void tst_upgrade::current_layout_with_old_version_touches_nothing()
     QVERIFY(old_database::build(
         database,
         {old_database::films_current, "CREATE INDEX films_by_title ON films(title);",
+         "CREATE INDEX films_in_list_order ON films(sort_title COLLATE NOCASE,Id,type,dvd_lent,bluray_lent);",
+         "CREATE INDEX films_by_title_nocase ON films(title COLLATE NOCASE);",
          "CREATE TABLE borrowers ( names  VARCHAR(20) );", "INSERT INTO borrowers VALUES ('Anne'), ('Paul');"},
         "INSERT INTO films (type,title,is_combo,sort_title) VALUES (?,?,?,?);", {{"DVD", "Alien", 0, "ALIEN"}}));
     const QByteArray before = file_bytes(database);
