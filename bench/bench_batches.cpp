@@ -4,7 +4,8 @@
 //  - lending a gathered list of titles (and how long the progress window
 //    went without being painted),
 //  - removing titles selected in the list,
-// each in all and up to the redisplay of the whole list that ends it.
+// each in all and up to the redisplay of the whole list that ends it; and
+// what one title's change costs in the store alone, request by request.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench_batches [catalogue] [lent] [removed]
 //
@@ -14,12 +15,14 @@
 
 #include "app/app_paths.h"
 #include "app/constants.h"
+#include "store/sql_functions.h"
 #include "ui/main_window.h"
 #include "ui/title_model.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
@@ -37,6 +40,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -66,8 +70,8 @@ QList<plain_title> titles_without_questions(const QString &path, int count, int 
     return found;
 }
 
-// The floor: the same statements, prepared once, in one transaction on an
-// indexed copy of the file.
+// The floor of the removal: its DELETEs, prepared once, in one transaction
+// on an indexed copy of the file.
 double one_transaction_ms(const QString &path, const QString &statement,
                           const std::function<QVariantList(const plain_title &)> &values,
                           const QList<plain_title> &titles)
@@ -94,6 +98,146 @@ double one_transaction_ms(const QString &path, const QString &statement,
     });
     QFile::remove(copy);
     return ms;
+}
+
+// The floor of lending the gathered list: the statements the program runs
+// for it, each prepared once, on a copy of the file. First every title is
+// read (the questions); then, in one transaction, each is read again, its
+// row and open loans are read, its loan row written and its disc marked
+// lent. The loans table is made at the first loan, as the program does.
+double lend_list_floor_ms(const QString &path, const QList<plain_title> &titles)
+{
+    const QString copy = path + QStringLiteral(".copy");
+    QFile::remove(copy);
+    QFile::copy(path, copy);
+    double ms = 0;
+    bench::with_connection(copy, [&](QSqlDatabase &db) {
+        QSqlQuery(db).exec(QStringLiteral("CREATE INDEX IF NOT EXISTS films_by_title ON films(title);"));
+        const auto prepared = [&db](const QString &statement) {
+            QSqlQuery query(db);
+            query.setForwardOnly(true);
+            query.prepare(statement);
+            return query;
+        };
+        const QString read_statement = QStringLiteral("SELECT type,title,dvd_lent,bluray_lent,dvd_lent_to,"
+                                                      "bluray_lent_to,is_combo FROM films WHERE title IS ?;");
+        QElapsedTimer timer;
+        timer.start();
+        QSqlQuery read = prepared(read_statement);
+        for (const plain_title &t : titles) {
+            read.bindValue(0, t.title);
+            read.exec();
+            while (read.next())
+                read.value(0);
+        }
+        read.finish();
+
+        db.transaction();
+        QSqlQuery table_known(db);
+        table_known.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND "
+                                        "name='kinoshelf_loans';"));
+        const bool table_there = table_known.next() && table_known.value(0).toInt() == 1;
+        table_known.finish();
+        if (!table_there) {
+            QSqlQuery create(db);
+            create.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS kinoshelf_loans (film_id INTEGER, title "
+                                       "VARCHAR(100), disc VARCHAR(15), borrower VARCHAR(20), lent_on VARCHAR(19), "
+                                       "returned_on VARCHAR(19));"));
+            create.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS kinoshelf_loans_film_id ON "
+                                       "kinoshelf_loans(film_id);"));
+        }
+        read = prepared(read_statement);
+        QSqlQuery loans = prepared(QStringLiteral(
+            "SELECT f.Id,f.type,f.dvd_lent,f.bluray_lent,f.dvd_lent_to,f.bluray_lent_to,l.disc,l.borrower,"
+            "l.lent_on,f.title,l.rowid FROM films f LEFT JOIN kinoshelf_loans l ON l.film_id=f.Id AND "
+            "l.returned_on='' WHERE f.title IS ?;"));
+        QSqlQuery loan_row = prepared(QStringLiteral("INSERT INTO kinoshelf_loans (film_id,title,disc,borrower,"
+                                                     "lent_on,returned_on) VALUES (?,?,?,?,?,'');"));
+        QSqlQuery lend_dvd = prepared(QStringLiteral("UPDATE films SET dvd_lent=1,dvd_lent_to=? WHERE title IS ?;"));
+        QSqlQuery lend_bluray
+            = prepared(QStringLiteral("UPDATE films SET bluray_lent=1,bluray_lent_to=? WHERE title IS ?;"));
+        const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        for (const plain_title &t : titles) {
+            read.bindValue(0, t.title);
+            read.exec();
+            while (read.next())
+                read.value(0);
+            loans.bindValue(0, t.title);
+            loans.exec();
+            QVariantList ids;
+            while (loans.next())
+                ids << loans.value(0);
+            for (const QVariant &id : std::as_const(ids)) {
+                loan_row.bindValue(0, id);
+                loan_row.bindValue(1, t.title);
+                loan_row.bindValue(2, t.type);
+                loan_row.bindValue(3, QStringLiteral("Paul"));
+                loan_row.bindValue(4, now);
+                loan_row.exec();
+            }
+            QSqlQuery &lend = t.type == kino::type_dvd ? lend_dvd : lend_bluray;
+            lend.bindValue(0, QStringLiteral("Paul"));
+            lend.bindValue(1, t.title);
+            lend.exec();
+        }
+        read.finish();
+        loans.finish();
+        db.commit();
+        ms = timer.nsecsElapsed() / 1e6;
+    });
+    QFile::remove(copy);
+    return ms;
+}
+
+struct request_times
+{
+    double store_ms = 0; // per request
+    double bare_ms = 0; // per statement
+};
+
+// One title's change through the store alone, as the lending and return
+// forms run it: each title lent, then given back, every request a
+// transaction of its own with its loan record. Beside it the bare UPDATEs
+// of the same rows, each committed on its own, on a connection of their
+// own. Both on copies of the file.
+request_times one_change_ms(const QString &path, const QList<plain_title> &titles)
+{
+    request_times times;
+    const QString copy = path + QStringLiteral(".store");
+    QFile::remove(copy);
+    QFile::copy(path, copy);
+    {
+        sql_functions store(nullptr, copy);
+        store.run_query(request::ensure_title_index);
+        QElapsedTimer timer;
+        timer.start();
+        for (const plain_title &t : titles) {
+            store.run_query(request::lend_title, t.title, t.type, QStringLiteral("Paul"));
+            store.run_query(request::return_title, t.title, t.type);
+        }
+        times.store_ms = timer.nsecsElapsed() / 1e6 / (2 * titles.size());
+    }
+    QFile::remove(copy);
+    QFile::copy(path, copy);
+    bench::with_connection(copy, [&](QSqlDatabase &db) {
+        QSqlQuery(db).exec(QStringLiteral("CREATE INDEX IF NOT EXISTS films_by_title ON films(title);"));
+        QSqlQuery lend(db);
+        lend.prepare(QStringLiteral("UPDATE films SET dvd_lent=1,dvd_lent_to=? WHERE title IS ?;"));
+        QSqlQuery give_back(db);
+        give_back.prepare(QStringLiteral("UPDATE films SET dvd_lent=0,dvd_lent_to='' WHERE title IS ?;"));
+        QElapsedTimer timer;
+        timer.start();
+        for (const plain_title &t : titles) {
+            lend.bindValue(0, QStringLiteral("Paul"));
+            lend.bindValue(1, t.title);
+            lend.exec();
+            give_back.bindValue(0, t.title);
+            give_back.exec();
+        }
+        times.bare_ms = timer.nsecsElapsed() / 1e6 / (2 * titles.size());
+    });
+    QFile::remove(copy);
+    return times;
 }
 
 void select_titles(MainWindow &window, const QList<plain_title> &titles)
@@ -206,15 +350,15 @@ int main(int argc, char *argv[])
     std::printf("catalogue of %d titles; %lld to lend, %lld to remove\n", catalogue, qsizetype(to_lend.size()),
                 qsizetype(to_remove.size()));
 
-    const double lend_floor = one_transaction_ms(
-        path, QStringLiteral("UPDATE films SET dvd_lent=1,dvd_lent_to=? WHERE title IS ?;"),
-        [](const plain_title &t) {
-            return QVariantList {QStringLiteral("Paul"), t.title};
-        },
-        to_lend);
+    const double lend_floor = lend_list_floor_ms(path, to_lend);
     const double remove_floor = one_transaction_ms(
         path, QStringLiteral("DELETE FROM films WHERE title = ?;"),
         [](const plain_title &t) { return QVariantList {t.title}; }, to_remove);
+
+    // Before the window: the store and the window share the one connection name.
+    const request_times one_change = one_change_ms(path, to_lend.mid(0, 200));
+    report("one title's change, store alone (per request)", one_change.store_ms, "its UPDATE alone, autocommit",
+           one_change.bare_ms);
 
     auto window = std::make_unique<MainWindow>(kino::lang_en, kino::app_version);
     window->show();
@@ -230,10 +374,8 @@ int main(int argc, char *argv[])
         auto *lend_list = window->findChild<QAction *>(QStringLiteral("action_lent_list"));
         lending = time_action(*window, [&] { lend_list->trigger(); });
     }
-    report("lending the gathered list (with redisplay)", lending.whole, "per-title UPDATEs, one transaction",
-           lend_floor);
-    report("  the same up to its redisplay", lending.before_redisplay, "per-title UPDATEs, one transaction",
-           lend_floor);
+    report("lending the gathered list (with redisplay)", lending.whole, "its reads, loan rows, UPDATEs", lend_floor);
+    report("  the same up to its redisplay", lending.before_redisplay, "its reads, loan rows, UPDATEs", lend_floor);
     std::printf("%-44s %9.1f ms   (%d paintings)\n", "longest time the progress window went unpainted",
                 watch.longest_gap_ms(), watch.paintings());
 

@@ -1,6 +1,8 @@
 // Measures the conversion of an older database (1.8a and 1.5 layouts) next
-// to the sqlite3 shell copying the same rows into the current layout, and
-// how long the progress window goes without being painted.
+// to the sqlite3 shell copying the same rows into the current layout, the
+// time of each of its steps, how long the progress window goes without
+// being painted, and the longest time the conversion tells the window
+// nothing (when it cannot paint at all).
 //
 //   QT_QPA_PLATFORM=offscreen build/bench_upgrade [rows...]
 //
@@ -34,6 +36,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -125,6 +130,118 @@ struct timing
     double cpu_ms = 0; // user + system: steadier than the wall clock on a busy machine
 };
 
+// The program's progress window, with the time each step of the
+// conversion was reached.
+class timed_progress : public upgrade_observer
+{
+public:
+    explicit timed_progress(const QRect &anchor)
+        : m_window(anchor)
+        , m_cpu_start(bench::cpu_ms(RUSAGE_SELF))
+    {
+        m_clock.start();
+    }
+    void conversion_started() override
+    {
+        m_window.conversion_started();
+        heard(QStringLiteral("start"));
+    }
+    void set_maximum(int maximum) override
+    {
+        heard(QStringLiteral("maximum %1").arg(maximum));
+        m_window.set_maximum(maximum);
+    }
+    void set_label(const QString &text) override
+    {
+        heard(text);
+        m_window.set_label(text);
+    }
+    void set_value(int value) override
+    {
+        heard(QStringLiteral("value %1").arg(value));
+        m_window.set_value(value);
+    }
+    void stage_reached(upgrade_stage stage) override
+    {
+        m_steps.push_back({stage, {m_clock.nsecsElapsed() / 1e6, bench::cpu_ms(RUSAGE_SELF) - m_cpu_start}});
+        heard(QLatin1String(step_names.at(stage)));
+        m_window.stage_reached(stage);
+    }
+    void conversion_ended() override
+    {
+        heard(QStringLiteral("end"));
+        m_window.conversion_ended();
+    }
+
+    // The longest time the conversion told the window nothing, so that it
+    // could not paint: "412.0 ms, from <report> to <report>".
+    QString longest_silence() const
+    {
+        return QStringLiteral("%1 ms, from %2 to %3").arg(m_silence_ms, 0, 'f', 1).arg(m_silence_from, m_silence_to);
+    }
+
+    // "safety copy 20/12, titles dump 95/80, ...": the wall and processor
+    // times from the step before to each, in ms (the processor time is
+    // steadier on a busy machine, the wall time shows the waits for the disk).
+    QString steps() const
+    {
+        static const std::map<upgrade_stage, const char *> names {
+            {upgrade_stage::copy_taken, "safety copy"},
+            {upgrade_stage::films_dumped, "titles dump"},
+            {upgrade_stage::names_dumped, "names dump"},
+            {upgrade_stage::films_recreated, "old table dropped"},
+            {upgrade_stage::films_replayed, "titles replayed"},
+            {upgrade_stage::names_recreated, "names table"},
+            {upgrade_stage::committed, "commit"},
+            {upgrade_stage::converted, "dumps removed"},
+        };
+        QStringList parts;
+        timing before;
+        for (const auto &[stage, at] : m_steps) {
+            parts << QStringLiteral("%1 %2/%3")
+                         .arg(QLatin1String(step_names.at(stage)))
+                         .arg(at.wall_ms - before.wall_ms, 0, 'f', 0)
+                         .arg(at.cpu_ms - before.cpu_ms, 0, 'f', 0);
+            before = at;
+        }
+        return parts.join(QStringLiteral(", "));
+    }
+
+private:
+    inline static const std::map<upgrade_stage, const char *> step_names {
+        {upgrade_stage::copy_taken, "safety copy"},
+        {upgrade_stage::films_dumped, "titles dump"},
+        {upgrade_stage::names_dumped, "names dump"},
+        {upgrade_stage::films_recreated, "old table dropped"},
+        {upgrade_stage::films_replayed, "titles replayed"},
+        {upgrade_stage::names_recreated, "names table"},
+        {upgrade_stage::committed, "commit"},
+        {upgrade_stage::converted, "dumps removed"},
+    };
+
+    void heard(const QString &report)
+    {
+        const double now = m_clock.nsecsElapsed() / 1e6;
+        if (now - m_last_ms > m_silence_ms) {
+            m_silence_ms = now - m_last_ms;
+            m_silence_from = m_last_report;
+            m_silence_to = report;
+        }
+        m_last_ms = now;
+        m_last_report = report;
+    }
+
+    upgrade_progress m_window;
+    double m_last_ms = 0;
+    QString m_last_report;
+    double m_silence_ms = 0;
+    QString m_silence_from;
+    QString m_silence_to;
+    double m_cpu_start;
+    QElapsedTimer m_clock;
+    std::vector<std::pair<upgrade_stage, timing>> m_steps;
+};
+
 // Times of the sqlite3 shell running the script on the file.
 timing shell_run(const QString &path, const QByteArray &script)
 {
@@ -167,15 +284,19 @@ void measure(const layout &old, int rows)
     bench::paint_watch painted(QStringLiteral("Database update"));
     timing conversion;
     int result = -1;
+    QString steps;
+    QString silence;
     {
         sql_functions database(nullptr, path);
         upd_base upgrade;
-        upgrade_progress progress(QGuiApplication::primaryScreen()->availableGeometry());
+        timed_progress progress(QGuiApplication::primaryScreen()->availableGeometry());
         const double cpu_before = bench::cpu_ms(RUSAGE_SELF);
         QElapsedTimer clock;
         clock.start();
         result = upgrade.upgrade_database(&database, QString::fromLatin1(old.version), &progress);
         conversion = {clock.nsecsElapsed() / 1e6, bench::cpu_ms(RUSAGE_SELF) - cpu_before};
+        steps = progress.steps();
+        silence = progress.longest_silence();
     }
 
     const QByteArray create = current_films.toUtf8();
@@ -216,10 +337,12 @@ void measure(const layout &old, int rows)
                     what, shell.wall_ms, shell.cpu_ms, conversion.wall_ms / shell.wall_ms,
                     conversion.cpu_ms / shell.cpu_ms);
     };
+    std::printf("%-5s %7d rows    its steps (ms wall/cpu): %s\n", old.version, rows, qPrintable(steps));
     compare("sqlite3 shell, same dump lines", shell_dump);
     compare("sqlite3 shell, INSERT...SELECT", shell_select);
     std::printf("%-5s %7d rows  progress window: %d paints, longest time unpainted %.1f ms\n", old.version, rows,
                 painted.paintings(), painted.longest_gap_ms());
+    std::printf("%-5s %7d rows    longest time without a report: %s\n", old.version, rows, qPrintable(silence));
     app_paths::set_application_dir(QString());
 }
 

@@ -12,6 +12,7 @@
 #include "list_driver.h"
 #include "modal_answers.h"
 #include "sqlite_child.h"
+#include "store/database_copy.h"
 #include "store/sql_functions.h"
 #include "test_folder.h"
 #include "ui/main_window.h"
@@ -22,9 +23,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTranslator>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -127,6 +131,8 @@ class tst_database_faults : public QObject
 private slots:
     void lock_across_start();
     void file_deleted_during_run();
+    void file_replaced_during_run_data();
+    void file_replaced_during_run();
     void damaged_file_at_start_data();
     void damaged_file_at_start();
     void path_is_no_catalogue_data();
@@ -207,6 +213,72 @@ void tst_database_faults::file_deleted_during_run()
     const QStringList expected = sorted(titles + QStringList {QStringLiteral("Added after")});
     QCOMPARE(sorted(titles_in(folder.database_path())), expected);
     QCOMPARE(integrity_of(folder.file("/bdd.db.backup")), QStringLiteral("ok"));
+    QCOMPARE(sorted(titles_in(folder.file("/bdd.db.backup"))), expected);
+}
+
+void tst_database_faults::file_replaced_during_run_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("another file renamed over it") << "rename";
+    QTest::newRow("deleted, another copied in its place") << "copy";
+    QTest::newRow("rewritten by another program") << "write";
+    QTest::newRow("a snapshot copied into it") << "restore";
+}
+
+// The program keeps its connection for the run. Whatever happened to its
+// file meanwhile, the next request reads the catalogue now at the path, and
+// a change goes into that one, silently: nothing was lost.
+void tst_database_faults::file_replaced_during_run()
+{
+    QFETCH(QString, how);
+    test_folder folder;
+    const QStringList kept = prepare(folder);
+    QVERIFY(!kept.isEmpty());
+    const QString path = folder.database_path();
+    const QString other = folder.file(QStringLiteral("/other.db"));
+    const QStringList others = numbered(QStringLiteral("Other"), 30);
+    write_catalogue(other, others);
+
+    program kinoshelf(folder);
+    modal_answers answers;
+    answers.accept().accept().accept();
+    kinoshelf.open();
+    QCOMPARE(listed_column(kinoshelf.window(), title_model::title_column), kept);
+
+    if (how == QLatin1String("rename")) {
+        QCOMPARE(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+    } else if (how == QLatin1String("copy")) {
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::copy(other, path));
+    } else if (how == QLatin1String("restore")) {
+        QCOMPARE(copy_database(other, path), QString());
+    } else {
+        {
+            QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
+            writer.setDatabaseName(path);
+            QVERIFY(writer.open());
+            QSqlQuery query(writer);
+            QVERIFY(query.prepare(QStringLiteral("ATTACH ? AS other;")));
+            query.addBindValue(other);
+            QVERIFY(query.exec());
+            QVERIFY(query.exec(QStringLiteral("DELETE FROM films;")));
+            QVERIFY(query.exec(QStringLiteral("INSERT INTO films SELECT * FROM other.films;")));
+            query.finish();
+            writer.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+    }
+
+    kinoshelf.window().refresh_after_change(0);
+    QCOMPARE(listed_column(kinoshelf.window(), title_model::title_column), others);
+    kinoshelf.database().run_query(request::insert_title, QStringLiteral("Added after"), kino::type_dvd);
+    QVERIFY(kinoshelf.database().get_query_result()->succeeded);
+    kinoshelf.quit();
+
+    QCOMPARE(answers.texts(), QStringList());
+    const QStringList expected = sorted(others + QStringList {QStringLiteral("Added after")});
+    QCOMPARE(sorted(titles_in(path)), expected);
+    QCOMPARE(integrity_of(path), QStringLiteral("ok"));
     QCOMPARE(sorted(titles_in(folder.file("/bdd.db.backup"))), expected);
 }
 

@@ -8,7 +8,6 @@
 #include "ui/main_window.h"
 #include "ui/title_model.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -93,6 +92,8 @@ private slots:
     void carries_texts_unchanged_data();
     void carries_texts_unchanged();
     void current_version_touches_nothing();
+    void current_layout_with_old_version_touches_nothing_data();
+    void current_layout_with_old_version_touches_nothing();
     void unwritable_dump_changes_nothing_data();
     void unwritable_dump_changes_nothing();
     void rejected_line_is_reported_data();
@@ -254,6 +255,45 @@ void tst_upgrade::current_version_touches_nothing()
     QCOMPARE(outcome.list_titles, QStringList({"Alien"}));
     QCOMPARE(progress.shown, 0);
     QCOMPARE(file_bytes(database), before);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+             QStringList({"bdd.db", "settings.ini"}));
+}
+
+void tst_upgrade::current_layout_with_old_version_touches_nothing_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::newRow("1.5") << "1.5";
+    QTest::newRow("1.6") << "1.6";
+    QTest::newRow("1.8a") << "1.8a";
+}
+
+// The settings name an old version (a settings file brought back from an
+// older copy), but the file is in the current layout: it is not converted
+// again, and the remembered names stay.
+void tst_upgrade::current_layout_with_old_version_touches_nothing()
+{
+    QFETCH(QString, version);
+    test_folder folder;
+    const QString database = folder.database_path();
+    QVERIFY(old_database::build(
+        database,
+        {old_database::films_current, "CREATE INDEX films_by_title ON films(title);",
+         "CREATE INDEX films_in_list_order ON films(sort_title COLLATE NOCASE,Id,type,dvd_lent,bluray_lent);",
+         "CREATE INDEX films_by_title_nocase ON films(title COLLATE NOCASE);",
+         "CREATE TABLE borrowers ( names  VARCHAR(20) );", "INSERT INTO borrowers VALUES ('Anne'), ('Paul');"},
+        "INSERT INTO films (type,title,is_combo,sort_title) VALUES (?,?,?,?);", {{"DVD", "Alien", 0, "ALIEN"}}));
+    const QByteArray before = file_bytes(database);
+    write_version(folder, version);
+
+    progress_watch progress;
+    const start_outcome outcome = start_program();
+
+    QCOMPARE(outcome.boxes, QStringList());
+    QCOMPARE(outcome.list_titles, QStringList({"Alien"}));
+    QCOMPARE(progress.shown, 0);
+    QCOMPARE(file_bytes(database), before);
+    QCOMPARE(old_database::rows(database, "SELECT names FROM borrowers ORDER BY rowid;"),
+             QList<QVariantList>({{"Anne"}, {"Paul"}}));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
              QStringList({"bdd.db", "settings.ini"}));
 }
@@ -449,39 +489,63 @@ void tst_upgrade::failed_commit_changes_nothing()
 void tst_upgrade::killed_conversion_is_done_again_data()
 {
     QTest::addColumn<QString>("version");
-    // "start", a file whose appearance comes first, or one that appears and
-    // then goes (" gone")
-    QTest::addColumn<QString>("kill_when");
-    QTest::addColumn<int>("then_ms"); // how long after that
+    // The step the conversion is killed at: "start" kills the real program
+    // as soon as it runs, the others a conversion that stopped at that step
+    // after it recorded the current version in the settings, as the program
+    // does.
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("converted"); // the file's layout right after the kill
+    QTest::addColumn<QStringList>("files_there"); // beside the file right after the kill
+    const QString copy_1_7 = "bdd.db1_9.old";
+    const QString copy_1_5 = "bdd.db1_7.old";
+    const QString films_dump = "base_films_sql";
+    const QString names_dump = "base_borrower_sql";
     QTest::newRow("1.8a, starting") << "1.8a"
-                                    << "start" << 150;
+                                    << "start" << false << QStringList();
     QTest::newRow("1.8a, safety copy taken") << "1.8a"
-                                             << "/bdd.db1_9.old" << 0;
-    QTest::newRow("1.8a, dump being written") << "1.8a"
-                                              << "/base_films_sql" << 0;
+                                             << "copy_taken" << false << QStringList {copy_1_7};
+    QTest::newRow("1.8a, dump written") << "1.8a"
+                                        << "films_dumped" << false << QStringList {copy_1_7, films_dump};
     QTest::newRow("1.8a, old table dropped") << "1.8a"
-                                             << "/bdd.db-journal" << 0;
+                                             << "films_recreated" << false << QStringList {copy_1_7, films_dump};
+    QTest::newRow("1.8a, first row replayed") << "1.8a"
+                                              << "films_replayed:0" << false << QStringList {copy_1_7, films_dump};
     QTest::newRow("1.8a, rows being replayed") << "1.8a"
-                                               << "/bdd.db-journal" << 30;
-    QTest::newRow("1.8a, replay near its end") << "1.8a"
-                                               << "/bdd.db-journal" << 120;
+                                               << "films_replayed:10000" << false << QStringList {copy_1_7, films_dump};
+    QTest::newRow("1.8a, replay at its last row")
+        << "1.8a"
+        << "films_replayed:19999" << false << QStringList {copy_1_7, films_dump};
+    QTest::newRow("1.8a, replay over") << "1.8a"
+                                       << "films_replayed" << false << QStringList {copy_1_7, films_dump};
+    QTest::newRow("1.8a, committed") << "1.8a"
+                                     << "committed" << true << QStringList {copy_1_7, films_dump};
     QTest::newRow("1.8a, converted") << "1.8a"
-                                     << "/base_films_sql gone" << 0;
-    QTest::newRow("1.5, names dump being written") << "1.5"
-                                                   << "/base_borrower_sql" << 0;
-    QTest::newRow("1.5, rows being replayed") << "1.5"
-                                              << "/bdd.db-journal" << 30;
+                                     << "converted" << true << QStringList {copy_1_7};
+    QTest::newRow("1.5, films dump written") << "1.5"
+                                             << "films_dumped" << false << QStringList {copy_1_5, films_dump};
+    QTest::newRow("1.5, names dump written")
+        << "1.5"
+        << "names_dumped" << false << QStringList {copy_1_5, films_dump, names_dump};
+    QTest::newRow("1.5, rows being replayed")
+        << "1.5"
+        << "films_replayed:10000" << false << QStringList {copy_1_5, films_dump, names_dump};
+    QTest::newRow("1.5, names table made")
+        << "1.5"
+        << "names_recreated" << false << QStringList {copy_1_5, films_dump, names_dump};
+    QTest::newRow("1.5, committed") << "1.5"
+                                    << "committed" << true << QStringList {copy_1_5, films_dump, names_dump};
 }
 
-// The real program converts a 20,000-title file in a folder of its own and
-// is killed on the way. Right after, the file holds either its old layout
-// or the whole new one; the next start finishes the work: every row with
-// its Id and sort key, and the names of a 1.5 file.
+// A 20,000-title file in a folder of its own is being converted when the
+// process is killed at a given step. Right after, the file holds either its
+// old layout or the whole new one; the next start of the program finishes
+// the work: every row with its Id and sort key, and the names of a 1.5 file.
 void tst_upgrade::killed_conversion_is_done_again()
 {
     QFETCH(QString, version);
-    QFETCH(QString, kill_when);
-    QFETCH(int, then_ms);
+    QFETCH(QString, step);
+    QFETCH(bool, converted);
+    QFETCH(QStringList, files_there);
     constexpr int titles = 20000;
     test_folder folder;
     const QString database = folder.database_path();
@@ -517,45 +581,52 @@ void tst_upgrade::killed_conversion_is_done_again()
         QVERIFY(old_database::build(database, {old_database::films_1_7}, films_insert_1_7, rows));
     }
     write_version(folder, version);
-    const QString program = folder.file("/kinoshelf");
-    QVERIFY(QFile::copy(KINO_BINARY_DIR "/kinoshelf", program));
 
     QProcess child;
-    child.setProgram(program);
-    child.setStandardOutputFile(QProcess::nullDevice());
     child.setStandardErrorFile(QProcess::nullDevice());
-    child.start();
-    QVERIFY(child.waitForStarted());
-    if (kill_when != "start") {
-        const bool until_gone = kill_when.endsWith(" gone");
-        const QString watched = folder.file(kill_when.section(' ', 0, 0));
-        QDeadlineTimer deadline(60000);
-        while (!QFile::exists(watched) && !deadline.hasExpired())
-            QThread::usleep(200);
-        while (until_gone && QFile::exists(watched) && !deadline.hasExpired())
-            QThread::usleep(200);
-        QVERIFY2(!deadline.hasExpired(), qPrintable(kill_when + " never came"));
+    if (step == "start") {
+        // The program itself, killed before it could get far.
+        const QString program = folder.file("/kinoshelf");
+        QVERIFY(QFile::copy(KINO_BINARY_DIR "/kinoshelf", program));
+        child.setStandardOutputFile(QProcess::nullDevice());
+        child.start(program, {});
+        QVERIFY(child.waitForStarted());
+        QThread::msleep(150);
+    } else {
+        // The child says the step's name once it stands there, and waits.
+        child.start(KINO_BINARY_DIR "/upgrade_child", {folder.path(), step});
+        QVERIFY(child.waitForStarted());
+        QByteArray said;
+        while (!said.endsWith('\n') && child.waitForReadyRead(60000))
+            said += child.readAllStandardOutput();
+        QCOMPARE(said, step.toUtf8() + '\n');
+        const QStringList there = QDir(folder.path()).entryList(QDir::Files);
+        for (const QString &file : files_there)
+            QVERIFY2(there.contains(file), qPrintable(file + " is missing: " + there.join(' ')));
+        if (!files_there.contains("base_films_sql"))
+            QVERIFY(!there.contains("base_films_sql"));
     }
-    QThread::msleep(then_ms);
     child.kill();
     QVERIFY(child.waitForFinished());
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 
     // All or nothing: the old layout, or the new one with every row.
     const QStringList tables = old_database::tables(database);
-    const bool converted = old_database::rows(database,
-                                              "SELECT COUNT(*) FROM pragma_table_info('films') "
-                                              "WHERE name = 'sort_title';")
+    const bool has_sort_key = old_database::rows(database,
+                                                 "SELECT COUNT(*) FROM pragma_table_info('films') "
+                                                 "WHERE name = 'sort_title';")
         == QList<QVariantList>({{1}});
+    if (step != "start")
+        QCOMPARE(has_sort_key, converted);
     QCOMPARE(old_database::rows(database, "SELECT COUNT(*) FROM films;"), QList<QVariantList>({{titles}}));
-    if (converted) {
-        QCOMPARE(old_database::rows(database, "SELECT COUNT(*) FROM films WHERE sort_title IS NULL;"),
-                 QList<QVariantList>({{0}}));
+    if (has_sort_key) {
+        QCOMPARE(old_database::films_literals(database), expected);
         QCOMPARE(tables, QStringList({"borrowers", "films"}).mid(with_names ? 0 : 1));
     } else if (with_names) {
         QVERIFY(tables.contains("emprunteurs"));
         QCOMPARE(old_database::rows(database, "SELECT COUNT(*) FROM emprunteurs;"), QList<QVariantList>({{3}}));
     }
+    QCOMPARE(old_database::rows(database, "PRAGMA integrity_check;"), QList<QVariantList>({{"ok"}}));
 
     const start_outcome outcome = start_program();
 

@@ -27,4 +27,17 @@ QString films_line(const QVariantList &old_row);
 // The INSERT of one remembered borrower name.
 QString names_line(const QString &name);
 
+// A line in the form the two functions above write, taken apart again: the
+// same INSERT with a placeholder for each value, and the values it gives,
+// in order (an integer, a text, or null). Run with the values bound, the
+// statement stores what the line stores. False for any other line, and for
+// a text that holds a NUL character, which SQLite does not read past in a
+// statement: such a line can only be run as it is written.
+struct split_line
+{
+    QString statement;
+    QVariantList values;
+};
+bool split(const QString &line, split_line &parts);
+
 } // namespace dump_lines

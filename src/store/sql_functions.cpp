@@ -59,9 +59,11 @@ sql_functions::sql_functions(store_reports *reports, const QString &database_pat
         // where there is none.
         database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         m_refused = !open_read_only(database_path);
-        return;
+    } else {
+        m_refused = !m_guard.open_at_start(database_path);
     }
-    m_refused = !m_guard.open_at_start(database_path);
+    if (!m_refused && connection().isOpen())
+        m_opened = file_identity::of(database_path);
 }
 
 bool sql_functions::open_read_only(const QString &path)
@@ -198,7 +200,7 @@ void sql_functions::run_request(request code, const QString &title, const QStrin
     // A transaction of the upgrade keeps the connection it began on too.
     const bool tooltip_read = code == request::select_title_loans || code == request::select_title_history
         || code == request::select_borrower_loans;
-    if (!m_batch.active() && !m_in_transaction && !reopen_connection(!tooltip_read))
+    if (!m_batch.active() && !m_in_transaction && !ensure_connection(!tooltip_read))
         return;
     // In a batch each statement brings its own prepared query.
     if (!m_batch.active()) {
@@ -223,9 +225,12 @@ QSqlError sql_functions::begin_transaction()
     m_result->query.clear();
     if (m_refused)
         return QSqlError(tr("No database is in use."), QString(), QSqlError::ConnectionError);
+    if (!ensure_connection(false)) {
+        const QSqlError error = connection().lastError();
+        return error.isValid() ? error : QSqlError(tr("No database is in use."), QString(), QSqlError::ConnectionError);
+    }
     QSqlDatabase database = connection();
-    database.close();
-    if (!database.open() || !database.transaction())
+    if (!database.transaction())
         return database.lastError();
     m_in_transaction = true;
     return QSqlError();
@@ -271,21 +276,34 @@ QString sql_functions::layout_problem() const
     return QString();
 }
 
-bool sql_functions::reopen_connection(bool report)
+bool sql_functions::ensure_connection(bool report)
 {
-    // Re-opened for every request, so a file replaced on disk is picked up.
+    // A look at the path costs a system call; closing and opening the
+    // connection for every request cost its schema and page cache.
+    const QSqlDatabase database = connection();
+    if (database.isOpen() && m_opened.exists && file_identity::of(database.databaseName()) == m_opened)
+        return true;
+    return open_connection(report);
+}
+
+bool sql_functions::open_connection(bool report)
+{
     QSqlDatabase database = connection();
     database.close();
+    m_opened = file_identity();
     // A lookup that says nothing (a tooltip) leaves a vanished file to the
     // next request, which restores it with its warnings.
     if (!report && !QFileInfo::exists(database.databaseName()))
         return false;
     if (!restore_vanished_file())
         return false;
-    if (database.open() || !report)
-        return database.isOpen();
-    warn(tr("Opening database failed"),
-         tr("An error has occured when try to open database.\nReturn error is :\n") + database.lastError().text());
+    if (database.open()) {
+        m_opened = file_identity::of(database.databaseName());
+        return true;
+    }
+    if (report)
+        warn(tr("Opening database failed"),
+             tr("An error has occured when try to open database.\nReturn error is :\n") + database.lastError().text());
     return false;
 }
 
@@ -316,7 +334,7 @@ bool sql_functions::restore_vanished_file()
 
 void sql_functions::begin_batch()
 {
-    if (m_batch.active() || !reopen_connection())
+    if (m_batch.active() || !ensure_connection())
         return;
     const QSqlError error = m_batch.begin(connection());
     if (error.isValid()) {

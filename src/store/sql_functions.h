@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/database_file_guard.h"
+#include "store/file_identity.h"
 #include "store/statement_batch.h"
 #include "store/title_changes.h"
 
@@ -141,10 +142,10 @@ public:
                    const QString &borrower = QString(), const QString &id = QString(), const QString &sql = QString());
 
     // One transaction over several requests: from begin to commit or
-    // rollback, run_query keeps the connection open instead of re-opening it
-    // for each request, so the requests in between change the file together
-    // or not at all. Each step returns the driver's error, or an invalid
-    // QSqlError when it succeeded.
+    // rollback, run_query leaves the file's identity alone instead of
+    // checking it before each request, so the requests in between change
+    // the file together or not at all. Each step returns the driver's
+    // error, or an invalid QSqlError when it succeeded.
     QSqlError begin_transaction();
     QSqlError commit_transaction();
     void rollback_transaction();
@@ -182,7 +183,12 @@ private:
     bool open_read_only(const QString &path);
     // Why the open file is not a catalogue of this version; empty when it is.
     QString layout_problem() const;
-    bool reopen_connection(bool report = true);
+    // The connection stays open for the run, on the file it was opened on.
+    // When the path no longer names that file (deleted, or another renamed
+    // or copied into its place) it is opened again, after a vanished file
+    // came back from its backup. False when there is no connection now.
+    bool ensure_connection(bool report = true);
+    bool open_connection(bool report);
     bool restore_vanished_file();
     void begin_batch();
     void end_batch(bool commit);
@@ -209,6 +215,7 @@ private:
     std::unique_ptr<loan_log> m_loans;
     store_reports *m_reports;
     database_file_guard m_guard;
+    file_identity m_opened; // the file the open connection works on
     statement_batch m_batch;
     bool m_in_transaction = false;
     bool m_vanished_said = false; // the loss of the file was said; its restore failed

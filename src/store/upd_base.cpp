@@ -7,16 +7,23 @@
 #include "store/sqlite_codes.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QStringList>
 
+#include <sqlite3.h>
+
 #include <functional>
+#include <map>
 
 namespace {
 
+// As the request that makes the titles table creates it.
+const QString title_index_statement = QStringLiteral("CREATE INDEX IF NOT EXISTS films_by_title ON films(title);");
 const QString films_dump_name = QStringLiteral("/base_films_sql");
 const QString names_dump_name = QStringLiteral("/base_borrower_sql");
 const QString copy_suffix_1_7 = QStringLiteral("1_9.old"); // taken before a 1.7 conversion
@@ -78,6 +85,17 @@ QString converted_file()
     return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).databaseName();
 }
 
+// The SQLite connection under the program's one connection, for what the
+// driver cannot do fast enough; null when the driver is not SQLite's.
+sqlite3 *connection_handle()
+{
+    const QSqlDatabase database = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
 bool connection_is_open()
 {
     return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isOpen();
@@ -128,6 +146,14 @@ old_layout layout_to_convert(sql_functions *database, const QString &version)
 {
     static const QStringList versions_1_5 {QStringLiteral("1.5"), QStringLiteral("1.5a"), QStringLiteral("1.6")};
     static const QStringList versions_1_7 {QStringLiteral("1.7"), QStringLiteral("1.8"), QStringLiteral("1.8a")};
+    const bool old_version = versions_1_5.contains(version) || versions_1_7.contains(version);
+    // A file already in the current layout is never converted again, even
+    // when the settings name an old version (a settings file brought back
+    // from an older copy): a second conversion would find no old names
+    // table and leave the remembered names empty.
+    if (old_version && connection_is_open() && has_table(database, QStringLiteral("films"))
+        && !films_lacks_sort_key(database) && !has_table(database, QStringLiteral("emprunteurs")))
+        return old_layout::none;
     if (versions_1_5.contains(version))
         return old_layout::v1_5;
     if (versions_1_7.contains(version))
@@ -175,6 +201,11 @@ public:
         if (m_observer)
             m_observer->set_value(value);
     }
+    void reached(upgrade_stage stage)
+    {
+        if (m_observer)
+            m_observer->stage_reached(stage);
+    }
 
 private:
     upgrade_observer *m_observer;
@@ -188,6 +219,70 @@ struct conversion
     int position = 0; // progress value, counted from 0 in each pass
     int lines = 0; // dump lines written
     int rejected = 0; // dump lines SQLite refused
+};
+
+// A byte copy: the file exactly as the older version left it, whole or not
+// at all. The window is painted between its chunks, when due: at a million
+// titles the file is large.
+file_write take_safety_copy(conversion &work, const QString &source, const QString &target)
+{
+    QFile input(source);
+    if (!input.open(QIODevice::ReadOnly))
+        return {file_write::outcome::source_failed, input.errorString()};
+    return write_file_atomically(target, [&](QIODevice &output) {
+        constexpr qint64 chunk_size = 1 << 20;
+        while (!input.atEnd()) {
+            const QByteArray chunk = input.read(chunk_size);
+            if (chunk.isEmpty() && input.error() != QFileDevice::NoError)
+                return input.errorString();
+            if (output.write(chunk) != chunk.size())
+                return output.errorString();
+            work.progress.set_value(0);
+        }
+        return QString();
+    });
+}
+
+// A single statement that runs long (the drop of the old table, the build
+// of the title index, at a million rows) gives the window no step to paint
+// on. While this object lives SQLite calls back every few thousand steps of
+// its program, and the bar, standing where it stands, is painted when due.
+class painted_while_running
+{
+public:
+    explicit painted_while_running(conversion &work)
+        : m_work(work)
+        , m_handle(connection_handle())
+    {
+        m_since.start();
+        if (m_handle)
+            sqlite3_progress_handler(m_handle, steps_between_calls, &called_back, this);
+    }
+    ~painted_while_running()
+    {
+        if (m_handle)
+            sqlite3_progress_handler(m_handle, 0, nullptr, nullptr);
+    }
+    painted_while_running(const painted_while_running &) = delete;
+    painted_while_running &operator=(const painted_while_running &) = delete;
+
+private:
+    static constexpr int steps_between_calls = 20000;
+    static constexpr int call_interval_ms = 40;
+
+    static int called_back(void *self)
+    {
+        auto *me = static_cast<painted_while_running *>(self);
+        if (me->m_since.elapsed() >= call_interval_ms) {
+            me->m_work.progress.set_value(qMax(0, me->m_work.position - 1));
+            me->m_since.restart();
+        }
+        return 0; // the statement goes on
+    }
+
+    conversion &m_work;
+    sqlite3 *m_handle;
+    QElapsedTimer m_since;
 };
 
 // Writes one dump line per row the last request left in the shared query,
@@ -244,6 +339,88 @@ QString write_names_dump(conversion &work, const QString &path)
                       [](const QSqlQuery &query) { return dump_lines::names_line(query.value(0).toString()); });
 }
 
+// Runs dump lines on the converted file, in the transaction in progress. A
+// line in the form the dump writes runs as its statement prepared once for
+// the whole dump, with the line's values bound: parsing a statement costs
+// SQLite more than running it, and the driver's binding more than SQLite's.
+// Any other line runs as it is written. The statements end with the runner.
+class line_runner
+{
+public:
+    explicit line_runner(sql_functions *database)
+        : m_database(database)
+        , m_handle(connection_handle())
+    { }
+    ~line_runner()
+    {
+        for (const auto &[text, statement] : m_prepared)
+            sqlite3_finalize(statement);
+    }
+    line_runner(const line_runner &) = delete;
+    line_runner &operator=(const line_runner &) = delete;
+
+    // The driver's error, or an invalid one.
+    QSqlError run(const QString &line)
+    {
+        if (!m_handle || !dump_lines::split(line, m_parts))
+            return run_statement(m_database, line);
+        sqlite3_stmt *statement = prepared(m_parts.statement);
+        if (!statement)
+            return run_statement(m_database, line);
+        for (int i = 0; i < m_parts.values.size(); ++i)
+            bind(statement, i + 1, m_parts.values.at(i));
+        const int result = sqlite3_step(statement);
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        if (result == SQLITE_DONE)
+            return QSqlError();
+        // As the driver reports it: SQLite's words and its extended code.
+        return QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(m_handle)), QSqlError::StatementError,
+                         QString::number(sqlite3_extended_errcode(m_handle)));
+    }
+
+private:
+    sqlite3_stmt *prepared(const QString &text)
+    {
+        // Lines of one dump share their statement.
+        if (m_last && text == m_last->first)
+            return m_last->second;
+        const auto found = m_prepared.find(text);
+        if (found != m_prepared.end()) {
+            m_last = &*found;
+            return found->second;
+        }
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare16_v2(m_handle, text.utf16(), int(text.size() * sizeof(char16_t)), &statement, nullptr)
+            != SQLITE_OK) {
+            sqlite3_finalize(statement);
+            return nullptr;
+        }
+        m_last = &*m_prepared.emplace(text, statement).first;
+        return statement;
+    }
+
+    // The value stays in m_parts until the bindings are cleared.
+    static void bind(sqlite3_stmt *statement, int position, const QVariant &value)
+    {
+        if (value.isNull())
+            sqlite3_bind_null(statement, position);
+        else if (value.typeId() == QMetaType::LongLong)
+            sqlite3_bind_int64(statement, position, value.toLongLong());
+        else {
+            const QString *text = static_cast<const QString *>(value.constData());
+            sqlite3_bind_text16(statement, position, text->utf16(), int(text->size() * sizeof(char16_t)),
+                                SQLITE_STATIC);
+        }
+    }
+
+    sql_functions *m_database;
+    sqlite3 *m_handle;
+    dump_lines::split_line m_parts;
+    std::map<QString, sqlite3_stmt *> m_prepared;
+    const std::pair<const QString, sqlite3_stmt *> *m_last = nullptr;
+};
+
 // Runs every line of a dump on its own, moving the progress bar. A line
 // SQLite refuses is counted and skipped; any other failure is returned and
 // ends the conversion.
@@ -252,11 +429,12 @@ QSqlError replay_dump(conversion &work, const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QSqlError(file.errorString(), path, QSqlError::UnknownError);
+    line_runner runner(work.database); // its statements end with the dump
     while (!file.atEnd()) {
         QByteArray line = file.readLine();
         if (line.endsWith('\n'))
             line.chop(1);
-        const QSqlError error = run_statement(work.database, QString::fromUtf8(line));
+        const QSqlError error = runner.run(QString::fromUtf8(line));
         if (error.isValid()) {
             if (!only_the_line_failed(error))
                 return error;
@@ -270,11 +448,17 @@ QSqlError replay_dump(conversion &work, const QString &path)
 }
 
 // Drops a table and makes sure it is gone: a drop that fails for want of
-// disk must stop the conversion before the table is created again.
+// disk must stop the conversion before the table is created again. The rows
+// go one by one first: SQLite drops a whole table in one step of its
+// program, which at a million rows leaves the window unpainted for most of
+// a second, while a DELETE with a condition steps through them.
 QSqlError drop_table(sql_functions *database, const QString &table)
 {
     if (!has_table(database, table))
         return QSqlError();
+    const QSqlError emptied = run_statement(database, QStringLiteral("DELETE FROM %1 WHERE 1;").arg(table));
+    if (emptied.isValid())
+        return emptied;
     return run_statement(database, QStringLiteral("DROP TABLE %1;").arg(table));
 }
 
@@ -301,10 +485,22 @@ QSqlError rebuild_tables(conversion &work, const QString &films_dump, const QStr
     QSqlError error = recreate_table(work.database, request::recreate_films_table, QStringLiteral("films"));
     if (error.isValid())
         return error;
+    work.progress.reached(upgrade_stage::films_recreated);
     work.progress.set_label(upd_base::tr("Update database : Table films"));
     work.position = 0;
-    error = replay_dump(work, films_dump);
-    if (error.isValid() || !with_names)
+    // The title index is built once over the rows in place: kept up to
+    // date row by row, in the titles' random order, it would cost most of
+    // the replay.
+    error = run_statement(work.database, QStringLiteral("DROP INDEX IF EXISTS films_by_title;"));
+    if (!error.isValid())
+        error = replay_dump(work, films_dump);
+    if (error.isValid())
+        return error;
+    work.progress.reached(upgrade_stage::films_replayed);
+    error = run_statement(work.database, title_index_statement);
+    if (error.isValid())
+        return error;
+    if (!with_names)
         return error;
 
     error = recreate_table(work.database, request::recreate_borrowers_table, QStringLiteral("borrowers"));
@@ -312,6 +508,7 @@ QSqlError rebuild_tables(conversion &work, const QString &films_dump, const QStr
         error = drop_table(work.database, QStringLiteral("emprunteurs"));
     if (error.isValid())
         return error;
+    work.progress.reached(upgrade_stage::names_recreated);
     work.progress.set_label(upd_base::tr("Update database : Table borrower"));
     return replay_dump(work, names_dump);
 }
@@ -365,19 +562,24 @@ int upd_base::convert(sql_functions *database, upgrade_observer *observer, bool 
     // changes; without it the conversion does not start.
     const QString source = converted_file();
     const QString safety_copy = source + (with_names ? copy_suffix_1_5 : copy_suffix_1_7);
-    // A byte copy: the file exactly as the older version left it.
-    if (!copy_file_atomically(source, safety_copy).ok()) {
+    if (!take_safety_copy(work, source, safety_copy).ok()) {
         m_failure = unwritable_file_message(safety_copy, QFileDevice::WriteError);
         return 1;
     }
+    work.progress.reached(upgrade_stage::copy_taken);
 
     // The bar moves once while the dumps are written and once more while
     // they are replayed.
     work.progress.set_maximum(count_rows(database, QStringLiteral("films"))
                               + (with_names ? count_rows(database, QStringLiteral("emprunteurs")) : 0));
     m_failure = write_films_dump(work, films_dump);
-    if (m_failure.isEmpty() && with_names)
+    if (m_failure.isEmpty())
+        work.progress.reached(upgrade_stage::films_dumped);
+    if (m_failure.isEmpty() && with_names) {
         m_failure = write_names_dump(work, names_dump);
+        if (m_failure.isEmpty())
+            work.progress.reached(upgrade_stage::names_dumped);
+    }
     if (!m_failure.isEmpty()) {
         remove_dumps();
         return 1;
@@ -385,8 +587,10 @@ int upd_base::convert(sql_functions *database, upgrade_observer *observer, bool 
     work.progress.set_maximum(work.lines);
 
     QSqlError error = database->begin_transaction();
-    if (!error.isValid())
+    if (!error.isValid()) {
+        const painted_while_running painted(work);
         error = rebuild_tables(work, films_dump, names_dump, with_names);
+    }
     if (!error.isValid())
         error = database->commit_transaction();
     if (error.isValid()) {
@@ -395,6 +599,7 @@ int upd_base::convert(sql_functions *database, upgrade_observer *observer, bool 
         m_failure = unchanged_after(error);
         return 1;
     }
+    work.progress.reached(upgrade_stage::committed);
 
     if (work.rejected > 0) {
         // The rows that did not make it are still in the dumps and the copy.
@@ -408,5 +613,6 @@ int upd_base::convert(sql_functions *database, upgrade_observer *observer, bool 
         return 1;
     }
     remove_dumps();
+    work.progress.reached(upgrade_stage::converted);
     return 0;
 }

@@ -5,9 +5,22 @@
 
 class sql_functions;
 
+// The steps a conversion passes, in their order. Until `committed` the file
+// keeps its old layout; from there on it has the whole new one.
+enum class upgrade_stage {
+    copy_taken, // the safety copy is beside the file
+    films_dumped, // the titles' dump is written
+    names_dumped, // the names' dump is written (1.5 to 1.6 only)
+    films_recreated, // in the transaction: the old titles table dropped, the new one made
+    films_replayed, // in the transaction: every titles' dump line run; the title index is built next
+    names_recreated, // in the transaction: the names table made, the old one dropped
+    committed, // the new layout is in the file; the dumps are still there
+    converted, // the dumps are gone: nothing is left to do
+};
+
 // What a conversion tells of its progress, to a window that shows it. The
 // conversion starts and ends it; in between the label, the range and the
-// value move.
+// value move, and each step passed is told as it is reached.
 class upgrade_observer
 {
 public:
@@ -15,6 +28,7 @@ public:
     virtual void set_maximum(int maximum) = 0;
     virtual void set_label(const QString &text) = 0;
     virtual void set_value(int value) = 0;
+    virtual void stage_reached(upgrade_stage) { }
     virtual void conversion_ended() = 0;
 
 protected:

@@ -12,6 +12,7 @@ upgrade_progress::~upgrade_progress() = default;
 
 void upgrade_progress::conversion_started()
 {
+    m_busy = false;
     // The toolkit's default range until the rows are counted.
     m_window = std::make_unique<progress_window>(m_anchor, QWidget::tr("Database update"), true, 100);
     m_window->setObjectName(QStringLiteral("upgrade_progress"));
@@ -19,7 +20,8 @@ void upgrade_progress::conversion_started()
 
 void upgrade_progress::set_maximum(int maximum)
 {
-    if (m_window)
+    m_maximum = maximum;
+    if (m_window && !m_busy)
         m_window->set_maximum(maximum);
 }
 
@@ -33,6 +35,26 @@ void upgrade_progress::set_value(int value)
 {
     if (m_window)
         m_window->move_when_due(value);
+}
+
+void upgrade_progress::stage_reached(upgrade_stage stage)
+{
+    // Dropping the old table and building the title index take a time no
+    // count foretells (seconds at a million titles): meanwhile the bar shows
+    // that the work goes on instead of standing still at its end.
+    switch (stage) {
+    case upgrade_stage::films_dumped:
+    case upgrade_stage::films_replayed:
+        m_busy = true;
+        break;
+    case upgrade_stage::films_recreated:
+        m_busy = false;
+        break;
+    default:
+        return;
+    }
+    if (m_window)
+        m_window->set_maximum(m_busy ? 0 : m_maximum);
 }
 
 void upgrade_progress::conversion_ended()

@@ -22,9 +22,12 @@ public:
     void set_maximum(int maximum) override;
     void set_label(const QString &text) override;
     void set_value(int value) override;
+    void stage_reached(upgrade_stage stage) override;
     void conversion_ended() override;
 
 private:
     QRect m_anchor;
+    int m_maximum = 0; // the range the bar shows when it is not busy
+    bool m_busy = false;
     std::unique_ptr<progress_window> m_window;
 };

@@ -150,7 +150,8 @@ bool progress_watch::eventFilter(QObject *watched, QEvent *event)
             painted_labels << label->text();
         if (auto *bar = qobject_cast<QProgressBar *>(widget)) {
             painted_values << bar->value();
-            maximum = bar->maximum();
+            if (bar->maximum() > 0) // a busy bar has no range
+                maximum = bar->maximum();
         }
     }
     return false;

@@ -47,7 +47,7 @@ public:
     int shown = 0;
     QStringList painted_labels;
     QList<int> painted_values;
-    int maximum = -1;
+    int maximum = -1; // the range of the bar when last painted with one
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

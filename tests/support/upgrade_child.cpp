@@ -1,0 +1,102 @@
+// A conversion that stops where it is told to: it converts the database
+// file in a folder the way the program does at start (the settings file
+// there gives the previous version and records the current one), and when
+// the named step is reached it writes the step's name on a line of its own
+// and waits there, for the test to kill it.
+//
+//   upgrade_child <folder> <step>
+//
+// <step> is the name of an upgrade_stage ("copy_taken", "films_dumped"...),
+// or "films_replayed:<n>" for the moment the bar stands at <n> while the
+// titles' dump is replayed. Nothing is written when the step never comes:
+// the conversion then ends as usual and the child with it.
+
+#include "app/app_paths.h"
+#include "app/constants.h"
+#include "app/settings_file.h"
+#include "store/sql_functions.h"
+#include "store/upd_base.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+namespace {
+
+const std::map<upgrade_stage, QString> stage_names {
+    {upgrade_stage::copy_taken, QStringLiteral("copy_taken")},
+    {upgrade_stage::films_dumped, QStringLiteral("films_dumped")},
+    {upgrade_stage::names_dumped, QStringLiteral("names_dumped")},
+    {upgrade_stage::films_recreated, QStringLiteral("films_recreated")},
+    {upgrade_stage::films_replayed, QStringLiteral("films_replayed")},
+    {upgrade_stage::names_recreated, QStringLiteral("names_recreated")},
+    {upgrade_stage::committed, QStringLiteral("committed")},
+    {upgrade_stage::converted, QStringLiteral("converted")},
+};
+
+class stopping_observer : public upgrade_observer
+{
+public:
+    explicit stopping_observer(const QString &step)
+        : m_step(step)
+    {
+        const QString prefix = QStringLiteral("films_replayed:");
+        if (step.startsWith(prefix))
+            m_replay_value = step.mid(prefix.size()).toInt();
+    }
+
+    void conversion_started() override { }
+    void set_maximum(int) override { }
+    void set_label(const QString &) override { }
+    void set_value(int value) override
+    {
+        if (m_replaying && value == m_replay_value)
+            stop_here();
+    }
+    void stage_reached(upgrade_stage stage) override
+    {
+        m_replaying = stage == upgrade_stage::films_recreated;
+        if (stage_names.at(stage) == m_step)
+            stop_here();
+    }
+    void conversion_ended() override { }
+
+private:
+    // Says where it stands, then waits for the kill. The test holds the
+    // other end of standard input: when it goes, so does the child, without
+    // carrying on with the conversion.
+    void stop_here()
+    {
+        std::printf("%s\n", qPrintable(m_step));
+        std::fflush(stdout);
+        while (std::getchar() != EOF) {
+        }
+        std::_Exit(3);
+    }
+
+    QString m_step;
+    int m_replay_value = -1;
+    bool m_replaying = false;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: upgrade_child <folder> <step>\n");
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    app_paths::set_application_dir(folder);
+    const QString version = settings::complete_at_start();
+    sql_functions database(nullptr, folder + kino::db_file);
+    stopping_observer observer(QString::fromLocal8Bit(argv[2]));
+    upd_base upgrade;
+    const int result = upgrade.upgrade_database(&database, version, &observer);
+    std::fprintf(stderr, "conversion ended with %d: %s\n", result, qPrintable(upgrade.failure_message()));
+    return 1;
+}
