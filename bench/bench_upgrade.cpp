@@ -185,16 +185,6 @@ public:
     // steadier on a busy machine, the wall time shows the waits for the disk).
     QString steps() const
     {
-        static const std::map<upgrade_stage, const char *> names {
-            {upgrade_stage::copy_taken, "safety copy"},
-            {upgrade_stage::films_dumped, "titles dump"},
-            {upgrade_stage::names_dumped, "names dump"},
-            {upgrade_stage::films_recreated, "old table dropped"},
-            {upgrade_stage::films_replayed, "titles replayed"},
-            {upgrade_stage::names_recreated, "names table"},
-            {upgrade_stage::committed, "commit"},
-            {upgrade_stage::converted, "dumps removed"},
-        };
         QStringList parts;
         timing before;
         for (const auto &[stage, at] : m_steps) {

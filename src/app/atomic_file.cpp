@@ -68,12 +68,12 @@ file_write write_file_atomically(const QString &path, const std::function<QStrin
     return {};
 }
 
-file_write copy_file_atomically(const QString &source, const QString &target)
+file_write copy_file_atomically(const QString &source, const QString &target, const std::function<void()> &after_chunk)
 {
     QFile input(source);
     if (!input.open(QIODevice::ReadOnly))
         return {file_write::outcome::source_failed, input.errorString()};
-    return write_file_atomically(target, [&input](QIODevice &output) {
+    return write_file_atomically(target, [&input, &after_chunk](QIODevice &output) {
         constexpr qint64 chunk_size = 1 << 20;
         while (!input.atEnd()) {
             const QByteArray chunk = input.read(chunk_size);
@@ -81,6 +81,8 @@ file_write copy_file_atomically(const QString &source, const QString &target)
                 return input.errorString();
             if (output.write(chunk) != chunk.size())
                 return output.errorString();
+            if (after_chunk)
+                after_chunk();
         }
         return QString();
     });

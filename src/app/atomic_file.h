@@ -33,4 +33,7 @@ file_write write_file_atomically(const QString &path, const std::function<QStrin
 // Copies the file at `source` byte for byte through write_file_atomically:
 // the copy at `target` is whole, or the earlier target stays as it was.
 // A source that cannot be read fails as source_failed with its reason.
-file_write copy_file_atomically(const QString &source, const QString &target);
+// `after_chunk`, when given, runs after each chunk written: a window can
+// paint there during the copy of a large file.
+file_write copy_file_atomically(const QString &source, const QString &target,
+                                const std::function<void()> &after_chunk = {});

@@ -226,21 +226,7 @@ struct conversion
 // titles the file is large.
 file_write take_safety_copy(conversion &work, const QString &source, const QString &target)
 {
-    QFile input(source);
-    if (!input.open(QIODevice::ReadOnly))
-        return {file_write::outcome::source_failed, input.errorString()};
-    return write_file_atomically(target, [&](QIODevice &output) {
-        constexpr qint64 chunk_size = 1 << 20;
-        while (!input.atEnd()) {
-            const QByteArray chunk = input.read(chunk_size);
-            if (chunk.isEmpty() && input.error() != QFileDevice::NoError)
-                return input.errorString();
-            if (output.write(chunk) != chunk.size())
-                return output.errorString();
-            work.progress.set_value(0);
-        }
-        return QString();
-    });
+    return copy_file_atomically(source, target, [&work] { work.progress.set_value(0); });
 }
 
 // A single statement that runs long (the drop of the old table, the build
