@@ -1,6 +1,7 @@
 #include "list_reading.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -18,11 +19,16 @@ QString id_array(const std::vector<qlonglong> &ids)
     return text + QLatin1Char(']');
 }
 
+QSqlDatabase open_connection()
+{
+    return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+}
+
 bool run(const QString &statement, const std::vector<qlonglong> &ids, const std::function<void(QSqlQuery &)> &each)
 {
     if (ids.empty())
         return true;
-    const QSqlDatabase database = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    const QSqlDatabase database = open_connection();
     if (!database.isOpen())
         return false;
     QSqlQuery query(database);
@@ -54,6 +60,59 @@ bool read_sort_keys(const std::vector<qlonglong> &ids,
 {
     return run(QStringLiteral("SELECT Id,sort_title FROM films WHERE Id IN (SELECT value FROM json_each(?));"), ids,
                [&each](QSqlQuery &query) { each(query.value(0).toLongLong(), query.value(1)); });
+}
+
+QString groups_expression()
+{
+    return QStringLiteral(
+        "(CASE type WHEN 'DVD' THEN 1 WHEN 'BLURAY' THEN 2 WHEN 'COMBO' THEN 4 WHEN 'COMBO+DIGITAL' THEN 4 ELSE 0 END)"
+        "+(CASE WHEN dvd_lent=1 OR bluray_lent=1 THEN 8 ELSE 0 END)");
+}
+
+bool read_order_part(order_position &after, int rows,
+                     const std::function<void(qlonglong id, unsigned char groups)> &each, int &read)
+{
+    read = 0;
+    const QSqlDatabase database = open_connection();
+    if (!database.isOpen())
+        return false;
+    const QString columns
+        = QStringLiteral("SELECT Id,") + groups_expression() + QStringLiteral(",sort_title FROM films ");
+    const QString order = QStringLiteral(" ORDER BY sort_title COLLATE NOCASE, Id LIMIT ?;");
+    // Each form starts in the index where the last part stopped: the NULL
+    // keys, in Id order, come before every other key. A key equal to the
+    // last one is read again only for its few titles of larger Ids.
+    const bool after_null = after.started && after.key.isNull();
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    const auto step = [&](const QString &where, const QVariantList &values, int limit) {
+        if (!query.prepare(columns + where + order))
+            return false;
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        query.addBindValue(limit);
+        if (!query.exec())
+            return false;
+        while (query.next()) {
+            after.started = true;
+            after.id = query.value(0).toLongLong();
+            after.key = query.value(2);
+            each(after.id, static_cast<unsigned char>(query.value(1).toInt()));
+            ++read;
+        }
+        return !query.lastError().isValid();
+    };
+    if (!after.started)
+        return step(QString(), {}, rows);
+    if (after_null) {
+        if (!step(QStringLiteral("WHERE sort_title IS NULL AND Id > ?"), {after.id}, rows))
+            return false;
+        if (read == rows)
+            return true;
+        return step(QStringLiteral("WHERE sort_title IS NOT NULL"), {}, rows - read);
+    }
+    return step(QStringLiteral("WHERE sort_title COLLATE NOCASE >= ? AND (sort_title COLLATE NOCASE > ? OR Id > ?)"),
+                {after.key, after.key, after.id}, rows);
 }
 
 } // namespace list_reading

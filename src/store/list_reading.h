@@ -28,4 +28,24 @@ bool read_rows(const std::vector<qlonglong> &ids, const std::function<void(const
 bool read_sort_keys(const std::vector<qlonglong> &ids,
                     const std::function<void(qlonglong id, const QVariant &key)> &each);
 
+// The groups a title counts in, as an SQL expression over the columns of
+// films: the sum of the title_group bits.
+QString groups_expression();
+
+// Where a read of the list's order stopped: after the title with this key
+// and Id, in the order of sort_title COLLATE NOCASE, then Id.
+struct order_position
+{
+    bool started = false;
+    QVariant key; // as stored: NULL keys come first
+    qlonglong id = 0;
+};
+
+// The next titles of the list's order after `after`, at most `rows` of
+// them, given in order to `each`; `after` moves past them. Each part is a
+// request of its own, read from the list's index from where the last one
+// stopped, so that nothing stays open between parts.
+bool read_order_part(order_position &after, int rows,
+                     const std::function<void(qlonglong id, unsigned char groups)> &each, int &read);
+
 } // namespace list_reading
