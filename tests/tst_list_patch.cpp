@@ -20,6 +20,7 @@
 #include <QTest>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -131,6 +132,8 @@ private slots:
     void change_in_large_list();
     void action_while_order_read_data();
     void action_while_order_read();
+    void search_in_parts_data();
+    void search_in_parts();
     void nocase_order_data();
     void nocase_order();
 
@@ -155,6 +158,7 @@ void tst_list_patch::cleanup()
     m_window.reset();
     m_folder.reset();
     display_menu::set_order_parts(display_menu::first_order_titles, display_menu::order_part_titles);
+    display_menu::set_search_parts(display_menu::search_in_parts_above, display_menu::search_part_titles);
 }
 
 void tst_list_patch::make_catalogue()
@@ -473,6 +477,55 @@ void tst_list_patch::action_while_order_read()
     if (!make_change && view != last_row)
         show_view(view);
     QCOMPARE(shown, state_of(*m_window));
+}
+
+void tst_list_patch::search_in_parts_data()
+{
+    QTest::addColumn<int>("titles"); // 0 for the small catalogue
+    QTest::addColumn<int>("part");
+    QTest::addColumn<QString>("typed");
+
+    // Slices that end between two titles of one name ("Heat", "Alien" and
+    // "alien"), around the title that has no key, and a search typed on
+    // before the last one ended.
+    QTest::newRow("every title, slices of one") << 0 << 1 << "e";
+    QTest::newRow("titles of one name, slices of two") << 0 << 2 << "a";
+    QTest::newRow("nothing found") << 0 << 3 << "zz";
+    QTest::newRow("a wildcard") << 0 << 3 << "_t";
+    QTest::newRow("titles beyond U+FFFF") << 0 << 1 << "r ";
+    QTest::newRow("large, typed on") << 3000 << 100 << "12";
+    QTest::newRow("large, every title") << 3000 << 700 << "t";
+    QTest::newRow("large, one slice") << 3000 << 5000 << "99";
+}
+
+// The filter searches a large catalogue a slice at a time and shows what
+// the search of the whole catalogue shows, and nothing of a search it
+// dropped for a newer text.
+void tst_list_patch::search_in_parts()
+{
+    QFETCH(int, titles);
+    QFETCH(int, part);
+    QFETCH(QString, typed);
+
+    if (titles > 0)
+        make_large_catalogue(titles);
+    else
+        make_catalogue();
+    open_window();
+    auto *line = m_window->findChild<QLineEdit *>(QStringLiteral("filter_line"));
+    display_menu::set_search_parts(0, part);
+    QSignalSpy resets(m_window->list_model(), &QAbstractItemModel::modelReset);
+    QTest::keyClicks(line, typed);
+    // Each key starts a search; only the last one's result is shown.
+    QVERIFY(resets.isEmpty());
+    QTRY_COMPARE(resets.count(), 1);
+    const list_state searched = state_of(*m_window);
+    m_window.reset();
+
+    display_menu::set_search_parts(std::numeric_limits<int>::max(), part);
+    open_window();
+    QTest::keyClicks(m_window->findChild<QLineEdit *>(QStringLiteral("filter_line")), typed);
+    QCOMPARE(searched, state_of(*m_window));
 }
 
 void tst_list_patch::nocase_order_data()

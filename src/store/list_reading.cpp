@@ -4,6 +4,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace {
 
 // The Ids go in as one bound text, a JSON array of numbers, whatever their
@@ -113,6 +115,55 @@ bool read_order_part(order_position &after, int rows,
     }
     return step(QStringLiteral("WHERE sort_title COLLATE NOCASE >= ? AND (sort_title COLLATE NOCASE > ? OR Id > ?)"),
                 {after.key, after.key, after.id}, rows);
+}
+
+bool search_part(search_position &after, const QString &text, int titles, std::vector<qlonglong> &found)
+{
+    const QSqlDatabase database = open_connection();
+    if (!database.isOpen())
+        return false;
+    // A title without a text holds nothing; the others are read from the
+    // index of titles in their order, a slice of it at a time: first the
+    // last title of the slice, then what the slice holds.
+    QString where = QStringLiteral("WHERE title IS NOT NULL");
+    QVariantList values;
+    if (after.started) {
+        where += QStringLiteral(" AND title COLLATE NOCASE >= ? AND (title COLLATE NOCASE > ? OR Id > ?)");
+        values = {after.title, after.title, after.id};
+    }
+    const QString order = QStringLiteral(" ORDER BY title COLLATE NOCASE, Id");
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    const auto exec = [&query](const QString &statement, const QVariantList &bound) {
+        if (!query.prepare(statement))
+            return false;
+        for (const QVariant &value : bound)
+            query.addBindValue(value);
+        return query.exec();
+    };
+    if (!exec(QStringLiteral("SELECT title,Id FROM films ") + where + order + QStringLiteral(" LIMIT 1 OFFSET ?;"),
+              values + QVariantList {std::max(0, titles - 1)}))
+        return false;
+    const bool last_slice = !query.next();
+    if (query.lastError().isValid())
+        return false;
+    search_position end;
+    if (!last_slice) {
+        end = {true, query.value(0), query.value(1).toLongLong(), false};
+        where += QStringLiteral(" AND title COLLATE NOCASE <= ? AND (title COLLATE NOCASE < ? OR Id <= ?)");
+        values << end.title << end.title << end.id;
+    }
+    if (!exec(QStringLiteral("SELECT Id FROM films ") + where + QStringLiteral(" AND title LIKE '%' || ? || '%'")
+                  + order + QLatin1Char(';'),
+              values + QVariantList {text}))
+        return false;
+    while (query.next())
+        found.push_back(query.value(0).toLongLong());
+    if (query.lastError().isValid())
+        return false;
+    after = end;
+    after.ended = last_slice;
+    return true;
 }
 
 } // namespace list_reading

@@ -48,4 +48,19 @@ struct order_position
 bool read_order_part(order_position &after, int rows,
                      const std::function<void(qlonglong id, unsigned char groups)> &each, int &read);
 
+// Where a search of the titles stopped, in the order of title COLLATE
+// NOCASE, then Id, which is the order of what it finds.
+struct search_position
+{
+    bool started = false;
+    QVariant title;
+    qlonglong id = 0;
+    bool ended = false; // every title searched
+};
+
+// Searches the next `titles` titles of that order for those whose title
+// holds the text (LIKE, as the whole search does), adding their Ids in
+// order to `found`; `after` moves past them.
+bool search_part(search_position &after, const QString &text, int titles, std::vector<qlonglong> &found);
+
 } // namespace list_reading

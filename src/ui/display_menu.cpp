@@ -81,6 +81,8 @@ int most_patched_titles(int rows)
 // in parts of a few milliseconds each, between the window's events.
 int first_read_titles = display_menu::first_order_titles;
 int part_read_titles = display_menu::order_part_titles;
+int search_above_titles = display_menu::search_in_parts_above;
+int part_searched_titles = display_menu::search_part_titles;
 
 } // namespace
 
@@ -92,6 +94,14 @@ display_menu::display_menu(sql_functions *database, MainWindow *main_window)
 {
     m_order_timer.setInterval(0);
     connect(&m_order_timer, &QTimer::timeout, this, &display_menu::read_order_part);
+    m_search_timer.setInterval(0);
+    connect(&m_search_timer, &QTimer::timeout, this, &display_menu::search_part);
+}
+
+void display_menu::set_search_parts(int above_titles, int titles_per_part)
+{
+    search_above_titles = std::max(0, above_titles);
+    part_searched_titles = std::max(1, titles_per_part);
 }
 
 void display_menu::set_order_parts(int first_titles, int titles_per_part)
@@ -114,6 +124,7 @@ title_model::cell_reader display_menu::cell_reader()
 
 void display_menu::refresh_list(int mode, bool with_statistics, int row)
 {
+    m_search_timer.stop();
     forget_if_changed();
     title_model *model = m_main_window->list_model();
     if (mode == search_result_mode) {
@@ -151,6 +162,7 @@ void display_menu::show_found(int id_column)
 
 void display_menu::show_changes()
 {
+    m_search_timer.stop();
     // Titles read while the list was still being read may have been read
     // before the change or after it: a changed title may be there twice.
     const bool read_across = m_main_window->list_model()->reading();
@@ -530,11 +542,47 @@ void display_menu::show_statistics()
 
 void display_menu::slot_display_search(const QString &filter_text)
 {
-    // The search of the search form, reading only the Ids of what it finds.
     forget_if_changed();
     finish_reading_order();
+    m_search_timer.stop();
+    if (m_counts_known && m_counts.total > search_above_titles) {
+        m_search_text = filter_text;
+        m_search_position = {};
+        m_search_found.clear();
+        m_search_timer.start();
+        return;
+    }
+    // The search of the search form, reading only the Ids of what it finds.
     m_database->run_query(request::select_found_order, filter_text);
-    show_found(0);
+    std::vector<qlonglong> ids;
+    QSqlQuery &query = m_query_result->query;
+    while (query.next())
+        ids.push_back(query.value(0).toLongLong());
+    show_search(std::move(ids));
+}
+
+void display_menu::search_part()
+{
+    if (!list_reading::search_part(m_search_position, m_search_text, part_searched_titles, m_search_found)) {
+        // Searched whole instead, as a small catalogue is.
+        m_search_timer.stop();
+        m_database->run_query(request::select_found_order, m_search_text);
+        m_search_found.clear();
+        QSqlQuery &query = m_query_result->query;
+        while (query.next())
+            m_search_found.push_back(query.value(0).toLongLong());
+        m_search_position.ended = true;
+    }
+    if (!m_search_position.ended)
+        return;
+    m_search_timer.stop();
+    show_search(std::move(m_search_found));
+    m_search_found = {};
+}
+
+void display_menu::show_search(std::vector<qlonglong> ids)
+{
+    m_main_window->list_model()->show_search_result(std::move(ids));
     m_main_window->select_row(0);
     m_main_window->highlight_mode(search_result_mode);
 }

@@ -66,6 +66,14 @@ public:
     // Reads the rest of the list's order now, if it is being read.
     void finish_reading_order();
 
+    // The filter searches a large catalogue a slice of titles at a time,
+    // between the window's events, and shows what it found at the end; a
+    // newer text or any other display drops the search under way.
+    static constexpr int search_in_parts_above = 200000;
+    static constexpr int search_part_titles = 20000;
+    static void set_search_parts(int above_titles, int titles_per_part);
+    bool searching() const { return m_search_timer.isActive(); }
+
 private:
     // The five counts of the statistics line.
     struct counts
@@ -95,6 +103,8 @@ private:
     void end_reading_order(bool complete);
     // Stops the read of the order, the list to be read again.
     void drop_reading_order();
+    void search_part();
+    void show_search(std::vector<qlonglong> ids);
     // Shows the titles the last search found, whose Ids are in this column
     // of the shared query.
     void show_found(int id_column);
@@ -128,6 +138,11 @@ private:
     counts m_order_counts;
     bool m_order_complete = false; // the last part read was the end of the order
     bool m_order_failed = false;
+    QTimer m_search_timer;
+    QString m_search_text;
+    list_reading::search_position m_search_position;
+    std::vector<qlonglong> m_search_found;
+
     // The statistics line waits for the end of the read.
     bool m_statistics_waiting = false;
 };
