@@ -1,4 +1,4 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR">
 <context>
@@ -265,9 +265,9 @@
         <source>The database file %1 could not be read:
 %2
 Nothing has been changed in it. Another program may be using it: close that program, then start Kinoshelf again.</source>
-        <translation>Le fichier de base de données %1 n'a pas pu être lu :
+        <translation>Le fichier de base de données %1 n&apos;a pas pu être lu :
 %2
-Rien n'y a été modifié. Un autre programme l'utilise peut-être : fermez ce programme, puis relancez Kinoshelf.</translation>
+Rien n&apos;y a été modifié. Un autre programme l&apos;utilise peut-être : fermez ce programme, puis relancez Kinoshelf.</translation>
     </message>
     <message>
         <source>Titles</source>
@@ -288,7 +288,7 @@ Rien n'y a été modifié. Un autre programme l'utilise peut-être : fermez ce p
         <source>The backup copy %1 could not be written:
 %2
 The previous backup copy is kept as it was. Check the database file, then change a title and quit again to write a new backup copy.</source>
-        <translation>La copie de sauvegarde %1 n'a pas pu être écrite :
+        <translation>La copie de sauvegarde %1 n&apos;a pas pu être écrite :
 %2
 La copie de sauvegarde précédente est conservée telle quelle. Vérifiez le fichier de base de données, puis modifiez un titre et quittez de nouveau pour écrire une nouvelle copie de sauvegarde.</translation>
     </message>
@@ -321,7 +321,7 @@ La copie de sauvegarde précédente est conservée telle quelle. Vérifiez le fi
     </message>
     <message>
         <source>Help file cannot be opened</source>
-        <translation>Le fichier d'aide ne peut pas être ouvert</translation>
+        <translation>Le fichier d&apos;aide ne peut pas être ouvert</translation>
     </message>
     <message>
         <source>Kinoshelf - About</source>
@@ -334,25 +334,25 @@ La copie de sauvegarde précédente est conservée telle quelle. Vérifiez le fi
         <source>No snapshot of the catalogue could be taken before this change:
 %1
 Do you want to go on without it?</source>
-        <translation>Aucun instantané du catalogue n'a pu être pris avant cette modification :
+        <translation>Aucun instantané du catalogue n&apos;a pu être pris avant cette modification :
 %1
 Voulez-vous continuer sans instantané ?</translation>
     </message>
     <message>
         <source>It does not exist.</source>
-        <translation>Il n'existe pas.</translation>
+        <translation>Il n&apos;existe pas.</translation>
     </message>
     <message>
         <source>It is a folder.</source>
-        <translation>C'est un dossier.</translation>
+        <translation>C&apos;est un dossier.</translation>
     </message>
     <message>
         <source>It is not a Kinoshelf catalogue.</source>
-        <translation>Ce n'est pas un catalogue Kinoshelf.</translation>
+        <translation>Ce n&apos;est pas un catalogue Kinoshelf.</translation>
     </message>
     <message>
         <source>It is a database, but not a Kinoshelf catalogue.</source>
-        <translation>C'est une base de données, mais pas un catalogue Kinoshelf.</translation>
+        <translation>C&apos;est une base de données, mais pas un catalogue Kinoshelf.</translation>
     </message>
     <message>
         <source>It is damaged:
@@ -372,11 +372,11 @@ Voulez-vous continuer sans instantané ?</translation>
 Nothing has been changed.</source>
         <translation>Le fichier %1 ne peut pas remplacer le catalogue.
 %2
-Rien n'a été modifié.</translation>
+Rien n&apos;a été modifié.</translation>
     </message>
     <message>
         <source>Replace the catalogue (%1 titles) with the snapshot of %2 (%3 titles)?</source>
-        <translation>Remplacer le catalogue (%1 titres) par l'instantané du %2 (%3 titres) ?</translation>
+        <translation>Remplacer le catalogue (%1 titres) par l&apos;instantané du %2 (%3 titres) ?</translation>
     </message>
     <message>
         <source>Replace the catalogue (%1 titles) with the catalogue %2 of %3 (%4 titles)?</source>
@@ -386,7 +386,7 @@ Rien n'a été modifié.</translation>
         <source>The catalogue could not be replaced:
 %1
 It is as it was.</source>
-        <translation>Le catalogue n'a pas pu être remplacé :
+        <translation>Le catalogue n&apos;a pas pu être remplacé :
 %1
 Il est resté tel quel.</translation>
     </message>
@@ -411,11 +411,11 @@ Il est resté tel quel.</translation>
     </message>
     <message>
         <source>The option --%1 is given more than once.</source>
-        <translation>L'option --%1 est donnée plus d'une fois.</translation>
+        <translation>L&apos;option --%1 est donnée plus d&apos;une fois.</translation>
     </message>
     <message>
         <source>The option --%1 needs a file name.</source>
-        <translation>L'option --%1 demande un nom de fichier.</translation>
+        <translation>L&apos;option --%1 demande un nom de fichier.</translation>
     </message>
     <message>
         <source>Writing the page %1</source>
@@ -458,15 +458,15 @@ Exit codes: 0 done, 1 failed (the message says why), 2 wrong options, 8 SQLite d
 
 Sans option, Kinoshelf ouvre sa fenêtre ; un FICHIER donné seul y est ouvert (une liste de titres à importer, ou un catalogue).
 
-Publier sans fenêtre (aucun affichage n'est nécessaire) :
+Publier sans fenêtre (aucun affichage n&apos;est nécessaire) :
   --export-html FICHIER  écrit la page du catalogue dans FICHIER, comme Base de données &gt; Exporter &gt; Vers HTML
   --export-csv FICHIER   écrit le catalogue en CSV dans FICHIER, comme Base de données &gt; Exporter &gt; Vers CSV
-  --upload               écrit la page kinoshelf.html à côté du programme et l'envoie au serveur FTP
+  --upload               écrit la page kinoshelf.html à côté du programme et l&apos;envoie au serveur FTP
                          de la configuration, comme Base de données &gt; Envoyer la base
   -h, --help             affiche cette aide
   --version              affiche la version
 
-Les options peuvent être données ensemble : elles s'exécutent dans l'ordre ci-dessus et s'arrêtent à la première qui échoue. Elles utilisent les paramètres et la base de données de la fenêtre ; la base de données est seulement lue. L'envoi ne pose aucune question : le mot de passe FTP doit être enregistré, et le certificat d'un serveur doit avoir été accepté une fois depuis la fenêtre. La progression et les erreurs vont sur la sortie d'erreur standard.
+Les options peuvent être données ensemble : elles s&apos;exécutent dans l&apos;ordre ci-dessus et s&apos;arrêtent à la première qui échoue. Elles utilisent les paramètres et la base de données de la fenêtre ; la base de données est seulement lue. L&apos;envoi ne pose aucune question : le mot de passe FTP doit être enregistré, et le certificat d&apos;un serveur doit avoir été accepté une fois depuis la fenêtre. La progression et les erreurs vont sur la sortie d&apos;erreur standard.
 
 Codes de sortie : 0 terminé, 1 échec (le message dit pourquoi), 2 options erronées, 8 pilote SQLite absent.
 </translation>
@@ -484,7 +484,7 @@ Codes de sortie : 0 terminé, 1 échec (le message dit pourquoi), 2 options erro
     </message>
     <message>
         <source>The database file %1 does not exist.</source>
-        <translation>Le fichier de base de données %1 n'existe pas.</translation>
+        <translation>Le fichier de base de données %1 n&apos;existe pas.</translation>
     </message>
     <message>
         <source>The database holds no titles table.</source>
@@ -514,7 +514,7 @@ Codes de sortie : 0 terminé, 1 échec (le message dit pourquoi), 2 options erro
 Return error is :
 %2</source>
         <translation>Le fichier ne peut pas être écrit : %1
-L'erreur renvoyée est :
+L&apos;erreur renvoyée est :
 %2</translation>
     </message>
     <message>
@@ -522,9 +522,9 @@ L'erreur renvoyée est :
 If another program is using the database, try again when it has finished.
 Return error is :
 %2</source>
-        <translation>La base de données ne peut pas être lue : %1 n'est pas écrit.
+        <translation>La base de données ne peut pas être lue : %1 n&apos;est pas écrit.
 Si un autre programme utilise la base de données, réessayez quand il aura fini.
-L'erreur renvoyée est :
+L&apos;erreur renvoyée est :
 %2</translation>
     </message>
     <message>
@@ -575,6 +575,14 @@ L'erreur renvoyée est :
         <translation>Il y a des titres prêtés !!
  Voulez-vous réinitialiser quand même ?</translation>
     </message>
+    <message>
+        <source>Writing the titles to %1</source>
+        <translation>Écriture des titres dans %1</translation>
+    </message>
+    <message>
+        <source>Titles written</source>
+        <translation>Titres écrits</translation>
+    </message>
 </context>
 <context>
     <name>display_menu</name>
@@ -596,16 +604,16 @@ L'erreur renvoyée est :
     <message>
         <source>Connecting to host failed:
 %1</source>
-        <translation>La connexion à l'hôte a échoué :
+        <translation>La connexion à l&apos;hôte a échoué :
 %1</translation>
     </message>
     <message>
         <source>The host name is not valid.</source>
-        <translation>Le nom d'hôte n'est pas valide.</translation>
+        <translation>Le nom d&apos;hôte n&apos;est pas valide.</translation>
     </message>
     <message>
         <source>The port is not valid.</source>
-        <translation>Le port n'est pas valide.</translation>
+        <translation>Le port n&apos;est pas valide.</translation>
     </message>
     <message>
         <source>Not connected</source>
@@ -614,7 +622,7 @@ L'erreur renvoyée est :
     <message>
         <source>Login failed:
 %1</source>
-        <translation>L'identification a échoué :
+        <translation>L&apos;identification a échoué :
 %1</translation>
     </message>
     <message>
@@ -626,7 +634,7 @@ L'erreur renvoyée est :
     <message>
         <source>Uploading file failed:
 %1</source>
-        <translation>L'envoi du fichier a échoué :
+        <translation>L&apos;envoi du fichier a échoué :
 %1</translation>
     </message>
     <message>
@@ -636,28 +644,28 @@ L'erreur renvoyée est :
     <message>
         <source>The server did not answer in time:
 %1</source>
-        <translation>Le serveur n'a pas répondu à temps :
+        <translation>Le serveur n&apos;a pas répondu à temps :
 %1</translation>
     </message>
     <message>
         <source>The upload was cancelled.</source>
-        <translation>L'envoi a été annulé.</translation>
+        <translation>L&apos;envoi a été annulé.</translation>
     </message>
     <message>
         <source>This server encrypted the connection before and now refuses to. It may not be your server: the password was not sent.</source>
-        <translation>Ce serveur chiffrait la connexion auparavant et le refuse maintenant. Ce n'est peut-être pas votre serveur : le mot de passe n'a pas été envoyé.</translation>
+        <translation>Ce serveur chiffrait la connexion auparavant et le refuse maintenant. Ce n&apos;est peut-être pas votre serveur : le mot de passe n&apos;a pas été envoyé.</translation>
     </message>
     <message>
-        <source>The server's certificate is not the one you trusted before. It may not be your server: the password was not sent.</source>
-        <translation>Le certificat du serveur n'est pas celui auquel vous avez fait confiance auparavant. Ce n'est peut-être pas votre serveur : le mot de passe n'a pas été envoyé.</translation>
+        <source>The server&apos;s certificate is not the one you trusted before. It may not be your server: the password was not sent.</source>
+        <translation>Le certificat du serveur n&apos;est pas celui auquel vous avez fait confiance auparavant. Ce n&apos;est peut-être pas votre serveur : le mot de passe n&apos;a pas été envoyé.</translation>
     </message>
     <message>
-        <source>The server's certificate cannot be verified, and it was not trusted. The password was not sent.</source>
-        <translation>Le certificat du serveur ne peut pas être vérifié et vous ne lui avez pas fait confiance. Le mot de passe n'a pas été envoyé.</translation>
+        <source>The server&apos;s certificate cannot be verified, and it was not trusted. The password was not sent.</source>
+        <translation>Le certificat du serveur ne peut pas être vérifié et vous ne lui avez pas fait confiance. Le mot de passe n&apos;a pas été envoyé.</translation>
     </message>
     <message>
         <source>The host name cannot be found.</source>
-        <translation>Le nom d'hôte est introuvable.</translation>
+        <translation>Le nom d&apos;hôte est introuvable.</translation>
     </message>
     <message>
         <source>The server cannot be reached or refused the connection.</source>
@@ -669,11 +677,11 @@ L'erreur renvoyée est :
     </message>
     <message>
         <source>The server refused the login or the password.</source>
-        <translation>Le serveur a refusé l'identifiant ou le mot de passe.</translation>
+        <translation>Le serveur a refusé l&apos;identifiant ou le mot de passe.</translation>
     </message>
     <message>
         <source>The directory does not exist on the server, or it may not be opened.</source>
-        <translation>Le dossier n'existe pas sur le serveur, ou son accès est refusé.</translation>
+        <translation>Le dossier n&apos;existe pas sur le serveur, ou son accès est refusé.</translation>
     </message>
     <message>
         <source>The path holds characters that cannot be sent to the server.</source>
@@ -681,15 +689,15 @@ L'erreur renvoyée est :
     </message>
     <message>
         <source>The server refused to store the file.</source>
-        <translation>Le serveur a refusé d'enregistrer le fichier.</translation>
+        <translation>Le serveur a refusé d&apos;enregistrer le fichier.</translation>
     </message>
     <message>
         <source>The server took the new file but refused to put it in place of the old one.</source>
-        <translation>Le serveur a reçu le nouveau fichier mais a refusé de le mettre à la place de l'ancien.</translation>
+        <translation>Le serveur a reçu le nouveau fichier mais a refusé de le mettre à la place de l&apos;ancien.</translation>
     </message>
     <message>
         <source>The server has no room left for the file.</source>
-        <translation>Le serveur n'a plus de place pour le fichier.</translation>
+        <translation>Le serveur n&apos;a plus de place pour le fichier.</translation>
     </message>
     <message>
         <source>The server gave an answer that cannot be understood.</source>
@@ -697,7 +705,7 @@ L'erreur renvoyée est :
     </message>
     <message>
         <source>The connection for the file could not be opened.</source>
-        <translation>La connexion pour le fichier n'a pas pu être ouverte.</translation>
+        <translation>La connexion pour le fichier n&apos;a pas pu être ouverte.</translation>
     </message>
     <message>
         <source>The connection to the server was lost.</source>
@@ -705,10 +713,10 @@ L'erreur renvoyée est :
     </message>
     <message>
         <source>The encrypted connection could not be set up.</source>
-        <translation>La connexion chiffrée n'a pas pu être établie.</translation>
+        <translation>La connexion chiffrée n&apos;a pas pu être établie.</translation>
     </message>
     <message>
-        <source>The server's certificate cannot be verified.</source>
+        <source>The server&apos;s certificate cannot be verified.</source>
         <translation>Le certificat du serveur ne peut pas être vérifié.</translation>
     </message>
     <message>
@@ -716,8 +724,8 @@ L'erreur renvoyée est :
         <translation>Le serveur refuse de chiffrer la connexion.</translation>
     </message>
     <message>
-        <source>The server's certificate is not the one you trusted before.</source>
-        <translation>Le certificat du serveur n'est pas celui auquel vous avez fait confiance auparavant.</translation>
+        <source>The server&apos;s certificate is not the one you trusted before.</source>
+        <translation>Le certificat du serveur n&apos;est pas celui auquel vous avez fait confiance auparavant.</translation>
     </message>
     <message>
         <source>The network library reports: %1</source>
@@ -737,7 +745,7 @@ L'erreur renvoyée est :
     <message>
         <source>Some needed parameters to upload file are missing.
 Please set all FTP parameters in configuration menu</source>
-        <translation>Des paramètres nécessaires à l'envoi du fichier sont manquants.
+        <translation>Des paramètres nécessaires à l&apos;envoi du fichier sont manquants.
 Veuillez renseigner tous les paramètres FTP dans le menu de configuration</translation>
     </message>
     <message>
@@ -766,7 +774,7 @@ Veuillez renseigner tous les paramètres FTP dans le menu de configuration</tran
 
 </source>
         <translation>Une erreur est survenue pendant le transfert.
- L'erreur renvoyée est : 
+ L&apos;erreur renvoyée est : 
 
 </translation>
     </message>
@@ -780,11 +788,11 @@ Veuillez renseigner tous les paramètres FTP dans le menu de configuration</tran
     </message>
     <message>
         <source>The upload was cancelled.</source>
-        <translation>L'envoi a été annulé.</translation>
+        <translation>L&apos;envoi a été annulé.</translation>
     </message>
     <message>
         <source>The server refused encryption: the login, the password and the page travel unencrypted.</source>
-        <translation>Le serveur a refusé le chiffrement : l'identifiant, le mot de passe et la page circulent en clair.</translation>
+        <translation>Le serveur a refusé le chiffrement : l&apos;identifiant, le mot de passe et la page circulent en clair.</translation>
     </message>
     <message>
         <source>The certificate of the server %1 is not the one you trusted before. If it was not renewed on the server, another machine may be posing as your server.
@@ -793,7 +801,7 @@ SHA-256 fingerprint of the new certificate:
 %2
 
 Go on with this upload and trust the new certificate from now on?</source>
-        <translation>Le certificat du serveur %1 n'est pas celui auquel vous avez fait confiance auparavant. S'il n'a pas été renouvelé sur le serveur, une autre machine se fait peut-être passer pour votre serveur.
+        <translation>Le certificat du serveur %1 n&apos;est pas celui auquel vous avez fait confiance auparavant. S&apos;il n&apos;a pas été renouvelé sur le serveur, une autre machine se fait peut-être passer pour votre serveur.
 
 Empreinte SHA-256 du nouveau certificat :
 %2
@@ -807,7 +815,7 @@ SHA-256 fingerprint of the certificate:
 %2
 
 Go on with this upload and trust this certificate for this server from now on?</source>
-        <translation>Le serveur %1 propose une connexion chiffrée, mais son certificat ne peut pas être vérifié. Les serveurs domestiques fabriquent souvent leur propre certificat ; cela peut aussi signifier qu'une autre machine se fait passer pour votre serveur.
+        <translation>Le serveur %1 propose une connexion chiffrée, mais son certificat ne peut pas être vérifié. Les serveurs domestiques fabriquent souvent leur propre certificat ; cela peut aussi signifier qu&apos;une autre machine se fait passer pour votre serveur.
 
 Empreinte SHA-256 du certificat :
 %2
@@ -824,7 +832,7 @@ Poursuivre cet envoi et faire confiance à ce certificat pour ce serveur désorm
     <message>
         <source>Nothing was imported: no snapshot of the catalogue could be taken first.
 %1</source>
-        <translation>Rien n'a été importé : aucun instantané du catalogue n'a pu être pris d'abord.
+        <translation>Rien n&apos;a été importé : aucun instantané du catalogue n&apos;a pu être pris d&apos;abord.
 %1</translation>
     </message>
     <message>
@@ -839,12 +847,12 @@ Poursuivre cet envoi et faire confiance à ce certificat pour ce serveur désorm
     </message>
     <message>
         <source>No column of titles was found in %1.</source>
-        <translation>Aucune colonne de titres n'a été trouvée dans %1.</translation>
+        <translation>Aucune colonne de titres n&apos;a été trouvée dans %1.</translation>
     </message>
     <message>
         <source>Nothing was imported: the catalogue cannot be read now.
 %1</source>
-        <translation>Rien n'a été importé : le catalogue ne peut pas être lu pour le moment.
+        <translation>Rien n&apos;a été importé : le catalogue ne peut pas être lu pour le moment.
 %1</translation>
     </message>
 </context>
@@ -852,7 +860,7 @@ Poursuivre cet envoi et faire confiance à ce certificat pour ce serveur désorm
     <name>import_plan</name>
     <message>
         <source>the borrower name &quot;%1&quot; is longer than %2 characters</source>
-        <translation>le nom d'emprunteur « %1 » dépasse %2 caractères</translation>
+        <translation>le nom d&apos;emprunteur « %1 » dépasse %2 caractères</translation>
     </message>
 </context>
 <context>
@@ -863,7 +871,7 @@ Poursuivre cet envoi et faire confiance à ce certificat pour ce serveur désorm
     </message>
     <message>
         <source>Titles read from %1. Nothing is written before you press Import.</source>
-        <translation>Titres lus dans %1. Rien n'est écrit avant que vous appuyiez sur Importer.</translation>
+        <translation>Titres lus dans %1. Rien n&apos;est écrit avant que vous appuyiez sur Importer.</translation>
     </message>
     <message>
         <source>New titles to add:</source>
@@ -887,11 +895,11 @@ Poursuivre cet envoi et faire confiance à ce certificat pour ce serveur désorm
     </message>
     <message>
         <source>&amp;Disc type of the lines without one:</source>
-        <translation>Type de &amp;disque des lignes qui n'en ont pas :</translation>
+        <translation>Type de &amp;disque des lignes qui n&apos;en ont pas :</translation>
     </message>
     <message>
         <source>Disc type of the lines without one</source>
-        <translation>Type de disque des lignes qui n'en ont pas</translation>
+        <translation>Type de disque des lignes qui n&apos;en ont pas</translation>
     </message>
     <message>
         <source>&amp;Import</source>
@@ -907,7 +915,7 @@ Poursuivre cet envoi et faire confiance à ce certificat pour ce serveur désorm
     </message>
     <message>
         <source>&amp;Take over the %1 lent titles of the list as loans, dated today (%2), the day of the import</source>
-        <translation>&amp;Reprendre les %1 titres prêtés de la liste comme prêts, datés d'aujourd'hui (%2), le jour de l'import</translation>
+        <translation>&amp;Reprendre les %1 titres prêtés de la liste comme prêts, datés d&apos;aujourd&apos;hui (%2), le jour de l&apos;import</translation>
     </message>
     <message>
         <source>the title is longer than %1 characters: %2</source>
@@ -926,19 +934,19 @@ Poursuivre cet envoi et faire confiance à ce certificat pour ce serveur désorm
     </message>
     <message>
         <source>What is the borrower name ?</source>
-        <translation>Quel est le nom de l'emprunteur ?</translation>
+        <translation>Quel est le nom de l&apos;emprunteur ?</translation>
     </message>
     <message>
         <source>Kinoshelf - Warning</source>
         <translation>Kinoshelf - Attention</translation>
     </message>
     <message>
-        <source>You don't enter a correct name (empty)</source>
-        <translation>Vous n'avez pas saisi de nom correct (vide)</translation>
+        <source>You don&apos;t enter a correct name (empty)</source>
+        <translation>Vous n&apos;avez pas saisi de nom correct (vide)</translation>
     </message>
     <message>
         <source>Borrower name have to be less than </source>
-        <translation>Le nom de l'emprunteur doit faire moins de </translation>
+        <translation>Le nom de l&apos;emprunteur doit faire moins de </translation>
     </message>
     <message>
         <source> characters.</source>
@@ -960,7 +968,7 @@ Poursuivre cet envoi et faire confiance à ce certificat pour ce serveur désorm
     </message>
     <message>
         <source> is already lent. Do you want to change the name of the borrower</source>
-        <translation> est déjà prêté. Voulez-vous changer le nom de l'emprunteur</translation>
+        <translation> est déjà prêté. Voulez-vous changer le nom de l&apos;emprunteur</translation>
     </message>
     <message>
         <source>Combo seems to be lent at two different person.
@@ -1002,7 +1010,7 @@ Quel disque voulez-vous choisir ?</translation>
     </message>
     <message>
         <source>Search pattern is not valid (empty)</source>
-        <translation>Le motif de recherche n'est pas valide (vide)</translation>
+        <translation>Le motif de recherche n&apos;est pas valide (vide)</translation>
     </message>
     <message>
         <source>There is no title matching your request</source>
@@ -1014,23 +1022,23 @@ Quel disque voulez-vous choisir ?</translation>
     </message>
     <message>
         <source>Kinoshelf - Title back</source>
-        <translation>Kinoshelf - Retour d'un titre</translation>
+        <translation>Kinoshelf - Retour d&apos;un titre</translation>
     </message>
     <message>
         <source>There is no lent titles</source>
-        <translation>Il n'y a aucun titre prêté</translation>
+        <translation>Il n&apos;y a aucun titre prêté</translation>
     </message>
     <message>
         <source>There is not such title among lent titles</source>
-        <translation>Il n'y a pas de tel titre parmi les titres prêtés</translation>
+        <translation>Il n&apos;y a pas de tel titre parmi les titres prêtés</translation>
     </message>
     <message>
         <source>Title (or disc) is not lent.</source>
-        <translation>Le titre (ou le disque) n'est pas prêté.</translation>
+        <translation>Le titre (ou le disque) n&apos;est pas prêté.</translation>
     </message>
     <message>
         <source>Titles lent so far</source>
-        <translation>Titres prêtés jusqu'ici</translation>
+        <translation>Titres prêtés jusqu&apos;ici</translation>
     </message>
     <message>
         <source>Matching titles</source>
@@ -1044,9 +1052,9 @@ Quel disque voulez-vous choisir ?</translation>
         <source>No longer in the catalogue, so left out:
 %1
 Another window of Kinoshelf or another program has removed or renamed it since the list was shown. The list now shows the catalogue as it is.</source>
-        <translation>N'est plus dans le catalogue, donc laissé de côté :
+        <translation>N&apos;est plus dans le catalogue, donc laissé de côté :
 %1
-Une autre fenêtre de Kinoshelf ou un autre programme l'a supprimé ou renommé depuis l'affichage de la liste. La liste montre maintenant le catalogue tel qu'il est.</translation>
+Une autre fenêtre de Kinoshelf ou un autre programme l&apos;a supprimé ou renommé depuis l&apos;affichage de la liste. La liste montre maintenant le catalogue tel qu&apos;il est.</translation>
     </message>
 </context>
 <context>
@@ -1057,15 +1065,15 @@ Une autre fenêtre de Kinoshelf ou un autre programme l'a supprimé ou renommé 
     </message>
     <message>
         <source>&quot;%1&quot; is not a disc type</source>
-        <translation>« %1 » n'est pas un type de disque</translation>
+        <translation>« %1 » n&apos;est pas un type de disque</translation>
     </message>
     <message>
         <source>&quot;%1&quot; in the lent column is neither yes nor no</source>
-        <translation>« %1 » dans la colonne des prêts n'est ni oui ni non</translation>
+        <translation>« %1 » dans la colonne des prêts n&apos;est ni oui ni non</translation>
     </message>
     <message>
         <source>a double quote opened here is never closed</source>
-        <translation>un guillemet ouvert ici n'est jamais fermé</translation>
+        <translation>un guillemet ouvert ici n&apos;est jamais fermé</translation>
     </message>
 </context>
 <context>
@@ -1076,7 +1084,7 @@ Une autre fenêtre de Kinoshelf ou un autre programme l'a supprimé ou renommé 
     </message>
     <message>
         <source>today</source>
-        <translation>aujourd'hui</translation>
+        <translation>aujourd&apos;hui</translation>
     </message>
     <message>
         <source>1 day ago</source>
@@ -1148,7 +1156,7 @@ Une autre fenêtre de Kinoshelf ou un autre programme l'a supprimé ou renommé 
     <message>
         <source>Port is not valid. 
   (Port must be a number and not be 0 (by default 21))</source>
-        <translation>Le port n'est pas valide. 
+        <translation>Le port n&apos;est pas valide. 
   (Le port doit être un nombre différent de 0 (21 par défaut))</translation>
     </message>
     <message>
@@ -1161,17 +1169,17 @@ Une autre fenêtre de Kinoshelf ou un autre programme l'a supprimé ou renommé 
     </message>
     <message>
         <source>Path is not valid.
- Path must start by '/'</source>
-        <translation>Le chemin n'est pas valide.
- Le chemin doit commencer par '/'</translation>
+ Path must start by &apos;/&apos;</source>
+        <translation>Le chemin n&apos;est pas valide.
+ Le chemin doit commencer par &apos;/&apos;</translation>
     </message>
     <message>
         <source>FTP path : </source>
         <translation>Chemin FTP : </translation>
     </message>
     <message>
-        <source>Login have to contain only alphanumeric characters and '_'.</source>
-        <translation>L'identifiant ne doit contenir que des caractères alphanumériques et '_'.</translation>
+        <source>Login have to contain only alphanumeric characters and &apos;_&apos;.</source>
+        <translation>L&apos;identifiant ne doit contenir que des caractères alphanumériques et &apos;_&apos;.</translation>
     </message>
     <message>
         <source>FTP login : </source>
@@ -1214,7 +1222,7 @@ Une autre fenêtre de Kinoshelf ou un autre programme l'a supprimé ou renommé 
         <translation>Conserver</translation>
     </message>
     <message>
-        <source>Don't keep</source>
+        <source>Don&apos;t keep</source>
         <translation>Ne pas conserver</translation>
     </message>
     <message>
@@ -1282,7 +1290,7 @@ Une autre fenêtre de Kinoshelf ou un autre programme l'a supprimé ou renommé 
     <message>
         <source>The settings file %1 is read-only, so it is left as it is: none of these settings is saved.
 Make the file writable, then change the settings again.</source>
-        <translation>Le fichier de paramètres %1 est en lecture seule, il est donc laissé tel quel : aucun de ces paramètres n'est enregistré.
+        <translation>Le fichier de paramètres %1 est en lecture seule, il est donc laissé tel quel : aucun de ces paramètres n&apos;est enregistré.
 Rendez le fichier modifiable, puis changez de nouveau les paramètres.</translation>
     </message>
     <message>
@@ -1291,7 +1299,7 @@ Rendez le fichier modifiable, puis changez de nouveau les paramètres.</translat
 None of these settings is saved.</source>
         <translation>Les paramètres ne peuvent pas être enregistrés dans %1 :
 %2
-Aucun de ces paramètres n'est enregistré.</translation>
+Aucun de ces paramètres n&apos;est enregistré.</translation>
     </message>
 </context>
 <context>
@@ -1317,7 +1325,7 @@ Aucun de ces paramètres n'est enregistré.</translation>
 It is left as it is, and no database is in use until you choose a database file in the configuration menu.</source>
         <translation>Le chemin de base de données %1 ne peut pas être utilisé :
 %2
-Il est laissé tel quel, et aucune base de données n'est utilisée tant que vous n'avez pas choisi un fichier de base de données dans le menu de configuration.</translation>
+Il est laissé tel quel, et aucune base de données n&apos;est utilisée tant que vous n&apos;avez pas choisi un fichier de base de données dans le menu de configuration.</translation>
     </message>
     <message>
         <source>The file is empty.</source>
@@ -1347,23 +1355,23 @@ Il est conservé sous le nom %3.</translation>
 Titles can be viewed, but no change can be saved. Give your user the right to write this file and its folder, or choose another database file in the configuration menu.</source>
         <translation>Le fichier de base de données %1 ne peut pas être écrit :
 %2
-Les titres peuvent être consultés, mais aucune modification ne peut être enregistrée. Donnez à votre utilisateur le droit d'écrire ce fichier et son dossier, ou choisissez un autre fichier de base de données dans le menu de configuration.</translation>
+Les titres peuvent être consultés, mais aucune modification ne peut être enregistrée. Donnez à votre utilisateur le droit d&apos;écrire ce fichier et son dossier, ou choisissez un autre fichier de base de données dans le menu de configuration.</translation>
     </message>
     <message>
         <source>It is a folder, not a file.</source>
-        <translation>C'est un dossier, pas un fichier.</translation>
+        <translation>C&apos;est un dossier, pas un fichier.</translation>
     </message>
     <message>
-        <source>It is the program's settings file.</source>
-        <translation>C'est le fichier de paramètres du programme.</translation>
+        <source>It is the program&apos;s settings file.</source>
+        <translation>C&apos;est le fichier de paramètres du programme.</translation>
     </message>
     <message>
         <source>It is not a Kinoshelf database.</source>
-        <translation>Ce n'est pas une base de données Kinoshelf.</translation>
+        <translation>Ce n&apos;est pas une base de données Kinoshelf.</translation>
     </message>
     <message>
         <source>The database file %1 does not exist.</source>
-        <translation>Le fichier de base de données %1 n'existe pas.</translation>
+        <translation>Le fichier de base de données %1 n&apos;existe pas.</translation>
     </message>
     <message>
         <source>The backup copy %1 is damaged:
@@ -1371,7 +1379,7 @@ Les titres peuvent être consultés, mais aucune modification ne peut être enre
 Nothing has been copied from it; it is kept as %3.</source>
         <translation>La copie de sauvegarde %1 est endommagée :
 %2
-Rien n'en a été copié ; elle est conservée sous le nom %3.</translation>
+Rien n&apos;en a été copié ; elle est conservée sous le nom %3.</translation>
     </message>
     <message>
         <source>The backup copy %1 is damaged:
@@ -1379,7 +1387,7 @@ Rien n'en a été copié ; elle est conservée sous le nom %3.</translation>
 Nothing has been copied from it.</source>
         <translation>La copie de sauvegarde %1 est endommagée :
 %2
-Rien n'en a été copié.</translation>
+Rien n&apos;en a été copié.</translation>
     </message>
     <message>
         <source>Database cannot be opened.
@@ -1395,12 +1403,12 @@ Créez une nouvelle base ou choisissez-en une autre dans le menu de configuratio
     </message>
     <message>
         <source>SQL driver is not available</source>
-        <translation>Le pilote SQL n'est pas disponible</translation>
+        <translation>Le pilote SQL n&apos;est pas disponible</translation>
     </message>
     <message>
         <source>The SQL driver used to open database is not available.
 The program cannot be used.</source>
-        <translation>Le pilote SQL utilisé pour ouvrir la base de données n'est pas disponible.
+        <translation>Le pilote SQL utilisé pour ouvrir la base de données n&apos;est pas disponible.
 Le programme ne peut pas être utilisé.</translation>
     </message>
     <message>
@@ -1411,18 +1419,18 @@ Merci de signaler cette erreur à kinoshelf arobase example point org.</translat
     </message>
     <message>
         <source>No database is in use.</source>
-        <translation>Aucune base de données n'est utilisée.</translation>
+        <translation>Aucune base de données n&apos;est utilisée.</translation>
     </message>
     <message>
         <source>Opening database failed</source>
-        <translation>Échec de l'ouverture de la base de données</translation>
+        <translation>Échec de l&apos;ouverture de la base de données</translation>
     </message>
     <message>
         <source>An error has occured when try to open database.
 Return error is :
 </source>
-        <translation>Une erreur est survenue à l'ouverture de la base de données.
-L'erreur renvoyée est :
+        <translation>Une erreur est survenue à l&apos;ouverture de la base de données.
+L&apos;erreur renvoyée est :
 </translation>
     </message>
     <message>
@@ -1430,7 +1438,7 @@ L'erreur renvoyée est :
 Return error is :
 </source>
         <translation>La base de données ne peut pas être modifiée.
-L'erreur renvoyée est :
+L&apos;erreur renvoyée est :
 </translation>
     </message>
     <message>
@@ -1443,7 +1451,7 @@ Si un autre programme utilise la base de données, réessayez quand il aura term
     </message>
     <message>
         <source>The file does not exist.</source>
-        <translation>Le fichier n'existe pas.</translation>
+        <translation>Le fichier n&apos;existe pas.</translation>
     </message>
     <message>
         <source>The database file %1 cannot be read:
@@ -1451,7 +1459,7 @@ Si un autre programme utilise la base de données, réessayez quand il aura term
 It is left as it is. Start Kinoshelf with its window: it converts a database of an earlier version, and brings a lost or damaged one back from its backup.</source>
         <translation>Le fichier de base de données %1 ne peut pas être lu :
 %2
-Il est laissé tel quel. Lancez Kinoshelf avec sa fenêtre : il convertit une base d'une version précédente, et rétablit une base perdue ou endommagée depuis sa copie de sauvegarde.</translation>
+Il est laissé tel quel. Lancez Kinoshelf avec sa fenêtre : il convertit une base d&apos;une version précédente, et rétablit une base perdue ou endommagée depuis sa copie de sauvegarde.</translation>
     </message>
     <message>
         <source>It holds no titles table of Kinoshelf.</source>
@@ -1550,7 +1558,7 @@ Voulez-vous le supprimer ?</translation>
         <source>Title is lent. Do you want to update it anyway?
 (Borrower name will be keep)</source>
         <translation>Le titre est prêté. Voulez-vous quand même le modifier ?
-(Le nom de l'emprunteur sera conservé)</translation>
+(Le nom de l&apos;emprunteur sera conservé)</translation>
     </message>
     <message>
         <source>%1, row %2</source>
@@ -1564,9 +1572,9 @@ Voulez-vous le supprimer ?</translation>
         <source>No longer in the catalogue, so left out:
 %1
 Another window of Kinoshelf or another program has removed or renamed it since the list was shown. The list now shows the catalogue as it is.</source>
-        <translation>N'est plus dans le catalogue, donc laissé de côté :
+        <translation>N&apos;est plus dans le catalogue, donc laissé de côté :
 %1
-Une autre fenêtre de Kinoshelf ou un autre programme l'a supprimé ou renommé depuis l'affichage de la liste. La liste montre maintenant le catalogue tel qu'il est.</translation>
+Une autre fenêtre de Kinoshelf ou un autre programme l&apos;a supprimé ou renommé depuis l&apos;affichage de la liste. La liste montre maintenant le catalogue tel qu&apos;il est.</translation>
     </message>
 </context>
 <context>
@@ -1574,12 +1582,12 @@ Une autre fenêtre de Kinoshelf ou un autre programme l'a supprimé ou renommé 
     <message>
         <source>Some needed parameters to upload file are missing.
 Please set all FTP parameters in configuration menu</source>
-        <translation>Des paramètres nécessaires à l'envoi du fichier sont manquants.
+        <translation>Des paramètres nécessaires à l&apos;envoi du fichier sont manquants.
 Veuillez renseigner tous les paramètres FTP dans le menu de configuration</translation>
     </message>
     <message>
         <source>No FTP password is stored, and none can be asked for here. Store it in the configuration menu (FTP connection), or upload from the window, which asks for it.</source>
-        <translation>Aucun mot de passe FTP n'est enregistré, et aucun ne peut être demandé ici. Enregistrez-le dans le menu de configuration (Connexion FTP), ou envoyez depuis la fenêtre, qui le demande.</translation>
+        <translation>Aucun mot de passe FTP n&apos;est enregistré, et aucun ne peut être demandé ici. Enregistrez-le dans le menu de configuration (Connexion FTP), ou envoyez depuis la fenêtre, qui le demande.</translation>
     </message>
     <message>
         <source>Writing the page %1</source>
@@ -1601,27 +1609,27 @@ Veuillez renseigner tous les paramètres FTP dans le menu de configuration</tran
     </message>
     <message>
         <source>The server refused encryption: the login, the password and the page travel unencrypted.</source>
-        <translation>Le serveur a refusé le chiffrement : l'identifiant, le mot de passe et la page circulent en clair.</translation>
+        <translation>Le serveur a refusé le chiffrement : l&apos;identifiant, le mot de passe et la page circulent en clair.</translation>
     </message>
     <message>
         <source>The certificate of the server %1 is not the one you trusted before. If it was renewed on the server, upload once from the Kinoshelf window to trust the new one; otherwise another machine may be posing as your server.
 SHA-256 fingerprint of the new certificate:
 %2
 Nothing was sent.</source>
-        <translation>Le certificat du serveur %1 n'est pas celui que vous avez accepté auparavant. S'il a été renouvelé sur le serveur, envoyez une fois depuis la fenêtre de Kinoshelf pour accepter le nouveau ; sinon, une autre machine se fait peut-être passer pour votre serveur.
+        <translation>Le certificat du serveur %1 n&apos;est pas celui que vous avez accepté auparavant. S&apos;il a été renouvelé sur le serveur, envoyez une fois depuis la fenêtre de Kinoshelf pour accepter le nouveau ; sinon, une autre machine se fait peut-être passer pour votre serveur.
 Empreinte SHA-256 du nouveau certificat :
 %2
-Rien n'a été envoyé.</translation>
+Rien n&apos;a été envoyé.</translation>
     </message>
     <message>
         <source>The server %1 offers an encrypted connection, but its certificate cannot be verified. Upload once from the Kinoshelf window to trust this certificate; the uploads from the command line then use it.
 SHA-256 fingerprint of the certificate:
 %2
 Nothing was sent.</source>
-        <translation>Le serveur %1 propose une connexion chiffrée, mais son certificat ne peut pas être vérifié. Envoyez une fois depuis la fenêtre de Kinoshelf pour accepter ce certificat ; les envois depuis la ligne de commande l'utilisent ensuite.
+        <translation>Le serveur %1 propose une connexion chiffrée, mais son certificat ne peut pas être vérifié. Envoyez une fois depuis la fenêtre de Kinoshelf pour accepter ce certificat ; les envois depuis la ligne de commande l&apos;utilisent ensuite.
 Empreinte SHA-256 du certificat :
 %2
-Rien n'a été envoyé.</translation>
+Rien n&apos;a été envoyé.</translation>
     </message>
     <message>
         <source>Error has occured during transfert.
@@ -1629,7 +1637,7 @@ Rien n'a été envoyé.</translation>
 
 </source>
         <translation>Une erreur est survenue pendant le transfert.
- L'erreur renvoyée est : 
+ L&apos;erreur renvoyée est : 
 
 </translation>
     </message>
@@ -1642,29 +1650,29 @@ Rien n'a été envoyé.</translation>
     <name>upd_base</name>
     <message>
         <source>Nothing was changed; the update will be tried again at the next start.</source>
-        <translation>Rien n'a été modifié ; la mise à jour sera de nouveau tentée au prochain démarrage.</translation>
+        <translation>Rien n&apos;a été modifié ; la mise à jour sera de nouveau tentée au prochain démarrage.</translation>
     </message>
     <message>
         <source>The disk is full: the database could not be updated.
 Nothing was changed; free some space and start the program again to update it.</source>
-        <translation>Le disque est plein : la base de données n'a pas pu être mise à jour.
-Rien n'a été modifié ; libérez de la place et relancez le programme pour la mettre à jour.</translation>
+        <translation>Le disque est plein : la base de données n&apos;a pas pu être mise à jour.
+Rien n&apos;a été modifié ; libérez de la place et relancez le programme pour la mettre à jour.</translation>
     </message>
     <message>
         <source>The database could not be updated.</source>
-        <translation>La base de données n'a pas pu être mise à jour.</translation>
+        <translation>La base de données n&apos;a pas pu être mise à jour.</translation>
     </message>
     <message>
         <source>
 Return error is :
 </source>
         <translation>
-L'erreur renvoyée est :
+L&apos;erreur renvoyée est :
 </translation>
     </message>
     <message>
         <source>The database could not be updated: the file %1 cannot be written.</source>
-        <translation>La base de données n'a pas pu être mise à jour : le fichier %1 ne peut pas être écrit.</translation>
+        <translation>La base de données n&apos;a pas pu être mise à jour : le fichier %1 ne peut pas être écrit.</translation>
     </message>
     <message>
         <source>Update database : Table films</source>
@@ -1677,7 +1685,7 @@ L'erreur renvoyée est :
     <message>
         <source>The database has been updated, but %1 of its %2 rows could not be carried over.
 They are kept in %3 and in the safety copy %4.</source>
-        <translation>La base de données a été mise à jour, mais %1 de ses %2 lignes n'ont pas pu être reprises.
+        <translation>La base de données a été mise à jour, mais %1 de ses %2 lignes n&apos;ont pas pu être reprises.
 Elles sont conservées dans %3 et dans la copie de sécurité %4.</translation>
     </message>
 </context>

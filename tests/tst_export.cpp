@@ -3,6 +3,7 @@
 
 #include "app/constants.h"
 #include "catalogue_fixture.h"
+#include "export/export_progress.h"
 #include "file_permissions_apply.h"
 #include "file_size_limit.h"
 #include "modal_answers.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -120,6 +122,8 @@ private slots:
     void unreadable_database_keeps_earlier_file();
     void read_only_folder_data();
     void read_only_folder();
+    void progress_shows_once_its_delay_passed_data();
+    void progress_shows_once_its_delay_passed();
 
 private:
     void open_window(const QVector<fixture_title> &titles);
@@ -484,6 +488,58 @@ void tst_export::read_only_folder()
         QCOMPARE(inode_of(target) == earlier_file, !folder_writable);
     }
     QCOMPARE(files_beside(folder, QStringLiteral("catalogue.out")), QStringList());
+}
+
+
+void tst_export::progress_shows_once_its_delay_passed_data()
+{
+    QTest::addColumn<qint64>("delay_ms");
+    QTest::addColumn<int>("titles");
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<int>("bar_maximum"); // 0: no window
+    QTest::addColumn<int>("bar_value"); // -1: moved only when due for painting
+
+    QTest::newRow("delay passed") << qint64(0) << 512 << 20000 << 20000 << -1;
+    // The clock is looked at every few hundred titles only.
+    QTest::newRow("delay passed, between two looks") << qint64(0) << 255 << 20000 << 0 << -1;
+    QTest::newRow("delay to come") << qint64(60000) << 512 << 20000 << 0 << -1;
+    // A catalogue grown since it was counted: the bar stops short of its end.
+    QTest::newRow("more titles than counted") << qint64(0) << 512 << 10 << 257 << 256;
+}
+
+void tst_export::progress_shows_once_its_delay_passed()
+{
+    QFETCH(qint64, delay_ms);
+    QFETCH(int, titles);
+    QFETCH(int, expected);
+    QFETCH(int, bar_maximum);
+    QFETCH(int, bar_value);
+    open_window({});
+    const QString target = m_folder->file(QStringLiteral("/out.html"));
+    const auto shown = [] {
+        QList<QProgressDialog *> windows;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *window = qobject_cast<QProgressDialog *>(widget);
+            if (window && window->isVisible())
+                windows << window;
+        }
+        return windows;
+    };
+    {
+        export_progress progress(m_window->geometry(), target, delay_ms);
+        for (int written = 1; written <= titles; ++written)
+            progress.written(written, expected);
+        const QList<QProgressDialog *> windows = shown();
+        QCOMPARE(windows.size(), bar_maximum == 0 ? 0 : 1);
+        if (bar_maximum != 0) {
+            QCOMPARE(windows.first()->windowTitle(), QStringLiteral("Kinoshelf - Export file"));
+            QCOMPARE(windows.first()->labelText(), QStringLiteral("Writing the titles to ") + target);
+            QCOMPARE(windows.first()->maximum(), bar_maximum);
+            if (bar_value >= 0)
+                QCOMPARE(windows.first()->value(), bar_value);
+        }
+    }
+    QCOMPARE(shown().size(), 0);
 }
 
 QTEST_MAIN(tst_export)

@@ -15,13 +15,13 @@ catalogue_export::catalogue_export(sql_functions &database)
     , m_statistics(*database.get_statistics())
 { }
 
-export_outcome catalogue_export::write_html(const QString &path)
+export_outcome catalogue_export::write_html(const QString &path, const progress_report &progress)
 {
     export_counts counts;
     if (!refresh_counts(counts))
         return {export_outcome::result::database_unread, m_query_result.query.lastError().text()};
     const export_labels words = labels();
-    return write_export(path, [&](utf8_output &out, const title_reader &read_title) {
+    return write_export(path, counts.total.toInt(), progress, [&](utf8_output &out, const title_reader &read_title) {
         html_page_writer page(out, words);
         page.write_head(counts);
         export_row row;
@@ -31,19 +31,21 @@ export_outcome catalogue_export::write_html(const QString &path)
     });
 }
 
-export_outcome catalogue_export::write_csv(const QString &path)
+export_outcome catalogue_export::write_csv(const QString &path, const progress_report &progress)
 {
     const export_labels words = labels();
-    return write_export(path, [&](utf8_output &out, const title_reader &read_title) {
-        csv_file_writer file(out, words);
-        file.write_header();
-        export_row row;
-        while (read_title(row))
-            file.write_title(row);
-    });
+    // The titles of the last statistics line: only the bar's length rests on it.
+    return write_export(path, m_statistics.total.toInt(), progress,
+                        [&](utf8_output &out, const title_reader &read_title) {
+                            csv_file_writer file(out, words);
+                            file.write_header();
+                            export_row row;
+                            while (read_title(row))
+                                file.write_title(row);
+                        });
 }
 
-export_outcome catalogue_export::write_export(const QString &path,
+export_outcome catalogue_export::write_export(const QString &path, int expected, const progress_report &progress,
                                               const std::function<void(utf8_output &, const title_reader &)> &write)
 {
     // The first row is read here: a database that another program holds
@@ -57,7 +59,14 @@ export_outcome catalogue_export::write_export(const QString &path,
         utf8_output out(device);
         // Reading stops at the first write that falls short: the rest
         // could not reach the file anyway.
-        write(out, [&](export_row &row) { return !out.failed() && next_title(row); });
+        int written = 0;
+        write(out, [&](export_row &row) {
+            if (out.failed() || !next_title(row))
+                return false;
+            if (progress)
+                progress(++written, expected);
+            return true;
+        });
         out.finish();
         // A row that could not be read ends the steps as the last one would:
         // only the query's error tells them apart.

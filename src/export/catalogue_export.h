@@ -37,11 +37,15 @@ class catalogue_export
 public:
     explicit catalogue_export(sql_functions &database);
 
+    // Told after each title written, with the count the statistics expect
+    // (the length of a progress bar, not a promise).
+    using progress_report = std::function<void(int written, int expected)>;
+
     // Write the page or the file at `path` in place of any earlier content.
     // The titles are read before the file is touched, so a database that
     // cannot be read leaves the earlier file alone.
-    export_outcome write_html(const QString &path);
-    export_outcome write_csv(const QString &path);
+    export_outcome write_html(const QString &path, const progress_report &progress = {});
+    export_outcome write_csv(const QString &path, const progress_report &progress = {});
 
     // What the user is told of a failed export to `path`.
     static QString failure_text(const export_outcome &failure, const QString &path);
@@ -49,7 +53,7 @@ public:
 private:
     // Gives the next title of the catalogue; false after the last one.
     using title_reader = std::function<bool(export_row &)>;
-    export_outcome write_export(const QString &path,
+    export_outcome write_export(const QString &path, int expected, const progress_report &progress,
                                 const std::function<void(utf8_output &, const title_reader &)> &write);
     bool next_title(export_row &row);
     // False when the database could not be read; the reason is the query's.

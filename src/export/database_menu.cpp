@@ -3,6 +3,7 @@
 #include "app/app_paths.h"
 #include "app/constants.h"
 #include "export/catalogue_export.h"
+#include "export/export_progress.h"
 #include "store/sql_functions.h"
 #include "ui/catalogue_restore.h"
 #include "ui/dialog_helpers.h"
@@ -46,12 +47,25 @@ void database_menu::export_file(const QString &kind)
 
 bool database_menu::write_html(const QString &path)
 {
-    return report_failure(catalogue_export(*m_database).write_html(path), path);
+    return write_file(path, &catalogue_export::write_html);
 }
 
 bool database_menu::write_csv(const QString &path)
 {
-    return report_failure(catalogue_export(*m_database).write_csv(path), path);
+    return write_file(path, &catalogue_export::write_csv);
+}
+
+bool database_menu::write_file(const QString &path, catalogue_writer writer)
+{
+    export_outcome outcome;
+    {
+        // Closed before any message about the file.
+        export_progress progress(anchor(), path);
+        catalogue_export exports(*m_database);
+        outcome
+            = (exports.*writer)(path, [&progress](int titles, int expected) { progress.written(titles, expected); });
+    }
+    return report_failure(outcome, path);
 }
 
 bool database_menu::report_failure(const export_outcome &outcome, const QString &path) const

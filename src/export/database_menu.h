@@ -1,10 +1,11 @@
 #pragma once
 
+#include "export/catalogue_export.h"
+
 #include <QRect>
 #include <QWidget>
 
 class MainWindow;
-struct export_outcome;
 class sql_functions;
 struct statistics;
 
@@ -29,6 +30,11 @@ public slots:
 
 private:
     void export_file(const QString &kind);
+    using catalogue_writer
+        = export_outcome (catalogue_export::*)(const QString &, const catalogue_export::progress_report &);
+    // Writes with `writer`, showing its progress when it takes a while, and
+    // says why it failed.
+    bool write_file(const QString &path, catalogue_writer writer);
     // Shows why an export to `path` failed; true when it did not.
     bool report_failure(const export_outcome &outcome, const QString &path) const;
     bool confirm(QWidget *carrier, const QString &question) const;
