@@ -1,10 +1,13 @@
 // Measures the title list on large catalogues, each figure beside the bare
 // work SQLite does for it (the same statements through QSqlQuery on a
 // connection of its own, on a copy of the file):
-//  - the start up to the painted list, beside an empty catalogue's start;
+//  - the start up to the painted list, beside an empty catalogue's start,
+//    then up to the list's order read whole, with the longest the window
+//    waited for its events meanwhile, beside an idle window's longest wait;
 //  - adding, updating, lending, returning and removing one title, from the
 //    request to the list model changed;
-//  - a filter keystroke and a display-mode switch;
+//  - a filter keystroke up to the list shown, with the longest wait for
+//    events meanwhile, and a display-mode switch;
 //  - the three tooltips of a lent title;
 //  - the peak memory of the whole run (VmHWM), beside an empty catalogue's.
 //
@@ -31,6 +34,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -91,6 +95,51 @@ double start_painted(std::unique_ptr<MainWindow> &window, const QString &folder)
         window->show();
         paint(*window);
     });
+}
+
+// How long the window went without handling its events while it worked.
+struct loop_watch
+{
+    double elapsed_ms = 0; // from the work's start to done
+    double longest_gap_ms = 0; // longest time between two ticks of a 10 ms timer
+};
+
+// Runs the event loop until `done`, `work` started from it, a 10 ms timer
+// noting the longest time between its ticks: the longest the window would
+// not have answered the user.
+loop_watch run_until(const std::function<void()> &work, const std::function<bool()> &done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last_tick = 0;
+    qint64 longest = 0;
+    qint64 started = -1;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last_tick);
+        last_tick = now;
+    });
+    tick.start();
+    QTimer::singleShot(0, [&] {
+        started = clock.nsecsElapsed();
+        if (work)
+            work();
+    });
+    while (started < 0 || !done())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    const qint64 end = clock.nsecsElapsed();
+    return {(end - started) / 1e6, std::max(longest, end - last_tick) / 1e6};
+}
+
+// The same watch over an idle window, for as long.
+double idle_gap_ms(double ms)
+{
+    QElapsedTimer idle;
+    idle.start();
+    return run_until(nullptr, [&] { return idle.nsecsElapsed() / 1e6 >= ms; }).longest_gap_ms;
 }
 
 // Statements on a connection that stays open, timed after it is opened,
@@ -155,6 +204,10 @@ void measure(const QString &folder, const QString &empty_folder, int titles)
     const double start = start_painted(window, folder);
     report(titles, "start, list painted", start, "empty catalogue's", empty_start);
     std::printf("%8d titles  %-28s %9.1f ms\n", titles, "  target 1.2 x empty + 50", 1.2 * empty_start + 50);
+    const loop_watch order_read = run_until(nullptr, [&] { return !window->list_model()->reading(); });
+    report(titles, "start, order read whole", start + order_read.elapsed_ms, "empty catalogue's", empty_start);
+    report(titles, "  longest wait for events", order_read.longest_gap_ms, "idle window's",
+           idle_gap_ms(std::max(100.0, order_read.elapsed_ms)));
     report(titles, "  bare: list order read", bench::bare_reading_ms(bare_path, list_order), "bare: first page",
            bench::bare_reading_ms(bare_path, first_page));
 
@@ -200,20 +253,30 @@ void measure(const QString &folder, const QString &empty_folder, int titles)
     // a second one.
     auto *filter = window->findChild<QLineEdit *>(QStringLiteral("filter_line"));
     const auto type = [&](const QString &text) {
-        return time_ms([&] {
-            filter->setText(text);
-            emit filter->textEdited(text);
-            paint(*window);
-        });
+        bool shown = false;
+        const QMetaObject::Connection connection
+            = QObject::connect(window->list_model(), &QAbstractItemModel::modelReset, [&shown] { shown = true; });
+        loop_watch watch = run_until(
+            [&] {
+                filter->setText(text);
+                emit filter->textEdited(text);
+            },
+            [&shown] { return shown; });
+        QObject::disconnect(connection);
+        watch.elapsed_ms += time_ms([&] { paint(*window); });
+        return watch;
     };
     const QString found = QStringLiteral("SELECT Id FROM films WHERE title LIKE '%' || '%1' || '%' "
                                          "ORDER BY title COLLATE NOCASE, Id;");
-    const double first_letter = type(QStringLiteral("e"));
-    report(titles, "filter keystroke 'e'", first_letter, "bare: its Ids",
+    const double typing_gap = idle_gap_ms(200);
+    const loop_watch first_letter = type(QStringLiteral("e"));
+    report(titles, "filter keystroke 'e'", first_letter.elapsed_ms, "bare: its Ids",
            bench::bare_reading_ms(bare_path, found.arg(QStringLiteral("e"))));
-    const double second_letter = type(QStringLiteral("et"));
-    report(titles, "filter keystroke 'et'", second_letter, "bare: its Ids",
+    report(titles, "  longest wait for events", first_letter.longest_gap_ms, "idle window's", typing_gap);
+    const loop_watch second_letter = type(QStringLiteral("et"));
+    report(titles, "filter keystroke 'et'", second_letter.elapsed_ms, "bare: its Ids",
            bench::bare_reading_ms(bare_path, found.arg(QStringLiteral("et"))));
+    report(titles, "  longest wait for events", second_letter.longest_gap_ms, "idle window's", typing_gap);
     std::printf("%8d titles  %-28s %9d rows\n", titles, "  found", window->list_model()->rowCount());
     const auto trigger = [&](const char *action) {
         return time_ms([&] {
@@ -290,12 +353,20 @@ int main(int argc, char *argv[])
     if (sizes.isEmpty())
         sizes = {100000, 1000000};
     QTemporaryDir empty;
+    // Each catalogue with its backup as a run leaves it, as on every start
+    // but the first: the start then neither inspects nor checks the copy.
+    const auto with_backup = [](const QString &path) {
+        QFile::remove(path + QStringLiteral(".backup"));
+        QFile::copy(path, path + QStringLiteral(".backup"));
+    };
     bench::fill_catalogue(empty.path() + kino::db_file, 0);
+    with_backup(empty.path() + kino::db_file);
     for (int titles : sizes) {
         QTemporaryDir folder;
         QElapsedTimer built;
         built.start();
         bench::fill_catalogue(folder.path() + kino::db_file, titles);
+        with_backup(folder.path() + kino::db_file);
         std::printf("%8d titles  catalogue built in %.1f s\n", titles, built.nsecsElapsed() / 1e9);
         std::fflush(stdout);
         QProcess child;

@@ -5,6 +5,7 @@
 #include "list_driver.h"
 #include "store/sql_functions.h"
 #include "test_folder.h"
+#include "ui/display_menu.h"
 #include "ui/main_window.h"
 #include "ui/title_model.h"
 
@@ -19,6 +20,7 @@
 #include <QTest>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -128,6 +130,10 @@ private slots:
     void change_shows_as_full_reading();
     void change_in_large_list_data();
     void change_in_large_list();
+    void action_while_order_read_data();
+    void action_while_order_read();
+    void search_in_parts_data();
+    void search_in_parts();
     void nocase_order_data();
     void nocase_order();
 
@@ -151,6 +157,8 @@ void tst_list_patch::cleanup()
 {
     m_window.reset();
     m_folder.reset();
+    display_menu::set_order_parts(display_menu::first_order_titles, display_menu::order_part_titles);
+    display_menu::set_search_parts(display_menu::search_in_parts_above, display_menu::search_part_titles);
 }
 
 void tst_list_patch::make_catalogue()
@@ -218,6 +226,9 @@ void tst_list_patch::open_window()
     m_window = std::make_unique<MainWindow>(kino::lang_en, kino::app_version);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    // A large list is shown before its order is read whole, its statistics
+    // line once it is.
+    QTRY_VERIFY(!m_window->list_model()->reading());
 }
 
 void tst_list_patch::show_view(const QString &view)
@@ -379,6 +390,142 @@ void tst_list_patch::change_in_large_list()
     m_window.reset();
     open_window();
     QCOMPARE(patched, state_of(*m_window));
+}
+
+void tst_list_patch::action_while_order_read_data()
+{
+    QTest::addColumn<int>("parts_read");
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<change>("make_change");
+
+    const QList<QPair<const char *, change>> changes {
+        {"add a title", [](sql_functions &db) { run(db, request::insert_title, "Title 55a", kino::type_combo); }},
+        {"move a title far",
+         [](sql_functions &db) {
+             run(db, request::update_title, "Title 99999", kino::type_dvd, QString(), id_of(db, "Title 12"));
+         }},
+        {"move a title to the start",
+         [](sql_functions &db) {
+             run(db, request::update_title, "A title", kino::type_bluray, QString(), id_of(db, "Title 2999"));
+         }},
+        {"delete a title held twice", [](sql_functions &db) { run(db, request::delete_title, "Title 0"); }},
+        {"lend a title", [](sql_functions &db) { run(db, request::lend_title, "Title 2500", kino::type_dvd, "Paul"); }},
+        {"another program's change",
+         [](sql_functions &) {
+             QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+             other.setDatabaseName(QSqlDatabase::database().databaseName());
+             QVERIFY(other.open());
+             QSqlQuery(other).exec(QStringLiteral("DELETE FROM films WHERE title = 'Title 1';"));
+             other.close();
+             other = QSqlDatabase();
+             QSqlDatabase::removeDatabase(QStringLiteral("other"));
+         }},
+    };
+    const QStringList views {"action_dvd", "action_lent_titles", "filter:12", "last row"};
+    // Before the first part after the start, and after a few.
+    for (const int parts : {0, 3}) {
+        for (const auto &[name, make_change] : changes)
+            QTest::addRow("%s, %d parts read", name, parts) << parts << QString() << make_change;
+        for (const QString &view : views)
+            QTest::addRow("%s, %d parts read", qPrintable(view), parts) << parts << view << change();
+    }
+}
+
+// The list is shown before its order is read whole: a change, a display
+// mode, a filter keystroke or a row far down asked for while the rest is
+// still being read show what a list read whole shows.
+void tst_list_patch::action_while_order_read()
+{
+    QFETCH(int, parts_read);
+    QFETCH(QString, view);
+    QFETCH(change, make_change);
+
+    make_large_catalogue(3000);
+    display_menu::set_order_parts(100, 100);
+    m_window = std::make_unique<MainWindow>(kino::lang_en, kino::app_version);
+    m_window->show();
+    title_model *model = m_window->list_model();
+    // Every title is counted at once, its first rows read and its statistics
+    // line left for the end of the read.
+    QVERIFY(model->reading());
+    QCOMPARE(model->rowCount(), 3429);
+    QCOMPARE(model->index(0, title_model::title_column).data().toString(), QStringLiteral("Title 0"));
+    QVERIFY(m_window->findChild<QLabel *>(QStringLiteral("statistics_label"))->text().isEmpty());
+    for (int i = 0; i < parts_read; ++i)
+        QCoreApplication::processEvents();
+    QVERIFY(model->reading());
+    QVERIFY(model->read_titles() < model->rowCount());
+
+    const QString last_row = QStringLiteral("last row");
+    if (make_change) {
+        make_change(*m_window->database());
+        m_window->refresh_after_change(0);
+    } else if (view == last_row) {
+        m_window->title_table()->scrollToBottom();
+        m_window->title_table()->viewport()->grab();
+        QCOMPARE(model->index(model->rowCount() - 1, title_model::title_column).data().toString(),
+                 QStringLiteral("Title 999"));
+    } else {
+        show_view(view);
+    }
+    QTRY_VERIFY(!model->reading());
+    const list_state shown = state_of(*m_window);
+    m_window.reset();
+
+    // A list read whole, then the same view.
+    open_window();
+    if (!make_change && view != last_row)
+        show_view(view);
+    QCOMPARE(shown, state_of(*m_window));
+}
+
+void tst_list_patch::search_in_parts_data()
+{
+    QTest::addColumn<int>("titles"); // 0 for the small catalogue
+    QTest::addColumn<int>("part");
+    QTest::addColumn<QString>("typed");
+
+    // Slices that end between two titles of one name ("Heat", "Alien" and
+    // "alien"), around the title that has no key, and a search typed on
+    // before the last one ended.
+    QTest::newRow("every title, slices of one") << 0 << 1 << "e";
+    QTest::newRow("titles of one name, slices of two") << 0 << 2 << "a";
+    QTest::newRow("nothing found") << 0 << 3 << "zz";
+    QTest::newRow("a wildcard") << 0 << 3 << "_t";
+    QTest::newRow("titles beyond U+FFFF") << 0 << 1 << "r ";
+    QTest::newRow("large, typed on") << 3000 << 100 << "12";
+    QTest::newRow("large, every title") << 3000 << 700 << "t";
+    QTest::newRow("large, one slice") << 3000 << 5000 << "99";
+}
+
+// The filter searches a large catalogue a slice at a time and shows what
+// the search of the whole catalogue shows, and nothing of a search it
+// dropped for a newer text.
+void tst_list_patch::search_in_parts()
+{
+    QFETCH(int, titles);
+    QFETCH(int, part);
+    QFETCH(QString, typed);
+
+    if (titles > 0)
+        make_large_catalogue(titles);
+    else
+        make_catalogue();
+    open_window();
+    auto *line = m_window->findChild<QLineEdit *>(QStringLiteral("filter_line"));
+    display_menu::set_search_parts(0, part);
+    QSignalSpy resets(m_window->list_model(), &QAbstractItemModel::modelReset);
+    QTest::keyClicks(line, typed);
+    // Each key starts a search; only the last one's result is shown.
+    QVERIFY(resets.isEmpty());
+    QTRY_COMPARE(resets.count(), 1);
+    const list_state searched = state_of(*m_window);
+    m_window.reset();
+
+    display_menu::set_search_parts(std::numeric_limits<int>::max(), part);
+    open_window();
+    QTest::keyClicks(m_window->findChild<QLineEdit *>(QStringLiteral("filter_line")), typed);
+    QCOMPARE(searched, state_of(*m_window));
 }
 
 void tst_list_patch::nocase_order_data()

@@ -1,7 +1,10 @@
 #include "list_reading.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace {
 
@@ -18,11 +21,16 @@ QString id_array(const std::vector<qlonglong> &ids)
     return text + QLatin1Char(']');
 }
 
+QSqlDatabase open_connection()
+{
+    return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+}
+
 bool run(const QString &statement, const std::vector<qlonglong> &ids, const std::function<void(QSqlQuery &)> &each)
 {
     if (ids.empty())
         return true;
-    const QSqlDatabase database = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    const QSqlDatabase database = open_connection();
     if (!database.isOpen())
         return false;
     QSqlQuery query(database);
@@ -54,6 +62,108 @@ bool read_sort_keys(const std::vector<qlonglong> &ids,
 {
     return run(QStringLiteral("SELECT Id,sort_title FROM films WHERE Id IN (SELECT value FROM json_each(?));"), ids,
                [&each](QSqlQuery &query) { each(query.value(0).toLongLong(), query.value(1)); });
+}
+
+QString groups_expression()
+{
+    return QStringLiteral(
+        "(CASE type WHEN 'DVD' THEN 1 WHEN 'BLURAY' THEN 2 WHEN 'COMBO' THEN 4 WHEN 'COMBO+DIGITAL' THEN 4 ELSE 0 END)"
+        "+(CASE WHEN dvd_lent=1 OR bluray_lent=1 THEN 8 ELSE 0 END)");
+}
+
+bool read_order_part(order_position &after, int rows,
+                     const std::function<void(qlonglong id, unsigned char groups)> &each, int &read)
+{
+    read = 0;
+    const QSqlDatabase database = open_connection();
+    if (!database.isOpen())
+        return false;
+    const QString columns
+        = QStringLiteral("SELECT Id,") + groups_expression() + QStringLiteral(",sort_title FROM films ");
+    const QString order = QStringLiteral(" ORDER BY sort_title COLLATE NOCASE, Id LIMIT ?;");
+    // Each form starts in the index where the last part stopped: the NULL
+    // keys, in Id order, come before every other key. A key equal to the
+    // last one is read again only for its few titles of larger Ids.
+    const bool after_null = after.started && after.key.isNull();
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    const auto step = [&](const QString &where, const QVariantList &values, int limit) {
+        if (!query.prepare(columns + where + order))
+            return false;
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        query.addBindValue(limit);
+        if (!query.exec())
+            return false;
+        while (query.next()) {
+            after.started = true;
+            after.id = query.value(0).toLongLong();
+            after.key = query.value(2);
+            each(after.id, static_cast<unsigned char>(query.value(1).toInt()));
+            ++read;
+        }
+        return !query.lastError().isValid();
+    };
+    if (!after.started)
+        return step(QString(), {}, rows);
+    if (after_null) {
+        if (!step(QStringLiteral("WHERE sort_title IS NULL AND Id > ?"), {after.id}, rows))
+            return false;
+        if (read == rows)
+            return true;
+        return step(QStringLiteral("WHERE sort_title IS NOT NULL"), {}, rows - read);
+    }
+    return step(QStringLiteral("WHERE sort_title COLLATE NOCASE >= ? AND (sort_title COLLATE NOCASE > ? OR Id > ?)"),
+                {after.key, after.key, after.id}, rows);
+}
+
+bool search_part(search_position &after, const QString &text, int titles, std::vector<qlonglong> &found)
+{
+    const QSqlDatabase database = open_connection();
+    if (!database.isOpen())
+        return false;
+    // A title without a text holds nothing; the others are read from the
+    // index of titles in their order, a slice of it at a time: first the
+    // last title of the slice, then what the slice holds.
+    QString where = QStringLiteral("WHERE title IS NOT NULL");
+    QVariantList values;
+    if (after.started) {
+        where += QStringLiteral(" AND title COLLATE NOCASE >= ? AND (title COLLATE NOCASE > ? OR Id > ?)");
+        values = {after.title, after.title, after.id};
+    }
+    const QString order = QStringLiteral(" ORDER BY title COLLATE NOCASE, Id");
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    const auto exec = [&query](const QString &statement, const QVariantList &bound) {
+        if (!query.prepare(statement))
+            return false;
+        for (const QVariant &value : bound)
+            query.addBindValue(value);
+        return query.exec();
+    };
+    if (!exec(QStringLiteral("SELECT title,Id FROM films ") + where + order + QStringLiteral(" LIMIT 1 OFFSET ?;"),
+              values + QVariantList {std::max(0, titles - 1)}))
+        return false;
+    const bool last_slice = !query.next();
+    if (query.lastError().isValid())
+        return false;
+    search_position end;
+    if (!last_slice) {
+        end = {true, query.value(0), query.value(1).toLongLong(), false};
+        where += QStringLiteral(" AND title COLLATE NOCASE <= ? AND (title COLLATE NOCASE < ? OR Id <= ?)");
+        values << end.title << end.title << end.id;
+    }
+    if (!exec(QStringLiteral("SELECT Id FROM films ") + where + QStringLiteral(" AND title LIKE '%' || ? || '%'")
+                  + order + QLatin1Char(';'),
+              values + QVariantList {text}))
+        return false;
+    while (query.next())
+        found.push_back(query.value(0).toLongLong());
+    if (query.lastError().isValid())
+        return false;
+    after = end;
+    after.ended = last_slice;
+    return true;
 }
 
 } // namespace list_reading

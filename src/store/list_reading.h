@@ -28,4 +28,39 @@ bool read_rows(const std::vector<qlonglong> &ids, const std::function<void(const
 bool read_sort_keys(const std::vector<qlonglong> &ids,
                     const std::function<void(qlonglong id, const QVariant &key)> &each);
 
+// The groups a title counts in, as an SQL expression over the columns of
+// films: the sum of the title_group bits.
+QString groups_expression();
+
+// Where a read of the list's order stopped: after the title with this key
+// and Id, in the order of sort_title COLLATE NOCASE, then Id.
+struct order_position
+{
+    bool started = false;
+    QVariant key; // as stored: NULL keys come first
+    qlonglong id = 0;
+};
+
+// The next titles of the list's order after `after`, at most `rows` of
+// them, given in order to `each`; `after` moves past them. Each part is a
+// request of its own, read from the list's index from where the last one
+// stopped, so that nothing stays open between parts.
+bool read_order_part(order_position &after, int rows,
+                     const std::function<void(qlonglong id, unsigned char groups)> &each, int &read);
+
+// Where a search of the titles stopped, in the order of title COLLATE
+// NOCASE, then Id, which is the order of what it finds.
+struct search_position
+{
+    bool started = false;
+    QVariant title;
+    qlonglong id = 0;
+    bool ended = false; // every title searched
+};
+
+// Searches the next `titles` titles of that order for those whose title
+// holds the text (LIKE, as the whole search does), adding their Ids in
+// order to `found`; `after` moves past them.
+bool search_part(search_position &after, const QString &text, int titles, std::vector<qlonglong> &found);
+
 } // namespace list_reading

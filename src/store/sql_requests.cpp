@@ -4,6 +4,7 @@
 #include "sql_functions.h"
 
 #include "app/constants.h"
+#include "store/list_reading.h"
 #include "store/loan_log.h"
 #include "store/title_keys.h"
 
@@ -35,10 +36,6 @@ const QString list_order_index_statement = QStringLiteral(
 const QString title_order_index_statement
     = QStringLiteral("CREATE INDEX IF NOT EXISTS films_by_title_nocase ON films(title COLLATE NOCASE);");
 
-// The groups a title counts in, as the counting requests count them.
-const QString list_groups = QStringLiteral(
-    "(CASE type WHEN 'DVD' THEN 1 WHEN 'BLURAY' THEN 2 WHEN 'COMBO' THEN 4 WHEN 'COMBO+DIGITAL' THEN 4 ELSE 0 END)"
-    "+(CASE WHEN dvd_lent=1 OR bluray_lent=1 THEN 8 ELSE 0 END)");
 
 const QString borrowers_create_statement = QStringLiteral("CREATE TABLE borrowers ( names  VARCHAR(20) );");
 
@@ -234,7 +231,7 @@ const sql_functions::request_entry *sql_functions::find_request(request code)
          [](db &d, const args &a) { d.m_result->succeeded = d.m_loans->select_borrower_loans(a.title); }},
         {request::select_list_order, false,
          [](db &d, const args &) {
-             d.exec(QStringLiteral("SELECT Id,") + list_groups
+             d.exec(QStringLiteral("SELECT Id,") + list_reading::groups_expression()
                     + QStringLiteral(" FROM films ORDER BY sort_title COLLATE NOCASE, Id;"));
          }},
         {request::select_found_order, false,

@@ -7,9 +7,11 @@
 #include "ui/title_model.h"
 
 #include <QItemSelectionModel>
+#include <QPointer>
 #include <QTableView>
 
 #include <algorithm>
+#include <climits>
 #include <map>
 
 namespace {
@@ -74,6 +76,14 @@ int most_patched_titles(int rows)
     return std::min(2000, 20 + rows / 1000);
 }
 
+// The first titles of the list, read before it is shown: more than a
+// window shows, in well under a millisecond. The rest of the order follows
+// in parts of a few milliseconds each, between the window's events.
+int first_read_titles = display_menu::first_order_titles;
+int part_read_titles = display_menu::order_part_titles;
+int search_above_titles = display_menu::search_in_parts_above;
+int part_searched_titles = display_menu::search_part_titles;
+
 } // namespace
 
 display_menu::display_menu(sql_functions *database, MainWindow *main_window)
@@ -81,7 +91,24 @@ display_menu::display_menu(sql_functions *database, MainWindow *main_window)
     , m_statistics(database->get_statistics())
     , m_database(database)
     , m_main_window(main_window)
-{ }
+{
+    m_order_timer.setInterval(0);
+    connect(&m_order_timer, &QTimer::timeout, this, &display_menu::read_order_part);
+    m_search_timer.setInterval(0);
+    connect(&m_search_timer, &QTimer::timeout, this, &display_menu::search_part);
+}
+
+void display_menu::set_search_parts(int above_titles, int titles_per_part)
+{
+    search_above_titles = std::max(0, above_titles);
+    part_searched_titles = std::max(1, titles_per_part);
+}
+
+void display_menu::set_order_parts(int first_titles, int titles_per_part)
+{
+    first_read_titles = std::max(1, first_titles);
+    part_read_titles = std::max(1, titles_per_part);
+}
 
 title_model::cell_reader display_menu::cell_reader()
 {
@@ -97,19 +124,23 @@ title_model::cell_reader display_menu::cell_reader()
 
 void display_menu::refresh_list(int mode, bool with_statistics, int row)
 {
+    m_search_timer.stop();
     forget_if_changed();
     title_model *model = m_main_window->list_model();
     if (mode == search_result_mode) {
         // The search left its rows, ordered by title, in the shared query.
+        finish_reading_order();
         show_found(list_column::id);
     } else {
         // Every mode shows the titles of its groups in key order: the list of
         // every title, with the others hidden. It is read only when it is
-        // not held already.
+        // not held already; a mode other than all needs it whole.
+        if (m_all_titles && mode != 0)
+            finish_reading_order();
         if (m_all_titles)
             model->bring_back();
         else
-            load_all_titles();
+            load_all_titles(mode != 0);
         model->show_groups(mode_groups(mode));
         m_main_window->set_filter_text(QString());
     }
@@ -131,6 +162,11 @@ void display_menu::show_found(int id_column)
 
 void display_menu::show_changes()
 {
+    m_search_timer.stop();
+    // Titles read while the list was still being read may have been read
+    // before the change or after it: a changed title may be there twice.
+    const bool read_across = m_main_window->list_model()->reading();
+    finish_reading_order();
     const changed_titles changes = m_database->take_changed_titles();
     title_model *model = m_main_window->list_model();
     const int changed = static_cast<int>(changes.titles.size() + changes.ids.size());
@@ -144,7 +180,7 @@ void display_menu::show_changes()
     if (patched) {
         model->bring_back();
         model->show_groups(mode_groups(0));
-        if (!patch_titles(changes))
+        if (!patch_titles(changes, read_across))
             m_all_titles = false;
     }
     if (!m_all_titles) {
@@ -165,13 +201,48 @@ void display_menu::forget_if_changed()
     const changed_titles changes = m_database->take_changed_titles();
     if (changes.none())
         return;
+    drop_reading_order();
     m_all_titles = false;
     m_counts_known = false;
     m_main_window->list_model()->forget_cells();
 }
 
-void display_menu::load_all_titles()
+void display_menu::load_all_titles(bool at_once)
 {
+    drop_reading_order();
+    title_model *model = m_main_window->list_model();
+    if (!at_once) {
+        m_database->run_query(request::count_all_titles);
+        bool counted = false;
+        const int expected = m_statistics->total.toInt(&counted);
+        if (m_query_result->succeeded && counted && expected > first_read_titles) {
+            m_order_position = {};
+            m_order_counts = {};
+            std::vector<qlonglong> ids;
+            std::vector<unsigned char> groups;
+            int read = 0;
+            const bool first_read = list_reading::read_order_part(
+                m_order_position, first_read_titles,
+                [&](qlonglong id, unsigned char title_groups) {
+                    ids.push_back(id);
+                    groups.push_back(title_groups);
+                    m_order_counts.add(title_groups, 1);
+                },
+                read);
+            if (first_read) {
+                m_all_titles = true;
+                m_counts_known = false;
+                m_order_complete = read < first_read_titles;
+                const QPointer<display_menu> menu(this);
+                model->start_all_titles(std::move(ids), std::move(groups), expected, [menu](int row) {
+                    if (menu && !menu->read_order_to(row))
+                        menu->m_order_failed = true;
+                });
+                m_order_timer.start();
+                return;
+            }
+        }
+    }
     m_database->run_query(request::select_list_order);
     std::vector<qlonglong> ids;
     std::vector<unsigned char> groups;
@@ -192,7 +263,81 @@ void display_menu::load_all_titles()
     m_counts_known = m_all_titles;
     if (m_all_titles)
         m_counts = read;
-    m_main_window->list_model()->set_all_titles(std::move(ids), std::move(groups));
+    model->set_all_titles(std::move(ids), std::move(groups));
+}
+
+bool display_menu::read_order_to(int row)
+{
+    title_model *model = m_main_window->list_model();
+    while (!m_order_complete && model->reading() && model->read_titles() <= row) {
+        const int rows = std::max(part_read_titles, row + 1 - model->read_titles());
+        std::vector<qlonglong> ids;
+        std::vector<unsigned char> groups;
+        int read = 0;
+        const bool succeeded = list_reading::read_order_part(
+            m_order_position, rows,
+            [&](qlonglong id, unsigned char title_groups) {
+                ids.push_back(id);
+                groups.push_back(title_groups);
+                m_order_counts.add(title_groups, 1);
+            },
+            read);
+        if (!succeeded)
+            return false;
+        model->add_read_titles(ids, groups);
+        m_order_complete = read < rows;
+    }
+    return true;
+}
+
+void display_menu::read_order_part()
+{
+    title_model *model = m_main_window->list_model();
+    if (!model->reading()) {
+        m_order_timer.stop();
+        return;
+    }
+    // The view may have read this far itself while it painted; it never
+    // ends the read, which changes the rows it paints.
+    if (!m_order_failed && !m_order_complete && !read_order_to(model->read_titles()))
+        m_order_failed = true;
+    if (m_order_failed || m_order_complete)
+        end_reading_order(!m_order_failed);
+}
+
+void display_menu::finish_reading_order()
+{
+    if (!m_main_window->list_model()->reading())
+        return;
+    if (!m_order_failed && !read_order_to(INT_MAX - 1))
+        m_order_failed = true;
+    end_reading_order(!m_order_failed && m_order_complete);
+}
+
+void display_menu::end_reading_order(bool complete)
+{
+    m_order_timer.stop();
+    m_main_window->list_model()->end_reading();
+    m_order_complete = false;
+    m_order_failed = false;
+    // A list that could not be read whole is read again when next shown,
+    // and its counts are asked for, as the statistics line always did.
+    m_all_titles = complete;
+    m_counts_known = complete;
+    if (complete)
+        m_counts = m_order_counts;
+    if (m_statistics_waiting) {
+        m_statistics_waiting = false;
+        show_statistics();
+    }
+}
+
+void display_menu::drop_reading_order()
+{
+    if (!m_main_window->list_model()->reading())
+        return;
+    m_order_failed = true;
+    end_reading_order(false);
 }
 
 bool display_menu::read_fresh(request code, const QString &title, const QString &id,
@@ -217,7 +362,7 @@ bool display_menu::read_fresh(request code, const QString &title, const QString 
     return m_query_result->succeeded && !query.lastError().isValid();
 }
 
-bool display_menu::patch_titles(const changed_titles &changes)
+bool display_menu::patch_titles(const changed_titles &changes, bool read_across)
 {
     // The changed titles as they are now, by Id.
     std::map<qlonglong, fresh_title> fresh;
@@ -236,39 +381,38 @@ bool display_menu::patch_titles(const changed_titles &changes)
     for (const auto &entry : fresh)
         changed.insert(entry.first);
     title_model *model = m_main_window->list_model();
-    std::map<qlonglong, int> old_rows;
-    if (changed.size() <= 4) {
-        for (const qlonglong id : changed)
-            old_rows[id] = model->row_with_id(id);
+    // Every row of each of them: a title read twice across a change holds two.
+    std::map<qlonglong, std::vector<int>> old_rows;
+    if (changed.size() <= 4 && !read_across) {
+        for (const qlonglong id : changed) {
+            const int row = model->row_with_id(id);
+            old_rows[id] = row >= 0 ? std::vector<int> {row} : std::vector<int> {};
+        }
     } else {
         for (const qlonglong id : changed)
-            old_rows[id] = -1;
+            old_rows[id] = {};
         for (int r = 0; r < model->titles(); ++r) {
             const auto found = old_rows.find(model->id_at(r));
             if (found != old_rows.end())
-                found->second = r;
+                found->second.push_back(r);
         }
     }
 
     std::vector<int> removed;
     std::vector<qlonglong> inserted;
-    for (const auto &[id, old_row] : old_rows) {
+    for (const auto &[id, rows] : old_rows) {
         const auto now = fresh.find(id);
-        if (old_row >= 0) {
-            m_counts.add(model->groups_at(old_row), -1);
-            if (now != fresh.end()) {
-                m_counts.add(now->second.groups, 1);
-                if (stays_in_place(old_row, id, now->second.key, changed)) {
-                    model->refresh_row(old_row, now->second.groups);
-                    continue;
-                }
-                inserted.push_back(id);
-            }
-            removed.push_back(old_row);
-        } else if (now != fresh.end()) {
+        for (const int row : rows)
+            m_counts.add(model->groups_at(row), -1);
+        if (now != fresh.end())
             m_counts.add(now->second.groups, 1);
-            inserted.push_back(id);
+        if (rows.size() == 1 && now != fresh.end() && stays_in_place(rows.front(), id, now->second.key, changed)) {
+            model->refresh_row(rows.front(), now->second.groups);
+            continue;
         }
+        removed.insert(removed.end(), rows.begin(), rows.end());
+        if (now != fresh.end())
+            inserted.push_back(id);
     }
     std::sort(removed.begin(), removed.end(), std::greater<int>());
     for (const int row : removed)
@@ -369,6 +513,11 @@ display_menu::lending_cells display_menu::lending_text(int dvd_lent, int bluray_
 
 void display_menu::show_statistics()
 {
+    if (m_main_window->list_model()->reading()) {
+        // Counted from the same read, when it ends.
+        m_statistics_waiting = true;
+        return;
+    }
     if (m_counts_known) {
         m_statistics->total = QString::number(m_counts.total);
         m_statistics->dvd = QString::number(m_counts.dvd);
@@ -393,10 +542,47 @@ void display_menu::show_statistics()
 
 void display_menu::slot_display_search(const QString &filter_text)
 {
-    // The search of the search form, reading only the Ids of what it finds.
     forget_if_changed();
+    finish_reading_order();
+    m_search_timer.stop();
+    if (m_counts_known && m_counts.total > search_above_titles) {
+        m_search_text = filter_text;
+        m_search_position = {};
+        m_search_found.clear();
+        m_search_timer.start();
+        return;
+    }
+    // The search of the search form, reading only the Ids of what it finds.
     m_database->run_query(request::select_found_order, filter_text);
-    show_found(0);
+    std::vector<qlonglong> ids;
+    QSqlQuery &query = m_query_result->query;
+    while (query.next())
+        ids.push_back(query.value(0).toLongLong());
+    show_search(std::move(ids));
+}
+
+void display_menu::search_part()
+{
+    if (!list_reading::search_part(m_search_position, m_search_text, part_searched_titles, m_search_found)) {
+        // Searched whole instead, as a small catalogue is.
+        m_search_timer.stop();
+        m_database->run_query(request::select_found_order, m_search_text);
+        m_search_found.clear();
+        QSqlQuery &query = m_query_result->query;
+        while (query.next())
+            m_search_found.push_back(query.value(0).toLongLong());
+        m_search_position.ended = true;
+    }
+    if (!m_search_position.ended)
+        return;
+    m_search_timer.stop();
+    show_search(std::move(m_search_found));
+    m_search_found = {};
+}
+
+void display_menu::show_search(std::vector<qlonglong> ids)
+{
+    m_main_window->list_model()->show_search_result(std::move(ids));
     m_main_window->select_row(0);
     m_main_window->highlight_mode(search_result_mode);
 }

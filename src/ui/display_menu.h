@@ -2,7 +2,10 @@
 
 #include "ui/title_model.h"
 
+#include "store/list_reading.h"
+
 #include <QString>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 
@@ -53,6 +56,24 @@ public slots:
     // Reads the cells of titles by their Ids, for the list's view.
     static title_model::cell_reader cell_reader();
 
+public:
+    // The list of every title is shown once its first titles are read; the
+    // rest of its order follows a part at a time while the window goes on.
+    // Tests make the parts small to act while the read runs.
+    static constexpr int first_order_titles = 1024;
+    static constexpr int order_part_titles = 4096;
+    static void set_order_parts(int first_titles, int titles_per_part);
+    // Reads the rest of the list's order now, if it is being read.
+    void finish_reading_order();
+
+    // The filter searches a large catalogue a slice of titles at a time,
+    // between the window's events, and shows what it found at the end; a
+    // newer text or any other display drops the search under way.
+    static constexpr int search_in_parts_above = 200000;
+    static constexpr int search_part_titles = 20000;
+    static void set_search_parts(int above_titles, int titles_per_part);
+    bool searching() const { return m_search_timer.isActive(); }
+
 private:
     // The five counts of the statistics line.
     struct counts
@@ -72,14 +93,25 @@ private:
         QVariant key;
     };
 
-    // Reads every title into the list, in key order, and counts them.
-    void load_all_titles();
+    // Reads every title into the list, in key order, and counts them: at
+    // once, or the first titles now and the rest on the event loop.
+    void load_all_titles(bool at_once);
+    // The next titles of the order, up to this row at least.
+    bool read_order_to(int row);
+    void read_order_part();
+    // The read of the order ended, with every title read or not.
+    void end_reading_order(bool complete);
+    // Stops the read of the order, the list to be read again.
+    void drop_reading_order();
+    void search_part();
+    void show_search(std::vector<qlonglong> ids);
     // Shows the titles the last search found, whose Ids are in this column
     // of the shared query.
     void show_found(int id_column);
     // Reads the changed titles again and changes their rows only; false
-    // when they could not be read.
-    bool patch_titles(const changed_titles &changes);
+    // when they could not be read. A list read across the change may hold
+    // a changed title twice.
+    bool patch_titles(const changed_titles &changes, bool read_across);
     bool read_fresh(request code, const QString &title, const QString &id, std::map<qlonglong, fresh_title> &fresh);
     // Whether the title at this row still sorts between its neighbours,
     // none of which changed.
@@ -100,4 +132,17 @@ private:
     // The counts as the titles are now, read at start, kept by difference.
     counts m_counts;
     bool m_counts_known = false;
+
+    QTimer m_order_timer;
+    list_reading::order_position m_order_position;
+    counts m_order_counts;
+    bool m_order_complete = false; // the last part read was the end of the order
+    bool m_order_failed = false;
+    QTimer m_search_timer;
+    QString m_search_text;
+    list_reading::search_position m_search_position;
+    std::vector<qlonglong> m_search_found;
+
+    // The statistics line waits for the end of the read.
+    bool m_statistics_waiting = false;
 };

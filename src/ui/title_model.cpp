@@ -54,6 +54,8 @@ void title_model::set_all_titles(std::vector<qlonglong> ids, std::vector<unsigne
     m_ids = std::move(ids);
     m_groups = std::move(groups);
     m_groups.resize(m_ids.size());
+    m_reading = false;
+    m_read_to = nullptr;
     m_has_aside = false;
     m_aside_ids = {};
     m_aside_groups = {};
@@ -61,6 +63,39 @@ void title_model::set_all_titles(std::vector<qlonglong> ids, std::vector<unsigne
     m_visible = {};
     m_cells.clear();
     endResetModel();
+}
+
+void title_model::start_all_titles(std::vector<qlonglong> ids, std::vector<unsigned char> groups, int expected,
+                                   order_reader read_to)
+{
+    set_all_titles(std::move(ids), std::move(groups));
+    beginResetModel();
+    m_reading = true;
+    m_expected = std::max(expected, titles());
+    m_read_to = std::move(read_to);
+    endResetModel();
+}
+
+void title_model::add_read_titles(const std::vector<qlonglong> &ids, const std::vector<unsigned char> &groups)
+{
+    Q_ASSERT(m_reading && ids.size() == groups.size());
+    // Rows up to the count expected are in the view already; the titles
+    // beyond it (added under the program) are shown when the read ends.
+    m_ids.insert(m_ids.end(), ids.begin(), ids.end());
+    m_groups.insert(m_groups.end(), groups.begin(), groups.end());
+}
+
+void title_model::end_reading()
+{
+    if (!m_reading)
+        return;
+    const bool same_rows = titles() == m_expected;
+    if (!same_rows)
+        beginResetModel();
+    m_reading = false;
+    m_read_to = nullptr;
+    if (!same_rows)
+        endResetModel();
 }
 
 void title_model::show_groups(unsigned char groups)
@@ -74,6 +109,7 @@ void title_model::show_groups(unsigned char groups)
 
 void title_model::show_search_result(std::vector<qlonglong> ids)
 {
+    Q_ASSERT(!m_reading);
     beginResetModel();
     if (!m_has_aside) {
         m_aside_ids = std::move(m_ids);
@@ -116,7 +152,7 @@ int title_model::row_with_id(qlonglong id) const
 void title_model::insert_row(int row, qlonglong id, unsigned char groups)
 {
     // Only a list with every title shown is patched: its view rows are its rows.
-    Q_ASSERT(!m_filtered && !m_has_aside && row >= 0 && row <= titles());
+    Q_ASSERT(!m_reading && !m_filtered && !m_has_aside && row >= 0 && row <= titles());
     beginInsertRows(QModelIndex(), row, row);
     m_ids.insert(m_ids.begin() + row, id);
     m_groups.insert(m_groups.begin() + row, groups);
@@ -126,7 +162,7 @@ void title_model::insert_row(int row, qlonglong id, unsigned char groups)
 
 void title_model::remove_row(int row)
 {
-    Q_ASSERT(!m_filtered && !m_has_aside && row >= 0 && row < titles());
+    Q_ASSERT(!m_reading && !m_filtered && !m_has_aside && row >= 0 && row < titles());
     beginRemoveRows(QModelIndex(), row, row);
     m_cells.remove(m_ids[static_cast<size_t>(row)]);
     m_ids.erase(m_ids.begin() + row);
@@ -136,7 +172,7 @@ void title_model::remove_row(int row)
 
 void title_model::refresh_row(int row, unsigned char groups)
 {
-    Q_ASSERT(!m_filtered && !m_has_aside && row >= 0 && row < titles());
+    Q_ASSERT(!m_reading && !m_filtered && !m_has_aside && row >= 0 && row < titles());
     m_groups[static_cast<size_t>(row)] = groups;
     m_cells.remove(m_ids[static_cast<size_t>(row)]);
     emit dataChanged(index(row, 0), index(row, column_count - 1));
@@ -146,6 +182,8 @@ int title_model::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid())
         return 0;
+    if (m_reading)
+        return m_expected;
     return static_cast<int>(m_filtered ? m_visible.size() : m_ids.size());
 }
 
@@ -156,6 +194,10 @@ int title_model::columnCount(const QModelIndex &parent) const
 
 qlonglong title_model::view_id(int view_row) const
 {
+    if (m_reading && view_row >= titles() && m_read_to)
+        m_read_to(view_row);
+    if (m_reading && view_row >= titles())
+        return -1; // fewer titles than counted: the row stays empty until the read ends
     const size_t row
         = m_filtered ? static_cast<size_t>(m_visible[static_cast<size_t>(view_row)]) : static_cast<size_t>(view_row);
     return m_ids[row];
@@ -164,6 +206,8 @@ qlonglong title_model::view_id(int view_row) const
 const title_cells *title_model::cells_of(int view_row) const
 {
     const qlonglong id = view_id(view_row);
+    if (id < 0)
+        return nullptr;
     if (const title_cells *kept = m_cells.object(id))
         return kept;
     if (!m_read_cells)
@@ -176,7 +220,7 @@ const title_cells *title_model::cells_of(int view_row) const
     ids.reserve(static_cast<size_t>(end - first));
     for (int r = first; r < end; ++r) {
         const qlonglong page_id = view_id(r);
-        if (!m_cells.contains(page_id))
+        if (page_id >= 0 && !m_cells.contains(page_id))
             ids.push_back(page_id);
     }
     m_read_cells(

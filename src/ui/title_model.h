@@ -51,6 +51,21 @@ public:
     // Every title, in key order, with its groups; none hidden. A search
     // result shown or set aside goes.
     void set_all_titles(std::vector<qlonglong> ids, std::vector<unsigned char> groups);
+    // The list of every title while its order is still being read: the
+    // titles read so far, and the count of all of them, which the view is
+    // given at once. A row the view asks for beyond those read is asked of
+    // `read_to` first, which adds them with add_read_titles.
+    using order_reader = std::function<void(int row)>;
+    void start_all_titles(std::vector<qlonglong> ids, std::vector<unsigned char> groups, int expected,
+                          order_reader read_to);
+    void add_read_titles(const std::vector<qlonglong> &ids, const std::vector<unsigned char> &groups);
+    // The read of the order ended: the rows become those read, the view
+    // told only when their count is not the one expected.
+    void end_reading();
+    bool reading() const { return m_reading; }
+    // Titles of the order read so far.
+    int read_titles() const { return static_cast<int>(m_ids.size()); }
+
     // Hides the titles outside the groups; with no group, shows every title.
     void show_groups(unsigned char groups);
     // Shows these titles, in this order, in place of the list of every
@@ -91,6 +106,9 @@ private:
     void rebuild_visible(unsigned char groups);
 
     std::vector<qlonglong> m_ids;
+    bool m_reading = false;
+    int m_expected = 0;
+    order_reader m_read_to;
     std::vector<unsigned char> m_groups; // empty for a search result
     bool m_has_aside = false;
     std::vector<qlonglong> m_aside_ids;
