@@ -221,15 +221,7 @@ void display_menu::load_all_titles(bool at_once)
             std::vector<qlonglong> ids;
             std::vector<unsigned char> groups;
             int read = 0;
-            const bool first_read = list_reading::read_order_part(
-                m_order_position, first_read_titles,
-                [&](qlonglong id, unsigned char title_groups) {
-                    ids.push_back(id);
-                    groups.push_back(title_groups);
-                    m_order_counts.add(title_groups, 1);
-                },
-                read);
-            if (first_read) {
+            if (read_order_into(first_read_titles, ids, groups, read)) {
                 m_all_titles = true;
                 m_counts_known = false;
                 m_order_complete = read < first_read_titles;
@@ -274,20 +266,24 @@ bool display_menu::read_order_to(int row)
         std::vector<qlonglong> ids;
         std::vector<unsigned char> groups;
         int read = 0;
-        const bool succeeded = list_reading::read_order_part(
-            m_order_position, rows,
-            [&](qlonglong id, unsigned char title_groups) {
-                ids.push_back(id);
-                groups.push_back(title_groups);
-                m_order_counts.add(title_groups, 1);
-            },
-            read);
-        if (!succeeded)
+        if (!read_order_into(rows, ids, groups, read))
             return false;
         model->add_read_titles(ids, groups);
         m_order_complete = read < rows;
     }
     return true;
+}
+
+bool display_menu::read_order_into(int rows, std::vector<qlonglong> &ids, std::vector<unsigned char> &groups, int &read)
+{
+    return list_reading::read_order_part(
+        m_order_position, rows,
+        [&](qlonglong id, unsigned char title_groups) {
+            ids.push_back(id);
+            groups.push_back(title_groups);
+            m_order_counts.add(title_groups, 1);
+        },
+        read);
 }
 
 void display_menu::read_order_part()

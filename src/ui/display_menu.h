@@ -98,6 +98,9 @@ private:
     void load_all_titles(bool at_once);
     // The next titles of the order, up to this row at least.
     bool read_order_to(int row);
+    // The next part of the order, at most this many titles, added to the
+    // Ids, groups and counts of the read under way.
+    bool read_order_into(int rows, std::vector<qlonglong> &ids, std::vector<unsigned char> &groups, int &read);
     void read_order_part();
     // The read of the order ended, with every title read or not.
     void end_reading_order(bool complete);
