@@ -123,16 +123,20 @@ sql_functions::~sql_functions()
 void sql_functions::run_query(request code, const QString &title, const QString &type, const QString &borrower,
                               const QString &id, const QString &sql)
 {
+    // One look at the file before the request serves both the list, which
+    // asks whether anything else wrote it, and the connection, which is
+    // opened again when the path names another file now.
     const QString path = connection().databaseName();
-    m_changes.look_at_file(path);
-    run_request(code, title, type, borrower, id, sql);
+    const file_identity file = file_identity::of(path);
+    m_changes.look_at_file(file);
+    run_request(file, code, title, type, borrower, id, sql);
     note_change(code, title, id);
-    m_changes.remember_file(path);
+    m_changes.remember_file(file_identity::of(path));
 }
 
 changed_titles sql_functions::take_changed_titles()
 {
-    return m_changes.take(connection().databaseName());
+    return m_changes.take(file_identity::of(connection().databaseName()));
 }
 
 void sql_functions::note_change(request code, const QString &title, const QString &id)
@@ -164,8 +168,8 @@ void sql_functions::note_rows_of(const QString &title)
         m_changes.note_id(m_result->query.value(0).toLongLong());
 }
 
-void sql_functions::run_request(request code, const QString &title, const QString &type, const QString &borrower,
-                                const QString &id, const QString &sql)
+void sql_functions::run_request(const file_identity &file, request code, const QString &title, const QString &type,
+                                const QString &borrower, const QString &id, const QString &sql)
 {
     if (m_batch.active())
         m_batch.keep(m_result->query); // the shared query is empty again
@@ -180,7 +184,7 @@ void sql_functions::run_request(request code, const QString &title, const QStrin
 
     switch (code) {
     case request::begin_batch:
-        begin_batch();
+        begin_batch(file);
         return;
     case request::commit_batch:
     case request::rollback_batch:
@@ -200,7 +204,7 @@ void sql_functions::run_request(request code, const QString &title, const QStrin
     // A transaction of the upgrade keeps the connection it began on too.
     const bool tooltip_read = code == request::select_title_loans || code == request::select_title_history
         || code == request::select_borrower_loans;
-    if (!m_batch.active() && !m_in_transaction && !ensure_connection(!tooltip_read))
+    if (!m_batch.active() && !m_in_transaction && !ensure_connection(file, !tooltip_read))
         return;
     // In a batch each statement brings its own prepared query.
     if (!m_batch.active()) {
@@ -225,7 +229,7 @@ QSqlError sql_functions::begin_transaction()
     m_result->query.clear();
     if (m_refused)
         return QSqlError(tr("No database is in use."), QString(), QSqlError::ConnectionError);
-    if (!ensure_connection(false)) {
+    if (!ensure_connection(file_identity::of(connection().databaseName()), false)) {
         const QSqlError error = connection().lastError();
         return error.isValid() ? error : QSqlError(tr("No database is in use."), QString(), QSqlError::ConnectionError);
     }
@@ -276,12 +280,11 @@ QString sql_functions::layout_problem() const
     return QString();
 }
 
-bool sql_functions::ensure_connection(bool report)
+bool sql_functions::ensure_connection(const file_identity &file, bool report)
 {
     // A look at the path costs a system call; closing and opening the
     // connection for every request cost its schema and page cache.
-    const QSqlDatabase database = connection();
-    if (database.isOpen() && m_opened.exists && file_identity::of(database.databaseName()) == m_opened)
+    if (connection().isOpen() && file.same_file(m_opened))
         return true;
     return open_connection(report);
 }
@@ -332,9 +335,9 @@ bool sql_functions::restore_vanished_file()
     return false;
 }
 
-void sql_functions::begin_batch()
+void sql_functions::begin_batch(const file_identity &file)
 {
-    if (m_batch.active() || !ensure_connection())
+    if (m_batch.active() || !ensure_connection(file))
         return;
     const QSqlError error = m_batch.begin(connection());
     if (error.isValid()) {

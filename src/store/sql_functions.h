@@ -175,8 +175,9 @@ private:
     // The toolkit's default connection: the program's one connection.
     static QSqlDatabase connection();
 
-    void run_request(request code, const QString &title, const QString &type, const QString &borrower,
-                     const QString &id, const QString &sql);
+    // The file as the request found it before it ran.
+    void run_request(const file_identity &file, request code, const QString &title, const QString &type,
+                     const QString &borrower, const QString &id, const QString &sql);
     void note_change(request code, const QString &title, const QString &id);
     // Notes the rows of a title before they go.
     void note_rows_of(const QString &title);
@@ -185,12 +186,13 @@ private:
     QString layout_problem() const;
     // The connection stays open for the run, on the file it was opened on.
     // When the path no longer names that file (deleted, or another renamed
-    // or copied into its place) it is opened again, after a vanished file
-    // came back from its backup. False when there is no connection now.
-    bool ensure_connection(bool report = true);
+    // or copied into its place), as `file` found it, it is opened again,
+    // after a vanished file came back from its backup. False when there is
+    // no connection now.
+    bool ensure_connection(const file_identity &file, bool report = true);
     bool open_connection(bool report);
     bool restore_vanished_file();
-    void begin_batch();
+    void begin_batch(const file_identity &file);
     void end_batch(bool commit);
     // Prepares and runs one statement on the shared query. A failed change of
     // the catalogue is reported; a failed read stays silent.

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDateTime>
+#include "store/file_identity.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,8 +19,8 @@ struct changed_titles
 };
 
 // Keeps the changes of the program's own requests, and tells a database
-// file written by anything else from one written by them: the file's size
-// and times are taken after each request and compared before the next.
+// file written by anything else from one written by them: the file as each
+// request left it is compared with the file as the next one finds it.
 class title_changes
 {
 public:
@@ -29,28 +30,14 @@ public:
 
     // Before a request: a file that is not as the last request left it
     // changed under the program.
-    void look_at_file(const QString &path);
+    void look_at_file(const file_identity &now);
     // After a request: the file as the program left it.
-    void remember_file(const QString &path);
+    void remember_file(const file_identity &now);
 
     // The changes so far, looking at the file first; the log starts again.
-    changed_titles take(const QString &path);
+    changed_titles take(const file_identity &now);
 
 private:
-    struct file_identity
-    {
-        bool exists = false;
-        qint64 size = -1;
-        QDateTime modified;
-        QDateTime changed;
-        qint64 journal_size = -1; // a write-ahead log holds changes before the file does
-        QDateTime journal_modified;
-
-        bool operator==(const file_identity &other) const;
-        bool operator!=(const file_identity &other) const { return !(*this == other); }
-    };
-    static file_identity identity_of(const QString &path);
-
     changed_titles m_changes;
     file_identity m_known;
     bool m_known_set = false;
