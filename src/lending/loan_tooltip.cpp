@@ -1,6 +1,7 @@
 #include "loan_tooltip.h"
 
 #include "app/constants.h"
+#include "store/loan_log.h"
 #include "store/sql_functions.h"
 #include "ui/title_model.h"
 
@@ -18,16 +19,15 @@ namespace {
 constexpr int named_at_most = 5;
 
 // One stored row of a title, with its open loans.
-struct lent_discs
+struct lent_discs : loan_log::film_discs
 {
-    qlonglong id = 0;
+    lent_discs() = default;
+    explicit lent_discs(const loan_log::film_discs &discs)
+        : loan_log::film_discs(discs)
+    { }
+
     QString type;
-    QString title;
     bool is_title = true; // stored as the title described, not another of its borrowers' titles
-    bool dvd_lent = false;
-    bool bluray_lent = false;
-    QString dvd_borrower;
-    QString bluray_borrower;
     QDateTime dvd_since; // invalid while unknown
     QDateTime bluray_since;
 };
@@ -43,17 +43,10 @@ QVector<lent_discs> read_lent_rows(QSqlQuery &query, bool marked)
         const qlonglong id = query.value(0).toLongLong();
         auto found = position.constFind(id);
         if (found == position.constEnd()) {
-            lent_discs row;
-            row.id = id;
+            lent_discs row(loan_log::film_discs::of_row(query));
             row.type = query.value(1).toString();
-            row.dvd_lent = query.value(2).toInt() == 1;
-            row.bluray_lent = query.value(3).toInt() == 1;
-            row.dvd_borrower = query.value(4).toString();
-            row.bluray_borrower = query.value(5).toString();
-            if (marked) {
-                row.title = query.value(9).toString();
+            if (marked)
                 row.is_title = query.value(10).toInt() == 1;
-            }
             found = position.insert(id, static_cast<int>(rows.size()));
             rows.append(row);
         }

@@ -71,6 +71,19 @@ bool loan_log::film_discs::lent_to(const QString &disc, const QString &borrower)
     return bluray_lent && bluray_borrower == borrower;
 }
 
+loan_log::film_discs loan_log::film_discs::of_row(const QSqlQuery &query)
+{
+    film_discs film;
+    film.id = query.value(0).toLongLong();
+    film.title = query.value(9).toString();
+    // A flag counts only when it is 1; empty texts and NULL read as 0.
+    film.dvd_lent = query.value(2).toInt() == 1;
+    film.bluray_lent = query.value(3).toInt() == 1;
+    film.dvd_borrower = query.value(4).toString();
+    film.bluray_borrower = query.value(5).toString();
+    return film;
+}
+
 loan_log::loan_log(statement_runner run, QSqlQuery &query)
     : m_run(std::move(run))
     , m_query(query)
@@ -127,17 +140,8 @@ bool loan_log::read_films(const QString &where, const QVariant &key, bool with_l
         // A title with several open loans comes on as many rows.
         const bool known
             = std::any_of(films.cbegin(), films.cend(), [id](const film_discs &film) { return film.id == id; });
-        if (!known) {
-            film_discs film;
-            film.id = id;
-            film.title = m_query.value(9).toString();
-            // A flag counts only when it is 1; empty texts and NULL read as 0.
-            film.dvd_lent = m_query.value(2).toInt() == 1;
-            film.bluray_lent = m_query.value(3).toInt() == 1;
-            film.dvd_borrower = m_query.value(4).toString();
-            film.bluray_borrower = m_query.value(5).toString();
-            films.append(film);
-        }
+        if (!known)
+            films.append(film_discs::of_row(m_query));
         if (!m_query.isNull(10))
             loans.append({m_query.value(10).toLongLong(), id, m_query.value(6).toString(), m_query.value(7).toString(),
                           m_query.value(8).toString()});

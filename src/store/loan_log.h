@@ -60,6 +60,22 @@ public:
     // Every title goes: every open loan ends. The rows stay as history.
     bool reinitialise(const QDateTime &now);
 
+    // A title's own lending columns.
+    struct film_discs
+    {
+        qlonglong id = 0;
+        QString title;
+        bool dvd_lent = false;
+        bool bluray_lent = false;
+        QString dvd_borrower;
+        QString bluray_borrower;
+
+        bool lent_to(const QString &disc, const QString &borrower) const;
+        // Read from the current row of the reads of open loans below:
+        // columns 0, 2 to 5 and 9.
+        static film_discs of_row(const QSqlQuery &query);
+    };
+
     // For the tooltips: the rows stored as `title`, each with its open
     // loans, in the columns 0 Id, 1 type, 2 dvd_lent, 3 bluray_lent,
     // 4 dvd_lent_to, 5 bluray_lent_to, 6 disc, 7 borrower, 8 lent_on (these
@@ -109,18 +125,6 @@ private:
         QString borrower;
         QString lent_on;
     };
-    struct film_discs
-    {
-        qlonglong id = 0;
-        QString title;
-        bool dvd_lent = false;
-        bool bluray_lent = false;
-        QString dvd_borrower;
-        QString bluray_borrower;
-
-        bool lent_to(const QString &disc, const QString &borrower) const;
-    };
-
     // Whether the table is there; false too when the file cannot be read,
     // which `ok` tells.
     bool table_exists(bool &ok);
