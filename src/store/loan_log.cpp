@@ -10,14 +10,38 @@
 #include <algorithm>
 #include <utility>
 
+// Defined before the statements below, which are built with it once.
+const QString loan_log::table = QStringLiteral("kinoshelf_loans");
+
 namespace {
 
-const QString create_statement = QStringLiteral(
-    "CREATE TABLE IF NOT EXISTS kinoshelf_loans (film_id INTEGER, title VARCHAR(100), disc VARCHAR(15), "
-    "borrower VARCHAR(20), lent_on VARCHAR(19), returned_on VARCHAR(19));");
+// A statement with the table's name at %1.
+QString on_loans(const char *statement)
+{
+    return QString::fromLatin1(statement).arg(loan_log::table);
+}
+
+const QString create_statement
+    = on_loans("CREATE TABLE IF NOT EXISTS %1 (film_id INTEGER, title VARCHAR(100), disc VARCHAR(15), "
+               "borrower VARCHAR(20), lent_on VARCHAR(19), returned_on VARCHAR(19));");
 // Every lookup of a title's loans goes by its Id.
-const QString index_statement
-    = QStringLiteral("CREATE INDEX IF NOT EXISTS kinoshelf_loans_film_id ON kinoshelf_loans(film_id);");
+const QString index_statement = on_loans("CREATE INDEX IF NOT EXISTS kinoshelf_loans_film_id ON %1(film_id);");
+const QString table_count_statement = on_loans("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='%1';");
+const QString open_statement
+    = on_loans("INSERT INTO %1 (film_id,title,disc,borrower,lent_on,returned_on) VALUES (?,?,?,?,?,'');");
+const QString close_statement = on_loans("UPDATE %1 SET returned_on=? WHERE rowid=?;");
+const QString move_statement = on_loans("UPDATE %1 SET disc=? WHERE rowid=?;");
+// The open loans of one disc of the titles stored as a title.
+const QString return_statement = on_loans("UPDATE %1 SET returned_on=? WHERE returned_on='' AND disc=? "
+                                          "AND film_id IN (SELECT Id FROM films WHERE title IS ?);");
+// The same rows as a deletion of the title, found the way it finds them.
+const QString delete_statement = on_loans("UPDATE %1 SET returned_on=? WHERE returned_on='' "
+                                          "AND film_id IN (SELECT Id FROM films WHERE title = ?);");
+const QString reinitialise_statement = on_loans("UPDATE %1 SET returned_on=? WHERE returned_on='';");
+const QString carry_statement = on_loans("ALTER TABLE loans RENAME TO %1;");
+const QString history_statement = on_loans("SELECT f.Id,f.type,l.disc,l.borrower,l.lent_on,l.returned_on FROM films f "
+                                           "LEFT JOIN %1 l ON l.film_id=f.Id WHERE f.title IS ? "
+                                           "ORDER BY f.Id,l.lent_on DESC,l.rowid DESC;");
 
 // The columns of the table, in order, as the versions that named it `loans`
 // made it too.
@@ -27,10 +51,9 @@ const QString own_columns = QStringLiteral("film_id,title,disc,borrower,lent_on,
 // 2 dvd_lent, 3 bluray_lent, 4 dvd_lent_to, 5 bluray_lent_to, then the loan's
 // 6 disc, 7 borrower, 8 lent_on and 10 rowid (NULL where no loan is open),
 // 9 the title. The condition on the table `films` (named f) follows.
-const QString films_with_loans
-    = QStringLiteral("SELECT f.Id,f.type,f.dvd_lent,f.bluray_lent,f.dvd_lent_to,f.bluray_lent_to,"
-                     "l.disc,l.borrower,l.lent_on,f.title,l.rowid FROM films f "
-                     "LEFT JOIN kinoshelf_loans l ON l.film_id=f.Id AND l.returned_on='' WHERE ");
+const QString films_with_loans = on_loans("SELECT f.Id,f.type,f.dvd_lent,f.bluray_lent,f.dvd_lent_to,f.bluray_lent_to,"
+                                          "l.disc,l.borrower,l.lent_on,f.title,l.rowid FROM films f "
+                                          "LEFT JOIN %1 l ON l.film_id=f.Id AND l.returned_on='' WHERE ");
 // The same columns from a file without loans yet.
 const QString films_alone = QStringLiteral("SELECT f.Id,f.type,f.dvd_lent,f.bluray_lent,f.dvd_lent_to,"
                                            "f.bluray_lent_to,NULL,NULL,NULL,f.title,NULL FROM films f WHERE ");
@@ -38,14 +61,14 @@ const QString films_alone = QStringLiteral("SELECT f.Id,f.type,f.dvd_lent,f.blur
 // The rows of a title (`t`) and the titles lent now to one of the
 // borrowers its rows name (`n`), found by their open loans (`o`): a look at
 // the loans, never at every title. The title is bound at each placeholder.
-const QString borrower_loans = QStringLiteral(
-    "WITH t AS (SELECT dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to FROM films WHERE title IS ?), "
-    "n AS (SELECT dvd_lent_to AS name FROM t WHERE dvd_lent=1 UNION SELECT bluray_lent_to FROM t WHERE "
-    "bluray_lent=1), "
-    "o AS (SELECT film_id FROM %1 WHERE returned_on='' AND borrower IN n) "
-    "SELECT f.Id,f.type,f.dvd_lent,f.bluray_lent,f.dvd_lent_to,f.bluray_lent_to,l.disc,l.borrower,l.lent_on,"
-    "f.title,f.title IS ? FROM films f LEFT JOIN %1 l ON l.film_id=f.Id AND l.returned_on='' "
-    "WHERE f.title IS ? OR f.Id IN o;");
+const QString borrower_loans
+    = on_loans("WITH t AS (SELECT dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to FROM films WHERE title IS ?), "
+               "n AS (SELECT dvd_lent_to AS name FROM t WHERE dvd_lent=1 UNION SELECT bluray_lent_to FROM t WHERE "
+               "bluray_lent=1), "
+               "o AS (SELECT film_id FROM %1 WHERE returned_on='' AND borrower IN n) "
+               "SELECT f.Id,f.type,f.dvd_lent,f.bluray_lent,f.dvd_lent_to,f.bluray_lent_to,l.disc,l.borrower,l.lent_on,"
+               "f.title,f.title IS ? FROM films f LEFT JOIN %1 l ON l.film_id=f.Id AND l.returned_on='' "
+               "WHERE f.title IS ? OR f.Id IN o;");
 
 // The discs a disc choice (or a title type) stands for.
 QStringList discs_of(const QString &choice)
@@ -106,8 +129,7 @@ bool loan_log::table_exists(bool &ok)
         ok = true;
         return *m_table_known;
     }
-    ok = m_run(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='kinoshelf_loans';"), {},
-               true);
+    ok = m_run(table_count_statement, {}, true);
     bool exists = false;
     while (ok && m_query.next())
         exists = m_query.value(0).toInt() == 1;
@@ -151,20 +173,17 @@ bool loan_log::read_films(const QString &where, const QVariant &key, bool with_l
 
 bool loan_log::open(const film_discs &film, const QString &disc, const QString &borrower, const QString &lent_on)
 {
-    return m_run(QStringLiteral("INSERT INTO kinoshelf_loans (film_id,title,disc,borrower,lent_on,returned_on) "
-                                "VALUES (?,?,?,?,?,'');"),
-                 {film.id, film.title, disc, borrower, lent_on}, true);
+    return m_run(open_statement, {film.id, film.title, disc, borrower, lent_on}, true);
 }
 
 bool loan_log::close(const open_loan &loan, const QString &returned_on)
 {
-    return m_run(QStringLiteral("UPDATE kinoshelf_loans SET returned_on=? WHERE rowid=?;"), {returned_on, loan.row},
-                 true);
+    return m_run(close_statement, {returned_on, loan.row}, true);
 }
 
 bool loan_log::move(const open_loan &loan, const QString &disc)
 {
-    return m_run(QStringLiteral("UPDATE kinoshelf_loans SET disc=? WHERE rowid=?;"), {disc, loan.row}, true);
+    return m_run(move_statement, {disc, loan.row}, true);
 }
 
 bool loan_log::record_lend(const QString &title, const QString &disc_choice, const QString &borrower,
@@ -216,9 +235,7 @@ bool loan_log::record_return(const QString &title, const QString &disc_choice, c
     if (discs.isEmpty() || !table_exists(ok))
         return ok || discs.isEmpty();
     for (const QString &disc : discs) {
-        if (!m_run(QStringLiteral("UPDATE kinoshelf_loans SET returned_on=? WHERE returned_on='' AND disc=? "
-                                  "AND film_id IN (SELECT Id FROM films WHERE title IS ?);"),
-                   {stored_time(now), disc, title}, true))
+        if (!m_run(return_statement, {stored_time(now), disc, title}, true))
             return false;
     }
     return true;
@@ -297,10 +314,7 @@ bool loan_log::record_delete(const QString &title, const QDateTime &now)
     bool ok = false;
     if (!table_exists(ok))
         return ok;
-    // The same rows as the deletion, found the way it finds them.
-    return m_run(QStringLiteral("UPDATE kinoshelf_loans SET returned_on=? WHERE returned_on='' "
-                                "AND film_id IN (SELECT Id FROM films WHERE title = ?);"),
-                 {stored_time(now), title}, true);
+    return m_run(delete_statement, {stored_time(now), title}, true);
 }
 
 bool loan_log::reinitialise(const QDateTime &now)
@@ -308,8 +322,7 @@ bool loan_log::reinitialise(const QDateTime &now)
     bool ok = false;
     if (!table_exists(ok))
         return ok;
-    return m_run(QStringLiteral("UPDATE kinoshelf_loans SET returned_on=? WHERE returned_on='';"), {stored_time(now)},
-                 true);
+    return m_run(reinitialise_statement, {stored_time(now)}, true);
 }
 
 bool loan_log::carry_old_table(bool is_change, bool &ok)
@@ -324,7 +337,7 @@ bool loan_log::carry_old_table(bool is_change, bool &ok)
         return false; // no such table, or another tool's: it stays as it is
     // The old index goes with the table under its old name; the table's own
     // index replaces it.
-    ok = m_run(QStringLiteral("ALTER TABLE loans RENAME TO kinoshelf_loans;"), {}, is_change)
+    ok = m_run(carry_statement, {}, is_change)
         && m_run(QStringLiteral("DROP INDEX IF EXISTS loans_film_id;"), {}, is_change)
         && m_run(index_statement, {}, is_change);
     return ok;
@@ -341,22 +354,16 @@ bool loan_log::carry_old_table()
     return m_run(QStringLiteral("RELEASE carry_loans;"), {}, false) && carried;
 }
 
-const QString loan_log::table = QStringLiteral("kinoshelf_loans");
-
 bool loan_log::select_title_history(const QString &title)
 {
-    return m_run(QStringLiteral("SELECT f.Id,f.type,l.disc,l.borrower,l.lent_on,l.returned_on FROM films f "
-                                "LEFT JOIN %1 l ON l.film_id=f.Id WHERE f.title IS ? "
-                                "ORDER BY f.Id,l.lent_on DESC,l.rowid DESC;")
-                     .arg(table),
-                 {title}, false);
+    return m_run(history_statement, {title}, false);
 }
 
 bool loan_log::select_borrower_loans(const QString &title)
 {
     // Tried first without looking for the table, as select_title_loans().
     // Without it no loan is known by its borrower: the title's rows alone.
-    return m_run(borrower_loans.arg(table), {title, title, title}, false)
+    return m_run(borrower_loans, {title, title, title}, false)
         || m_run(QStringLiteral("SELECT f.Id,f.type,f.dvd_lent,f.bluray_lent,f.dvd_lent_to,f.bluray_lent_to,"
                                 "NULL,NULL,NULL,f.title,1 FROM films f WHERE f.title IS ?;"),
                  {title}, false);
