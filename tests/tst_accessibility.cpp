@@ -13,7 +13,6 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
-#include <QMenu>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTabWidget>
@@ -82,30 +81,6 @@ void press_menu_key()
     const QPoint inside(focus->width() / 2, focus->height() / 2);
     QContextMenuEvent event(QContextMenuEvent::Keyboard, inside, focus->mapToGlobal(inside));
     QApplication::sendEvent(focus, &event);
-}
-
-// Picks an entry of the context menu the next key opens, by keyboard.
-void pick_in_next_menu(const QString &entry)
-{
-    auto *poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, entry] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        const auto actions = menu->actions();
-        for (QAction *action : actions) {
-            if (action->text() == entry) {
-                menu->setActiveAction(action);
-                QTest::keyClick(menu, Qt::Key_Return);
-                return;
-            }
-        }
-        menu->close();
-    });
-    poll->start();
 }
 
 QModelIndex current_cell(MainWindow &window)

@@ -9,6 +9,7 @@
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QMenu>
+#include <QPointer>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -62,17 +63,18 @@ void select_titles(MainWindow &window, const QStringList &titles)
     select_cells(window, cells);
 }
 
-void choose_in_context_menu(MainWindow &window, const QString &entry)
+QTimer *pick_in_next_menu(const QString &entry)
 {
     // The menu runs its own event loop: the entry is picked from a timer
     // that waits for it to pop up.
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&poll, entry] {
+    auto *poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, entry] {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         if (!menu)
             return;
-        poll.stop();
+        poll->stop();
+        poll->deleteLater();
         const auto actions = menu->actions();
         for (QAction *action : actions) {
             if (action->text() == entry) {
@@ -83,10 +85,18 @@ void choose_in_context_menu(MainWindow &window, const QString &entry)
         }
         menu->close();
     });
-    poll.start();
+    poll->start();
+    return poll;
+}
+
+void choose_in_context_menu(MainWindow &window, const QString &entry)
+{
+    const QPointer<QTimer> poll = pick_in_next_menu(entry);
     const QPoint inside = window.title_table()->viewport()->mapTo(&window, QPoint(5, 5));
     QContextMenuEvent event(QContextMenuEvent::Mouse, inside, window.mapToGlobal(inside));
     QApplication::sendEvent(&window, &event);
+    // A window that showed no menu leaves no poll to pick in a later one.
+    delete poll;
 }
 
 void trigger_action(MainWindow &window, const char *action_name)

@@ -10,6 +10,7 @@
 class MainWindow;
 class QAbstractItemModel;
 class QListView;
+class QTimer;
 
 // Hands on the main window's title list and on the result lists of the
 // forms, working them the way a user does.
@@ -28,6 +29,11 @@ void select_cells(MainWindow &window, const QList<QPair<int, int>> &cells);
 
 // Selects exactly the title cells of these titles, in this order.
 void select_titles(MainWindow &window, const QStringList &titles);
+
+// Picks an entry of the next menu that pops up, by keyboard; without such
+// an entry the menu is closed and nothing is picked. The poll that waits for
+// the menu goes once the menu came; deleting it stops the wait.
+QTimer *pick_in_next_menu(const QString &entry);
 
 // Opens the main list's context menu and picks one of its entries by
 // keyboard; without such an entry the menu is closed and nothing is picked.
