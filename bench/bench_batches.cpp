@@ -70,18 +70,28 @@ QList<plain_title> titles_without_questions(const QString &path, int count, int 
     return found;
 }
 
+// Runs `work` on a copy of the file with the index the program makes on
+// the titles: a floor leaves the catalogue the program works on as it was.
+void with_indexed_copy(const QString &path, const std::function<void(QSqlDatabase &)> &work)
+{
+    const QString copy = path + QStringLiteral(".copy");
+    QFile::remove(copy);
+    QFile::copy(path, copy);
+    bench::with_connection(copy, [&](QSqlDatabase &db) {
+        QSqlQuery(db).exec(QStringLiteral("CREATE INDEX IF NOT EXISTS films_by_title ON films(title);"));
+        work(db);
+    });
+    QFile::remove(copy);
+}
+
 // The floor of the removal: its DELETEs, prepared once, in one transaction
 // on an indexed copy of the file.
 double one_transaction_ms(const QString &path, const QString &statement,
                           const std::function<QVariantList(const plain_title &)> &values,
                           const QList<plain_title> &titles)
 {
-    const QString copy = path + QStringLiteral(".copy");
-    QFile::remove(copy);
-    QFile::copy(path, copy);
     double ms = 0;
-    bench::with_connection(copy, [&](QSqlDatabase &db) {
-        QSqlQuery(db).exec(QStringLiteral("CREATE INDEX IF NOT EXISTS films_by_title ON films(title);"));
+    with_indexed_copy(path, [&](QSqlDatabase &db) {
         QElapsedTimer timer;
         timer.start();
         db.transaction();
@@ -96,7 +106,6 @@ double one_transaction_ms(const QString &path, const QString &statement,
         db.commit();
         ms = timer.nsecsElapsed() / 1e6;
     });
-    QFile::remove(copy);
     return ms;
 }
 
@@ -107,12 +116,8 @@ double one_transaction_ms(const QString &path, const QString &statement,
 // lent. The loans table is made at the first loan, as the program does.
 double lend_list_floor_ms(const QString &path, const QList<plain_title> &titles)
 {
-    const QString copy = path + QStringLiteral(".copy");
-    QFile::remove(copy);
-    QFile::copy(path, copy);
     double ms = 0;
-    bench::with_connection(copy, [&](QSqlDatabase &db) {
-        QSqlQuery(db).exec(QStringLiteral("CREATE INDEX IF NOT EXISTS films_by_title ON films(title);"));
+    with_indexed_copy(path, [&](QSqlDatabase &db) {
         const auto prepared = [&db](const QString &statement) {
             QSqlQuery query(db);
             query.setForwardOnly(true);
@@ -185,7 +190,6 @@ double lend_list_floor_ms(const QString &path, const QList<plain_title> &titles)
         db.commit();
         ms = timer.nsecsElapsed() / 1e6;
     });
-    QFile::remove(copy);
     return ms;
 }
 
