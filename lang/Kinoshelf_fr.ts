@@ -1048,14 +1048,6 @@ Quel disque voulez-vous choisir ?</translation>
         <source>Matching lent titles</source>
         <translation>Titres prêtés trouvés</translation>
     </message>
-    <message>
-        <source>No longer in the catalogue, so left out:
-%1
-Another window of Kinoshelf or another program has removed or renamed it since the list was shown. The list now shows the catalogue as it is.</source>
-        <translation>N&apos;est plus dans le catalogue, donc laissé de côté :
-%1
-Une autre fenêtre de Kinoshelf ou un autre programme l&apos;a supprimé ou renommé depuis l&apos;affichage de la liste. La liste montre maintenant le catalogue tel qu&apos;il est.</translation>
-    </message>
 </context>
 <context>
     <name>list_reader</name>
@@ -1145,6 +1137,17 @@ Une autre fenêtre de Kinoshelf ou un autre programme l&apos;a supprimé ou reno
     <message>
         <source>%1 also has: %2</source>
         <translation>%1 a aussi : %2</translation>
+    </message>
+</context>
+<context>
+    <name>menu_forms</name>
+    <message>
+        <source>No longer in the catalogue, so left out:
+%1
+Another window of Kinoshelf or another program has removed or renamed it since the list was shown. The list now shows the catalogue as it is.</source>
+        <translation>N&apos;est plus dans le catalogue, donc laissé de côté :
+%1
+Une autre fenêtre de Kinoshelf ou un autre programme l&apos;a supprimé ou renommé depuis l&apos;affichage de la liste. La liste montre maintenant le catalogue tel qu&apos;il est.</translation>
     </message>
 </context>
 <context>
@@ -1567,14 +1570,6 @@ Voulez-vous le supprimer ?</translation>
     <message>
         <source>Matching titles</source>
         <translation>Titres trouvés</translation>
-    </message>
-    <message>
-        <source>No longer in the catalogue, so left out:
-%1
-Another window of Kinoshelf or another program has removed or renamed it since the list was shown. The list now shows the catalogue as it is.</source>
-        <translation>N&apos;est plus dans le catalogue, donc laissé de côté :
-%1
-Une autre fenêtre de Kinoshelf ou un autre programme l&apos;a supprimé ou renommé depuis l&apos;affichage de la liste. La liste montre maintenant le catalogue tel qu&apos;il est.</translation>
     </message>
 </context>
 <context>

@@ -185,7 +185,7 @@ bool lent_menu::lend_titles(const QStringList &titles, lend_progress &progress, 
             lent = batch.commit() && lent;
         }
     }
-    say_vanished(vanished);
+    menu_forms::say_vanished(m_main_window->geometry(), tr("Kinoshelf - Warning"), vanished);
     return lent || !vanished.isEmpty();
 }
 
@@ -207,17 +207,6 @@ bool lent_menu::note_if_vanished(const QString &title, QStringList &vanished) co
         return false;
     vanished.append(title);
     return true;
-}
-
-void lent_menu::say_vanished(const QStringList &titles)
-{
-    if (titles.isEmpty())
-        return;
-    show_warning_on_carrier(m_main_window->geometry(), tr("Kinoshelf - Warning"),
-                            tr("No longer in the catalogue, so left out:\n%1\nAnother window of Kinoshelf or another "
-                               "program has removed or renamed it since the list was shown. The list now shows the "
-                               "catalogue as it is.")
-                                .arg(titles.join(QLatin1Char('\n'))));
 }
 
 void lent_menu::slot_lent_sql()
@@ -346,6 +335,6 @@ bool lent_menu::return_titles(const QStringList &titles, bool known_lent)
             returned = batch.commit() && returned;
         }
     }
-    say_vanished(vanished);
+    menu_forms::say_vanished(m_main_window->geometry(), tr("Kinoshelf - Warning"), vanished);
     return returned || !vanished.isEmpty();
 }

@@ -82,8 +82,6 @@ private:
     // After a read of the title that found no row: true, and the title noted
     // in `vanished`, when the read itself succeeded.
     bool note_if_vanished(const QString &title, QStringList &vanished) const;
-    // Says which titles the action left out because they are gone.
-    void say_vanished(const QStringList &titles);
 
     QString m_borrower_name;
     QString m_current_title;

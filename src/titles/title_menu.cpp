@@ -276,7 +276,7 @@ bool title_menu::delete_titles(const QStringList &titles)
             deleted = batch.commit() && deleted;
         }
     }
-    say_vanished(vanished);
+    menu_forms::say_vanished(m_main_window->geometry(), tr("Kinoshelf - Warning"), vanished);
     return deleted || !vanished.isEmpty();
 }
 
@@ -305,17 +305,6 @@ bool title_menu::still_stored(const QString &title, const QString &id, QStringLi
         return true;
     vanished.append(title);
     return false;
-}
-
-void title_menu::say_vanished(const QStringList &titles) const
-{
-    if (titles.isEmpty())
-        return;
-    show_warning_on_carrier(m_main_window->geometry(), tr("Kinoshelf - Warning"),
-                            tr("No longer in the catalogue, so left out:\n%1\nAnother window of Kinoshelf or another "
-                               "program has removed or renamed it since the list was shown. The list now shows the "
-                               "catalogue as it is.")
-                                .arg(titles.join(QLatin1Char('\n'))));
 }
 
 // ---- Updating --------------------------------------------------------------
@@ -352,7 +341,7 @@ void title_menu::slot_update()
     }
     m_update_records = std::move(found);
     if (!vanished.isEmpty()) {
-        say_vanished(vanished);
+        menu_forms::say_vanished(m_main_window->geometry(), tr("Kinoshelf - Warning"), vanished);
         m_main_window->refresh_after_change(m_update_row_to_select);
         if (m_update_records.empty())
             return;
@@ -409,7 +398,7 @@ void title_menu::slot_update_sql()
             batch.commit();
         }
     }
-    say_vanished(vanished);
+    menu_forms::say_vanished(m_main_window->geometry(), tr("Kinoshelf - Warning"), vanished);
     m_main_window->refresh_after_change(m_update_row_to_select);
 }
 

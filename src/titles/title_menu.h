@@ -116,8 +116,6 @@ private:
     // catalogue, looked up inside the batch right before it is written; a
     // title gone is added to `vanished`.
     bool still_stored(const QString &title, const QString &id, QStringList &vanished);
-    // Says which titles the action left out because they are gone.
-    void say_vanished(const QStringList &titles) const;
     void load_update_records(const QStringList &titles);
 
     MainWindow *m_main_window;

@@ -1,5 +1,6 @@
 #include "menu_forms.h"
 
+#include "ui/dialog_helpers.h"
 #include "ui/entry_form.h"
 
 #include <QListView>
@@ -42,4 +43,15 @@ void menu_forms::forget_result_form()
 {
     m_result_list.clear();
     m_result_ok.clear();
+}
+
+void menu_forms::say_vanished(const QRect &anchor, const QString &caption, const QStringList &titles)
+{
+    if (titles.isEmpty())
+        return;
+    show_warning_on_carrier(anchor, caption,
+                            tr("No longer in the catalogue, so left out:\n%1\nAnother window of Kinoshelf or another "
+                               "program has removed or renamed it since the list was shown. The list now shows the "
+                               "catalogue as it is.")
+                                .arg(titles.join(QLatin1Char('\n'))));
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QPointer>
+#include <QRect>
+#include <QStringList>
 
 #include <vector>
 
@@ -16,6 +19,8 @@ class entry_form;
 // it tells which.
 class menu_forms
 {
+    Q_DECLARE_TR_FUNCTIONS(menu_forms)
+
 public:
     menu_forms() = default;
     ~menu_forms();
@@ -32,6 +37,11 @@ public:
     bool triggered_by_result_form(const QObject *sender) const;
     QListView *result_list() const;
     void forget_result_form();
+
+    // Says, in a box over the main window's rectangle, which titles an
+    // action left out because they were gone when their turn came; nothing
+    // when none were. The box bears the caption of the menu's own warnings.
+    static void say_vanished(const QRect &anchor, const QString &caption, const QStringList &titles);
 
 private:
     std::vector<QPointer<entry_form>> m_forms;
