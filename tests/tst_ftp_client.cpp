@@ -67,6 +67,13 @@ bool ended_incomplete(const QList<QByteArray> &stored, const QString &page, qint
     return false;
 }
 
+// A page to upload, open for reading.
+bool open_page(QBuffer &buffer, const QByteArray &content)
+{
+    buffer.setData(content);
+    return buffer.open(QIODevice::ReadOnly);
+}
+
 } // namespace
 
 class tst_ftp_client : public QObject
@@ -132,8 +139,7 @@ void tst_ftp_client::uploads_byte_for_byte()
 
     const QByteArray content = binary_content();
     QBuffer buffer;
-    buffer.setData(content);
-    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    QVERIFY(open_page(buffer, content));
 
     ftp_client client;
     QSignalSpy done(&client, &ftp_client::done);
@@ -197,8 +203,7 @@ void tst_ftp_client::failures()
     const QStringList before = m_server->files();
 
     QBuffer buffer;
-    buffer.setData("page");
-    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    QVERIFY(open_page(buffer, "page"));
     ftp_client client;
     QSignalSpy done(&client, &ftp_client::done);
     client.connectToHost(host, used_port);
@@ -265,18 +270,13 @@ void tst_ftp_client::silent_server_ends_with_timeout()
     QFETCH(int, connections);
 
     mute_server::replies replies;
-    if (answers_login) {
-        replies = {{"AUTH", "500 not understood\r\n"},
-                   {"USER", "331 send password\r\n"},
-                   {"PASS", "230 logged in\r\n"},
-                   {"PWD", "257 \"/\" is the current directory\r\n"}};
-    }
+    if (answers_login)
+        replies = mute_server::login_without_tls();
     mute_server server(replies, greeting);
     QVERIFY(server.listening());
 
     QBuffer buffer;
-    buffer.setData("page");
-    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    QVERIFY(open_page(buffer, "page"));
     ftp_client client;
     client.set_limits({2, 2});
     QSignalSpy done(&client, &ftp_client::done);
@@ -305,8 +305,7 @@ void tst_ftp_client::destroying_stops_a_transfer()
     mute_server server;
     QVERIFY(server.listening());
     QBuffer buffer;
-    buffer.setData("page");
-    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    QVERIFY(open_page(buffer, "page"));
     auto client = std::make_unique<ftp_client>();
     QSignalSpy done(client.get(), &ftp_client::done);
     client->connectToHost(QStringLiteral("127.0.0.1"), server.port());
@@ -364,8 +363,7 @@ void tst_ftp_client::errors_in_french()
         used_port = silent.port();
 
     QBuffer buffer;
-    buffer.setData("page");
-    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    QVERIFY(open_page(buffer, "page"));
     ftp_client client;
     // Above the test server's 3 s pause after a wrong password.
     client.set_limits({5, 5});
@@ -382,15 +380,10 @@ void tst_ftp_client::errors_in_french()
 void tst_ftp_client::abort_stops_at_once()
 {
     // Answers the login, then never the directory change.
-    mute_server server({{"AUTH", "500 not understood\r\n"},
-                        {"USER", "331 send password\r\n"},
-                        {"PASS", "230 logged in\r\n"},
-                        {"PWD", "257 \"/\" is the current directory\r\n"}},
-                       "220 ready\r\n");
+    mute_server server(mute_server::login_without_tls(), "220 ready\r\n");
     QVERIFY(server.listening());
     QBuffer buffer;
-    buffer.setData("page");
-    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    QVERIFY(open_page(buffer, "page"));
     ftp_client client;
     // Longer than any wait below: only the abort can end it.
     client.set_limits({600, 600});
@@ -432,8 +425,7 @@ void tst_ftp_client::interrupted_upload_keeps_the_old_file()
 
     const QByteArray content = numbered_content(1500 * 1000);
     QBuffer buffer;
-    buffer.setData(content);
-    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    QVERIFY(open_page(buffer, content));
     ftp_client client;
     QSignalSpy done(&client, &ftp_client::done);
     client.connectToHost(QStringLiteral("127.0.0.1"), server.port());
@@ -474,8 +466,7 @@ void tst_ftp_client::slow_server_is_waited_for()
 
     const QByteArray content = numbered_content(400 * 1000);
     QBuffer buffer;
-    buffer.setData(content);
-    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    QVERIFY(open_page(buffer, content));
     ftp_client client;
     client.set_limits({3, 3});
     QSignalSpy done(&client, &ftp_client::done);
@@ -494,15 +485,10 @@ void tst_ftp_client::slow_server_is_waited_for()
 
 void tst_ftp_client::server_that_encrypted_before_must_encrypt_again()
 {
-    mute_server server({{"AUTH", "500 not understood\r\n"},
-                        {"USER", "331 send password\r\n"},
-                        {"PASS", "230 logged in\r\n"},
-                        {"PWD", "257 \"/\" is the current directory\r\n"}},
-                       "220 ready\r\n");
+    mute_server server(mute_server::login_without_tls(), "220 ready\r\n");
     QVERIFY(server.listening());
     QBuffer buffer;
-    buffer.setData("page");
-    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    QVERIFY(open_page(buffer, "page"));
     ftp_client client;
     ftp_security security;
     security.encrypted_before = true; // its certificate verified, nothing pinned

@@ -25,6 +25,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -40,16 +41,6 @@ constexpr int end_limit_ms = 60000;
 // Limits no wait of a test reaches.
 constexpr ftp_limits beyond_the_test {600, 600};
 
-// A server that logs anyone in without TLS and then never answers the
-// directory change.
-mute_server::replies silent_after_login()
-{
-    return {{"AUTH", "500 not understood\r\n"},
-            {"USER", "331 send password\r\n"},
-            {"PASS", "230 logged in\r\n"},
-            {"PWD", "257 \"/\" is the current directory\r\n"}};
-}
-
 bool received(const mute_server &server, const QByteArray &command)
 {
     const QList<QByteArray> lines = server.lines();
@@ -57,13 +48,26 @@ bool received(const mute_server &server, const QByteArray &command)
                        [&command](const QByteArray &line) { return line.startsWith(command); });
 }
 
-void add_titles(const QString &database)
+// Runs `work` on a connection of the test's own to the catalogue, closed
+// and removed before the program opens the file again.
+void change_catalogue(const QString &database, const std::function<void(QSqlDatabase &)> &work)
 {
-    const QString name = QStringLiteral("tst_ftp_upload_fill");
+    const QString name = QStringLiteral("tst_ftp_upload_change");
+    bool opened = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(database);
-        QVERIFY(db.open());
+        opened = db.open();
+        if (opened)
+            work(db);
+    }
+    QSqlDatabase::removeDatabase(name);
+    QVERIFY(opened);
+}
+
+void add_titles(const QString &database)
+{
+    change_catalogue(database, [](QSqlDatabase &db) {
         QSqlQuery insert(db);
         insert.prepare(QStringLiteral("INSERT INTO films (type, title, dvd_lent, bluray_lent, dvd_lent_to, "
                                       "bluray_lent_to, is_combo, sort_title) VALUES (?, ?, 0, 0, '', '', ?, ?)"));
@@ -75,18 +79,13 @@ void add_titles(const QString &database)
             insert.addBindValue(row[1].toUpper());
             QVERIFY(insert.exec());
         }
-    }
-    QSqlDatabase::removeDatabase(name);
+    });
 }
 
 // Enough titles for a page of over a megabyte.
 void add_many_titles(const QString &database, int count)
 {
-    const QString name = QStringLiteral("tst_ftp_upload_many");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(database);
-        QVERIFY(db.open());
+    change_catalogue(database, [count](QSqlDatabase &db) {
         QVERIFY(db.transaction());
         QSqlQuery insert(db);
         insert.prepare(QStringLiteral("INSERT INTO films (type, title, dvd_lent, bluray_lent, dvd_lent_to, "
@@ -98,23 +97,17 @@ void add_many_titles(const QString &database, int count)
             QVERIFY(insert.exec());
         }
         QVERIFY(db.commit());
-    }
-    QSqlDatabase::removeDatabase(name);
+    });
 }
 
 void remove_titles_but(const QString &database, int kept)
 {
-    const QString name = QStringLiteral("tst_ftp_upload_remove");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(database);
-        QVERIFY(db.open());
+    change_catalogue(database, [kept](QSqlDatabase &db) {
         QSqlQuery remove(db);
         remove.prepare(QStringLiteral("DELETE FROM films WHERE Id > ?"));
         remove.addBindValue(kept);
         QVERIFY(remove.exec());
-    }
-    QSqlDatabase::removeDatabase(name);
+    });
 }
 
 // The temporary files an upload keeps beside the page, with their sizes.
@@ -535,7 +528,7 @@ void tst_ftp_upload::giving_up_aborts_the_transfer()
 {
     QFETCH(QString, how);
     const bool cancel_button = how != QLatin1String("close");
-    mute_server server(silent_after_login(), "220 ready\r\n");
+    mute_server server(mute_server::login_without_tls(), "220 ready\r\n");
     QVERIFY(server.listening());
     configure(QStringLiteral("/www/"), password, QStringLiteral("127.0.0.1"), user, server.port());
     // Longer than any wait below: only the abort can end this upload.
@@ -672,7 +665,7 @@ void tst_ftp_upload::trusted_server_refusing_tls_gets_no_password_data()
 void tst_ftp_upload::trusted_server_refusing_tls_gets_no_password()
 {
     QFETCH(bool, this_server_trusted);
-    mute_server server(silent_after_login(), "220 ready\r\n");
+    mute_server server(mute_server::login_without_tls(), "220 ready\r\n");
     QVERIFY(server.listening());
     configure(QStringLiteral("/www/"), password, QStringLiteral("127.0.0.1"), user, server.port());
     const closed_port elsewhere;

@@ -40,6 +40,14 @@ int bound_socket(quint16 &port, bool listening)
 
 } // namespace
 
+mute_server::replies mute_server::login_without_tls()
+{
+    return {{"AUTH", "500 not understood\r\n"},
+            {"USER", "331 send password\r\n"},
+            {"PASS", "230 logged in\r\n"},
+            {"PWD", "257 \"/\" is the current directory\r\n"}};
+}
+
 mute_server::mute_server(replies answers, QByteArray greeting)
     : m_answers(std::move(answers))
     , m_greeting(std::move(greeting))

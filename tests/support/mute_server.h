@@ -22,6 +22,10 @@ public:
     explicit mute_server(replies answers = {}, QByteArray greeting = {});
     ~mute_server() override;
 
+    // The answers of a server that refuses TLS and logs anyone in: it says
+    // nothing to what comes after the login.
+    static replies login_without_tls();
+
     bool listening() const { return m_port != 0; }
     quint16 port() const { return m_port; }
     int connections() const { return static_cast<int>(m_clients.size()); }
