@@ -222,9 +222,7 @@ request_times one_change_ms(const QString &path, const QList<plain_title> &title
         times.store_ms = timer.nsecsElapsed() / 1e6 / (2 * titles.size());
     }
     QFile::remove(copy);
-    QFile::copy(path, copy);
-    bench::with_connection(copy, [&](QSqlDatabase &db) {
-        QSqlQuery(db).exec(QStringLiteral("CREATE INDEX IF NOT EXISTS films_by_title ON films(title);"));
+    with_indexed_copy(path, [&](QSqlDatabase &db) {
         QSqlQuery lend(db);
         lend.prepare(QStringLiteral("UPDATE films SET dvd_lent=1,dvd_lent_to=? WHERE title IS ?;"));
         QSqlQuery give_back(db);
@@ -240,7 +238,6 @@ request_times one_change_ms(const QString &path, const QList<plain_title> &title
         }
         times.bare_ms = timer.nsecsElapsed() / 1e6 / (2 * titles.size());
     });
-    QFile::remove(copy);
     return times;
 }
 
