@@ -241,6 +241,47 @@ request_times one_change_ms(const QString &path, const QList<plain_title> &title
     return times;
 }
 
+// One changed row read again through the store, as the list reads it to
+// patch itself, beside its SELECT prepared once on a connection of its
+// own: what the store adds to every request (its look at the file
+// included), in microseconds.
+request_times one_read_us(const QString &path, int rows, int rounds)
+{
+    request_times times;
+    {
+        sql_functions store(nullptr, path);
+        QElapsedTimer timer;
+        timer.start();
+        for (int round = 0; round < rounds; ++round) {
+            for (int id = 1; id <= rows; ++id) {
+                store.run_query(request::select_list_row_with_id, QString(), QString(), QString(), QString::number(id));
+                QSqlQuery &row = store.get_query_result()->query;
+                while (row.next())
+                    row.value(1);
+            }
+        }
+        times.store_ms = timer.nsecsElapsed() / 1e3 / (rounds * rows);
+    }
+    bench::with_connection(path, [&](QSqlDatabase &db) {
+        QSqlQuery row(db);
+        row.setForwardOnly(true);
+        row.prepare(QStringLiteral("SELECT type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to,is_combo,Id,"
+                                   "sort_title FROM films WHERE Id = ?;"));
+        QElapsedTimer timer;
+        timer.start();
+        for (int round = 0; round < rounds; ++round) {
+            for (int id = 1; id <= rows; ++id) {
+                row.bindValue(0, id);
+                row.exec();
+                while (row.next())
+                    row.value(1);
+            }
+        }
+        times.bare_ms = timer.nsecsElapsed() / 1e3 / (rounds * rows);
+    });
+    return times;
+}
+
 void select_titles(MainWindow &window, const QList<plain_title> &titles)
 {
     const title_model *model = window.list_model();
@@ -360,6 +401,11 @@ int main(int argc, char *argv[])
     const request_times one_change = one_change_ms(path, to_lend.mid(0, 200));
     report("one title's change, store alone (per request)", one_change.store_ms, "its UPDATE alone, autocommit",
            one_change.bare_ms);
+
+    const request_times one_read = one_read_us(path, 1000, 20);
+    std::printf("%-44s %9.1f us   %-34s %8.1f us   ratio %6.2f\n", "one changed row read, store alone (per request)",
+                one_read.store_ms, "its SELECT alone, prepared once", one_read.bare_ms,
+                one_read.store_ms / one_read.bare_ms);
 
     auto window = std::make_unique<MainWindow>(kino::lang_en, kino::app_version);
     window->show();
