@@ -421,7 +421,8 @@ void tst_list_patch::action_while_order_read_data()
              QSqlDatabase::removeDatabase(QStringLiteral("other"));
          }},
     };
-    const QStringList views {"action_dvd", "action_lent_titles", "filter:12", "last row"};
+    const QStringList views {"action_dvd", "action_lent_titles", "filter:12", "last row", "key:End", "key:Down",
+                             "key:PageDown"};
     // Before the first part after the start, and after a few.
     for (const int parts : {0, 3}) {
         for (const auto &[name, make_change] : changes)
@@ -445,18 +446,31 @@ void tst_list_patch::action_while_order_read()
     m_window = std::make_unique<MainWindow>(kino::lang_en, kino::app_version);
     m_window->show();
     title_model *model = m_window->list_model();
-    // Every title is counted at once, its first rows read and its statistics
-    // line left for the end of the read.
+    // The first titles are shown at once, the others added as they are
+    // read; the statistics line waits for the end of the read.
     QVERIFY(model->reading());
-    QCOMPARE(model->rowCount(), 3429);
+    QCOMPARE(model->rowCount(), 100);
     QCOMPARE(model->index(0, title_model::title_column).data().toString(), QStringLiteral("Title 0"));
     QVERIFY(m_window->findChild<QLabel *>(QStringLiteral("statistics_label"))->text().isEmpty());
     for (int i = 0; i < parts_read; ++i)
         QCoreApplication::processEvents();
     QVERIFY(model->reading());
-    QVERIFY(model->read_titles() < model->rowCount());
+    QCOMPARE(model->rowCount(), model->read_titles());
+    QVERIFY(model->rowCount() < 3429);
 
     const QString last_row = QStringLiteral("last row");
+    const QString key_mark = QStringLiteral("key:");
+    // A key pressed on the last title read, where the keys would stop if
+    // the rest were not read first.
+    const int key_row = model->rowCount() - 1;
+    const auto press = [&] {
+        m_window->title_table()->setFocus();
+        m_window->select_row(key_row);
+        const QString key = view.mid(key_mark.size());
+        QTest::keyClick(m_window->title_table(), key == QLatin1String("End")    ? Qt::Key_End
+                                                 : key == QLatin1String("Down") ? Qt::Key_Down
+                                                                                : Qt::Key_PageDown);
+    };
     if (make_change) {
         make_change(*m_window->database());
         m_window->refresh_after_change(0);
@@ -465,6 +479,9 @@ void tst_list_patch::action_while_order_read()
         m_window->title_table()->viewport()->grab();
         QCOMPARE(model->index(model->rowCount() - 1, title_model::title_column).data().toString(),
                  QStringLiteral("Title 999"));
+    } else if (view.startsWith(key_mark)) {
+        press();
+        QVERIFY(!model->reading());
     } else {
         show_view(view);
     }
@@ -474,7 +491,9 @@ void tst_list_patch::action_while_order_read()
 
     // A list read whole, then the same view.
     open_window();
-    if (!make_change && view != last_row)
+    if (view.startsWith(key_mark))
+        press();
+    else if (!make_change && view != last_row)
         show_view(view);
     QCOMPARE(shown, state_of(*m_window));
 }

@@ -212,27 +212,29 @@ void display_menu::load_all_titles(bool at_once)
     drop_reading_order();
     title_model *model = m_main_window->list_model();
     if (!at_once) {
-        m_database->run_query(request::count_all_titles);
-        bool counted = false;
-        const int expected = m_statistics->total.toInt(&counted);
-        if (m_query_result->succeeded && counted && expected > first_read_titles) {
-            m_order_position = {};
-            m_order_counts = {};
-            std::vector<qlonglong> ids;
-            std::vector<unsigned char> groups;
-            int read = 0;
-            if (read_order_into(first_read_titles, ids, groups, read)) {
-                m_all_titles = true;
-                m_counts_known = false;
-                m_order_complete = read < first_read_titles;
-                const QPointer<display_menu> menu(this);
-                model->start_all_titles(std::move(ids), std::move(groups), expected, [menu](int row) {
-                    if (menu && !menu->read_order_to(row))
-                        menu->m_order_failed = true;
-                });
-                m_order_timer.start();
+        m_order_position = {};
+        m_order_counts = {};
+        std::vector<qlonglong> ids;
+        std::vector<unsigned char> groups;
+        int read = 0;
+        if (read_order_into(first_read_titles, ids, groups, read)) {
+            m_all_titles = true;
+            if (read < first_read_titles) {
+                // The whole list: its counts are those of the statistics line.
+                m_counts_known = true;
+                m_counts = m_order_counts;
+                model->set_all_titles(std::move(ids), std::move(groups));
                 return;
             }
+            m_counts_known = false;
+            m_order_complete = false;
+            const QPointer<display_menu> menu(this);
+            model->start_all_titles(std::move(ids), std::move(groups), [menu] {
+                if (menu)
+                    menu->finish_reading_order();
+            });
+            m_order_timer.start();
+            return;
         }
     }
     m_database->run_query(request::select_list_order);
@@ -258,22 +260,6 @@ void display_menu::load_all_titles(bool at_once)
     model->set_all_titles(std::move(ids), std::move(groups));
 }
 
-bool display_menu::read_order_to(int row)
-{
-    title_model *model = m_main_window->list_model();
-    while (!m_order_complete && model->reading() && model->read_titles() <= row) {
-        const int rows = std::max(part_read_titles, row + 1 - model->read_titles());
-        std::vector<qlonglong> ids;
-        std::vector<unsigned char> groups;
-        int read = 0;
-        if (!read_order_into(rows, ids, groups, read))
-            return false;
-        model->add_read_titles(ids, groups);
-        m_order_complete = read < rows;
-    }
-    return true;
-}
-
 bool display_menu::read_order_into(int rows, std::vector<qlonglong> &ids, std::vector<unsigned char> &groups, int &read)
 {
     return list_reading::read_order_part(
@@ -286,6 +272,18 @@ bool display_menu::read_order_into(int rows, std::vector<qlonglong> &ids, std::v
         read);
 }
 
+bool display_menu::read_more_order(int rows)
+{
+    std::vector<qlonglong> ids;
+    std::vector<unsigned char> groups;
+    int read = 0;
+    if (!read_order_into(rows, ids, groups, read))
+        return false;
+    m_main_window->list_model()->add_read_titles(ids, groups);
+    m_order_complete = read < rows;
+    return true;
+}
+
 void display_menu::read_order_part()
 {
     title_model *model = m_main_window->list_model();
@@ -293,9 +291,7 @@ void display_menu::read_order_part()
         m_order_timer.stop();
         return;
     }
-    // The view may have read this far itself while it painted; it never
-    // ends the read, which changes the rows it paints.
-    if (!m_order_failed && !m_order_complete && !read_order_to(model->read_titles()))
+    if (!m_order_failed && !m_order_complete && !read_more_order(part_read_titles))
         m_order_failed = true;
     if (m_order_failed || m_order_complete)
         end_reading_order(!m_order_failed);
@@ -305,7 +301,7 @@ void display_menu::finish_reading_order()
 {
     if (!m_main_window->list_model()->reading())
         return;
-    if (!m_order_failed && !read_order_to(INT_MAX - 1))
+    if (!m_order_failed && !m_order_complete && !read_more_order(INT_MAX))
         m_order_failed = true;
     end_reading_order(!m_order_failed && m_order_complete);
 }

@@ -96,11 +96,10 @@ private:
     // Reads every title into the list, in key order, and counts them: at
     // once, or the first titles now and the rest on the event loop.
     void load_all_titles(bool at_once);
-    // The next titles of the order, up to this row at least.
-    bool read_order_to(int row);
-    // The next part of the order, at most this many titles, added to the
-    // Ids, groups and counts of the read under way.
+    // The next titles of the order, counted for the statistics line: into
+    // these vectors, or added to the list being read.
     bool read_order_into(int rows, std::vector<qlonglong> &ids, std::vector<unsigned char> &groups, int &read);
+    bool read_more_order(int rows);
     void read_order_part();
     // The read of the order ended, with every title read or not.
     void end_reading_order(bool complete);

@@ -156,6 +156,7 @@ void MainWindow::create_title_table()
     m_title_table->setObjectName(QStringLiteral("title_table"));
     m_title_table->setAccessibleName(tr("Titles"));
     m_title_table->setModel(m_title_model);
+    m_title_table->set_end_reader([model = m_title_model] { return model->read_whole(); });
     for (int c = 0; c < title_model::column_count; ++c)
         m_title_table->setColumnWidth(c, m_geometry.column_widths[static_cast<size_t>(c)]);
     m_title_table->setSelectionMode(QAbstractItemView::ExtendedSelection);

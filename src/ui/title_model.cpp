@@ -55,7 +55,7 @@ void title_model::set_all_titles(std::vector<qlonglong> ids, std::vector<unsigne
     m_groups = std::move(groups);
     m_groups.resize(m_ids.size());
     m_reading = false;
-    m_read_to = nullptr;
+    m_read_rest = nullptr;
     m_has_aside = false;
     m_aside_ids = {};
     m_aside_groups = {};
@@ -65,37 +65,39 @@ void title_model::set_all_titles(std::vector<qlonglong> ids, std::vector<unsigne
     endResetModel();
 }
 
-void title_model::start_all_titles(std::vector<qlonglong> ids, std::vector<unsigned char> groups, int expected,
-                                   order_reader read_to)
+void title_model::start_all_titles(std::vector<qlonglong> ids, std::vector<unsigned char> groups,
+                                   order_reader read_rest)
 {
     set_all_titles(std::move(ids), std::move(groups));
-    beginResetModel();
     m_reading = true;
-    m_expected = std::max(expected, titles());
-    m_read_to = std::move(read_to);
-    endResetModel();
+    m_read_rest = std::move(read_rest);
 }
 
 void title_model::add_read_titles(const std::vector<qlonglong> &ids, const std::vector<unsigned char> &groups)
 {
     Q_ASSERT(m_reading && ids.size() == groups.size());
-    // Rows up to the count expected are in the view already; the titles
-    // beyond it (added under the program) are shown when the read ends.
+    if (ids.empty())
+        return;
+    beginInsertRows(QModelIndex(), titles(), titles() + static_cast<int>(ids.size()) - 1);
     m_ids.insert(m_ids.end(), ids.begin(), ids.end());
     m_groups.insert(m_groups.end(), groups.begin(), groups.end());
+    endInsertRows();
 }
 
 void title_model::end_reading()
 {
-    if (!m_reading)
-        return;
-    const bool same_rows = titles() == m_expected;
-    if (!same_rows)
-        beginResetModel();
     m_reading = false;
-    m_read_to = nullptr;
-    if (!same_rows)
-        endResetModel();
+    m_read_rest = nullptr;
+}
+
+bool title_model::read_whole()
+{
+    if (!m_reading || !m_read_rest)
+        return false;
+    // The reader ends the reading, which lets it go.
+    const order_reader read_rest = m_read_rest;
+    read_rest();
+    return true;
 }
 
 void title_model::show_groups(unsigned char groups)
@@ -182,8 +184,6 @@ int title_model::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid())
         return 0;
-    if (m_reading)
-        return m_expected;
     return static_cast<int>(m_filtered ? m_visible.size() : m_ids.size());
 }
 
@@ -194,10 +194,6 @@ int title_model::columnCount(const QModelIndex &parent) const
 
 qlonglong title_model::view_id(int view_row) const
 {
-    if (m_reading && view_row >= titles() && m_read_to)
-        m_read_to(view_row);
-    if (m_reading && view_row >= titles())
-        return -1; // fewer titles than counted: the row stays empty until the read ends
     const size_t row
         = m_filtered ? static_cast<size_t>(m_visible[static_cast<size_t>(view_row)]) : static_cast<size_t>(view_row);
     return m_ids[row];
@@ -206,8 +202,6 @@ qlonglong title_model::view_id(int view_row) const
 const title_cells *title_model::cells_of(int view_row) const
 {
     const qlonglong id = view_id(view_row);
-    if (id < 0)
-        return nullptr;
     if (const title_cells *kept = m_cells.object(id))
         return kept;
     if (!m_read_cells)
@@ -220,7 +214,7 @@ const title_cells *title_model::cells_of(int view_row) const
     ids.reserve(static_cast<size_t>(end - first));
     for (int r = first; r < end; ++r) {
         const qlonglong page_id = view_id(r);
-        if (page_id >= 0 && !m_cells.contains(page_id))
+        if (!m_cells.contains(page_id))
             ids.push_back(page_id);
     }
     m_read_cells(

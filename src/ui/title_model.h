@@ -52,17 +52,20 @@ public:
     // result shown or set aside goes.
     void set_all_titles(std::vector<qlonglong> ids, std::vector<unsigned char> groups);
     // The list of every title while its order is still being read: the
-    // titles read so far, and the count of all of them, which the view is
-    // given at once. A row the view asks for beyond those read is asked of
-    // `read_to` first, which adds them with add_read_titles.
-    using order_reader = std::function<void(int row)>;
-    void start_all_titles(std::vector<qlonglong> ids, std::vector<unsigned char> groups, int expected,
-                          order_reader read_to);
+    // titles read so far are its rows, and the rows read next are added at
+    // its end with add_read_titles. Counting every title first would cost a
+    // large catalogue's start as much as reading them. `read_rest` reads
+    // the rest of the order now, for read_whole.
+    using order_reader = std::function<void()>;
+    void start_all_titles(std::vector<qlonglong> ids, std::vector<unsigned char> groups, order_reader read_rest);
     void add_read_titles(const std::vector<qlonglong> &ids, const std::vector<unsigned char> &groups);
-    // The read of the order ended: the rows become those read, the view
-    // told only when their count is not the one expected.
+    // The read of the order ended: the rows are those read.
     void end_reading();
     bool reading() const { return m_reading; }
+    // Reads the rest of the order now, if it is being read: the end of the
+    // list as shown is then the end of the catalogue. False when it was
+    // read whole already.
+    bool read_whole();
     // Titles of the order read so far.
     int read_titles() const { return static_cast<int>(m_ids.size()); }
 
@@ -107,8 +110,7 @@ private:
 
     std::vector<qlonglong> m_ids;
     bool m_reading = false;
-    int m_expected = 0;
-    order_reader m_read_to;
+    order_reader m_read_rest;
     std::vector<unsigned char> m_groups; // empty for a search result
     bool m_has_aside = false;
     std::vector<qlonglong> m_aside_ids;

@@ -1,11 +1,14 @@
 #include "title_table_view.h"
 
 #include <QItemSelectionModel>
+#include <QScrollBar>
 
 title_table_view::title_table_view(int title_column, QWidget *parent)
     : QTableView(parent)
     , m_title_column(title_column)
-{ }
+{
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &title_table_view::on_scrolled);
+}
 
 QModelIndex title_table_view::title_cell(int view_row) const
 {
@@ -39,6 +42,23 @@ bool title_table_view::choose_first_title()
     return true;
 }
 
+bool title_table_view::read_end()
+{
+    if (!m_read_end || !m_read_end())
+        return false;
+    // The rows read are laid out now, not at the next paint: the move or the
+    // scroll that asked for them goes on from them.
+    executeDelayedItemsLayout();
+    return true;
+}
+
+void title_table_view::on_scrolled(int value)
+{
+    QScrollBar *bar = verticalScrollBar();
+    if (value > 0 && value == bar->maximum() && read_end())
+        bar->setValue(bar->maximum());
+}
+
 QModelIndex title_table_view::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
     // With no current cell (an empty list just filled, the first key after
@@ -49,7 +69,15 @@ QModelIndex title_table_view::moveCursor(CursorAction action, Qt::KeyboardModifi
     case MoveHome:
         return title_cell(first_shown_row()).siblingAtColumn(currentIndex().column());
     case MoveEnd:
+        read_end();
         return title_cell(last_shown_row()).siblingAtColumn(currentIndex().column());
+    case MoveDown:
+    case MoveNext:
+    case MovePageDown: {
+        // Past the last row read are the titles still to be read.
+        const QModelIndex next = QTableView::moveCursor(action, modifiers);
+        return next.row() >= last_shown_row() && read_end() ? QTableView::moveCursor(action, modifiers) : next;
+    }
     default:
         return QTableView::moveCursor(action, modifiers);
     }
