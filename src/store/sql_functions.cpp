@@ -139,6 +139,20 @@ changed_titles sql_functions::take_changed_titles()
     return m_changes.take(file_identity::of(connection().databaseName()));
 }
 
+bool sql_functions::ensure_open()
+{
+    if (m_refused)
+        return false;
+    if (m_batch.active() || m_in_transaction)
+        return connection().isOpen();
+    const QString path = connection().databaseName();
+    const file_identity file = file_identity::of(path);
+    m_changes.look_at_file(file);
+    const bool open = ensure_connection(file);
+    m_changes.remember_file(file_identity::of(path));
+    return open;
+}
+
 void sql_functions::note_change(request code, const QString &title, const QString &id)
 {
     switch (code) {

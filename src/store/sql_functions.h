@@ -154,6 +154,11 @@ public:
     // changed, or everything when the file changed in any other way.
     changed_titles take_changed_titles();
 
+    // Before the list reads the catalogue on its own: the connection made
+    // sure of, as by any request (a file gone comes back from its backup, a
+    // file replaced is opened anew). False when there is no connection.
+    bool ensure_open();
+
 private:
     // The values a request is given, by their names in run_query.
     struct request_arguments

@@ -211,7 +211,8 @@ void display_menu::load_all_titles(bool at_once)
 {
     drop_reading_order();
     title_model *model = m_main_window->list_model();
-    if (!at_once) {
+    // The first part is read on its own, not through a request.
+    if (!at_once && m_database->ensure_open()) {
         m_order_position = {};
         m_order_counts = {};
         std::vector<qlonglong> ids;
