@@ -203,7 +203,7 @@ private:
         {upgrade_stage::films_dumped, "titles dump"},
         {upgrade_stage::names_dumped, "names dump"},
         {upgrade_stage::films_recreated, "old table dropped"},
-        {upgrade_stage::films_replayed, "titles replayed"},
+        {upgrade_stage::films_filled, "titles replayed"},
         {upgrade_stage::names_recreated, "names table"},
         {upgrade_stage::committed, "commit"},
         {upgrade_stage::converted, "dumps removed"},
