@@ -699,6 +699,8 @@ void tst_upgrade::killed_conversion_is_done_again_data()
                                                 << "films_filled:19999" << false << false << QStringList {copy_1_7};
     QTest::newRow("1.8a, copy over") << "1.8a"
                                      << "films_filled" << false << false << QStringList {copy_1_7};
+    QTest::newRow("1.8a, indexes built") << "1.8a"
+                                         << "films_indexed" << false << false << QStringList {copy_1_7};
     QTest::newRow("1.8a, committed") << "1.8a"
                                      << "committed" << false << true << QStringList {copy_1_7};
     QTest::newRow("1.8a, converted") << "1.8a"
@@ -728,6 +730,9 @@ void tst_upgrade::killed_conversion_is_done_again_data()
         << "slow:films_filled:20000" << true << false << QStringList {copy_1_7, films_dump};
     QTest::newRow("1.8a, replay over") << "1.8a"
                                        << "slow:films_filled" << true << false << QStringList {copy_1_7, films_dump};
+    QTest::newRow("1.8a, index built after the replay")
+        << "1.8a"
+        << "slow:films_indexed" << true << false << QStringList {copy_1_7, films_dump};
     QTest::newRow("1.8a, replay committed") << "1.8a"
                                             << "slow:committed" << true << true << QStringList {copy_1_7, films_dump};
     QTest::newRow("1.5, films dump written")

@@ -492,6 +492,7 @@ QSqlError rebuild_tables(conversion &work, const QString &films_dump, const QStr
     error = run_statement(work.database, title_index_statement);
     if (error.isValid())
         return error;
+    work.progress.reached(upgrade_stage::films_indexed);
     if (!with_names)
         return error;
 
@@ -641,7 +642,10 @@ QSqlError copy_in_place(conversion &work, bool with_names)
         if (!error.isValid())
             error = run_statement(database, index.at(1));
     }
-    if (error.isValid() || !with_names)
+    if (error.isValid())
+        return error;
+    work.progress.reached(upgrade_stage::films_indexed);
+    if (!with_names)
         return error;
 
     const bool names_there = has_table(database, QStringLiteral("emprunteurs"));

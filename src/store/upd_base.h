@@ -11,14 +11,16 @@ enum class upgrade_stage {
     copy_taken, // the safety copy is beside the file
     // The rows are copied in place first, in one transaction:
     films_recreated, // in the transaction: the new titles table made (the old one set aside, or dropped)
-    films_filled, // in the transaction: every old row in the new table; the old one and the indexes come next
+    films_filled, // in the transaction: every old row in the new table
+    films_indexed, // in the transaction: the old titles table dropped, the new one's indexes built
     names_recreated, // in the transaction: the names table made (and filled), the old one dropped
     // When a row cannot be copied so, the copy is rolled back and the rows
     // go through the dump files, which keep the rows SQLite refuses:
     copy_refused, // the copy in place was rolled back
     films_dumped, // the titles' dump is written
     names_dumped, // the names' dump is written (1.5 to 1.6 only)
-    // ... films_recreated, films_filled (every dump line run), names_recreated once more
+    // ... films_recreated, films_filled (every dump line run), films_indexed,
+    // names_recreated once more
     committed, // the new layout is in the file; the dumps, if any, are still there
     converted, // the dumps are gone: nothing is left to do
 };

@@ -34,6 +34,7 @@ const std::map<upgrade_stage, QString> stage_names {
     {upgrade_stage::names_dumped, QStringLiteral("names_dumped")},
     {upgrade_stage::films_recreated, QStringLiteral("films_recreated")},
     {upgrade_stage::films_filled, QStringLiteral("films_filled")},
+    {upgrade_stage::films_indexed, QStringLiteral("films_indexed")},
     {upgrade_stage::names_recreated, QStringLiteral("names_recreated")},
     {upgrade_stage::committed, QStringLiteral("committed")},
     {upgrade_stage::converted, QStringLiteral("converted")},
