@@ -294,6 +294,9 @@ void tst_upgrade::copy_in_place_stores_what_the_dump_stores_data()
     QTest::newRow("columns without types")
         << "1.8a"
         << "CREATE TABLE films (Id, type, title, dvd_lent, bluray_lent, dvd_lent_to, bluray_lent_to, is_combo);"
+           // Texts that are not UTF-8, as a damaged file may hold them.
+           "INSERT INTO films VALUES (60, CAST(x'44ff44' AS TEXT), CAST(x'c3' AS TEXT), CAST(x'31ff' AS TEXT), "
+           "NULL, CAST(x'eda0bc' AS TEXT), CAST(x'c0af' AS TEXT), CAST(x'f4908080' AS TEXT));"
         << films_insert_1_7 << untyped << QList<QVariantList>() << true;
 
     // SQLite cannot read a NUL in the statement of a dump line: the row is
@@ -320,11 +323,13 @@ void tst_upgrade::copy_in_place_stores_what_the_dump_stores()
     QFETCH(QList<QVariantList>, names);
     QFETCH(bool, copied_in_place);
     const bool with_names = version == "1.5";
-    const QString stored = "SELECT Id, typeof(Id), type, typeof(type), title, typeof(title), dvd_lent, "
-                           "typeof(dvd_lent), bluray_lent, typeof(bluray_lent), dvd_lent_to, typeof(dvd_lent_to), "
-                           "bluray_lent_to, typeof(bluray_lent_to), is_combo, typeof(is_combo), sort_title, "
-                           "typeof(sort_title) FROM films ORDER BY rowid;";
-    const QString stored_names = "SELECT names, typeof(names) FROM borrowers ORDER BY rowid;";
+    // Texts by their bytes: the driver would read bytes that are not UTF-8
+    // as the same replacement character.
+    const QString stored = "SELECT Id, typeof(Id), hex(type), typeof(type), hex(title), typeof(title), dvd_lent, "
+                           "typeof(dvd_lent), bluray_lent, typeof(bluray_lent), hex(dvd_lent_to), "
+                           "typeof(dvd_lent_to), hex(bluray_lent_to), typeof(bluray_lent_to), is_combo, "
+                           "typeof(is_combo), hex(sort_title), typeof(sort_title) FROM films ORDER BY rowid;";
+    const QString stored_names = "SELECT hex(names), typeof(names) FROM borrowers ORDER BY rowid;";
 
     struct converted
     {
@@ -332,6 +337,7 @@ void tst_upgrade::copy_in_place_stores_what_the_dump_stores()
         QList<QVariantList> films;
         QList<QVariantList> names;
         bool dump_kept = false;
+        int old_rows = -1;
     };
     const auto convert = [&](bool with_twin) {
         test_folder folder;
@@ -343,13 +349,14 @@ void tst_upgrade::copy_in_place_stores_what_the_dump_stores()
             old_rows << twin;
         }
         converted result;
-        if (!old_database::build(database, {films_table}, insert, old_rows))
+        if (!old_database::build(database, films_table.split(";", Qt::SkipEmptyParts), insert, old_rows))
             return result;
         if (with_names
             && !old_database::build(database, {old_database::names_1_5}, "INSERT INTO emprunteurs (noms) VALUES (?);",
                                     names))
             return result;
         write_version(folder, version);
+        result.old_rows = old_database::rows(database, "SELECT COUNT(*) FROM films;").value(0).value(0).toInt();
         result.boxes = start_program().boxes;
         result.films = old_database::rows(database, stored);
         if (with_names)
@@ -369,7 +376,7 @@ void tst_upgrade::copy_in_place_stores_what_the_dump_stores()
              qPrintable(replayed.boxes.first()));
     QVERIFY(replayed.dump_kept);
 
-    QCOMPARE(in_place.films.size(), copied_in_place ? rows.size() : rows.size() - 1);
+    QCOMPARE(in_place.films.size(), copied_in_place ? in_place.old_rows : in_place.old_rows - 1);
     for (int i = 0; i < in_place.films.size(); ++i)
         QCOMPARE(in_place.films.at(i), replayed.films.at(i));
     QCOMPARE(in_place.films.size(), replayed.films.size());

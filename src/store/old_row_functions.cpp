@@ -4,6 +4,7 @@
 #include "store/title_keys.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 
@@ -44,11 +45,33 @@ void give_text(sqlite3_context *context, const QString &text)
     sqlite3_result_text16(context, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
 }
 
+// A text that comes back from its dump line as it is: no NUL, and UTF-8
+// that the conversions to UTF-16 and back leave alone. Most texts are: they
+// are then given back as SQLite holds them, without those conversions.
+bool text_kept_as_is(sqlite3_value *value)
+{
+    if (sqlite3_value_type(value) != SQLITE_TEXT)
+        return false;
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+    const QByteArrayView bytes(text, sqlite3_value_bytes(value));
+    if (!text || bytes.contains('\0'))
+        return false;
+    for (const char byte : bytes) {
+        if (static_cast<unsigned char>(byte) >= 0x80)
+            return bytes.isValidUtf8();
+    }
+    return true;
+}
+
 void old_id(sqlite3_context *context, int, sqlite3_value **arguments)
 {
     const auto *row_read = static_cast<const std::function<void()> *>(sqlite3_user_data(context));
     if (*row_read)
         (*row_read)();
+    if (sqlite3_value_type(arguments[0]) == SQLITE_INTEGER) {
+        sqlite3_result_int64(context, sqlite3_value_int64(arguments[0]));
+        return;
+    }
     const QVariant id = dump_lines::stored_id(as_driver_reads(arguments[0]));
     if (id.isNull())
         sqlite3_result_null(context);
@@ -58,11 +81,25 @@ void old_id(sqlite3_context *context, int, sqlite3_value **arguments)
 
 void old_flag(sqlite3_context *context, int, sqlite3_value **arguments)
 {
+    switch (sqlite3_value_type(arguments[0])) {
+    case SQLITE_INTEGER:
+        sqlite3_result_int64(context, sqlite3_value_int64(arguments[0]));
+        return;
+    case SQLITE_NULL:
+        sqlite3_result_int64(context, 0);
+        return;
+    default:
+        break;
+    }
     sqlite3_result_int64(context, dump_lines::stored_integer(as_driver_reads(arguments[0])));
 }
 
 void old_text(sqlite3_context *context, int, sqlite3_value **arguments)
 {
+    if (text_kept_as_is(arguments[0])) {
+        sqlite3_result_value(context, arguments[0]);
+        return;
+    }
     give_text(context, dump_lines::stored_text(as_driver_reads(arguments[0])));
 }
 
