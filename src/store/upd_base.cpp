@@ -15,11 +15,13 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QStringList>
+#include <QThread>
 
 #include <sqlite3.h>
 
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -31,6 +33,10 @@ const QString copy_suffix_1_7 = QStringLiteral("1_9.old"); // taken before a 1.7
 const QString copy_suffix_1_5 = QStringLiteral("1_7.old"); // taken before a 1.5 conversion
 
 enum class old_layout { none, v1_5, v1_7 };
+
+// How often the window is told where the work stands while one long step
+// runs; it paints when its own time has come.
+constexpr int painting_interval_ms = 40;
 
 // A dump line that SQLite refuses for what it says (a text it cannot parse,
 // a duplicate Id, a value too big) loses that one row. Any other failure (a
@@ -257,13 +263,12 @@ public:
 
 private:
     static constexpr int steps_between_calls = 20000;
-    static constexpr int call_interval_ms = 40;
 
     static int called_back(void *self)
     {
         auto *me = static_cast<painted_while_running *>(self);
         const int value = qMax(0, me->m_work.position - 1);
-        if (value != me->m_told || me->m_since.elapsed() >= call_interval_ms) {
+        if (value != me->m_told || me->m_since.elapsed() >= painting_interval_ms) {
             me->m_work.progress.set_value(value);
             me->m_told = value;
             me->m_since.restart();
@@ -671,6 +676,35 @@ QSqlError copy_in_place(conversion &work, bool with_names)
     return error;
 }
 
+// Commits the transaction of the conversion. COMMIT writes the journal and
+// the file and waits for the disk to hold both, which at a million titles
+// takes most of a second: it runs on a thread of its own while this one
+// keeps the window painted. It is the same COMMIT, as safe as ever; the
+// connection is not touched here until it returns, and no callback of it
+// is left to run on the other thread.
+QSqlError commit_while_painting(conversion &work)
+{
+    sqlite3 *handle = connection_handle();
+    if (!handle)
+        return work.database->commit_transaction();
+    work.database->get_query_result()->query.clear(); // no statement of the transaction stays open
+    int result = SQLITE_OK;
+    std::unique_ptr<QThread> committer(
+        QThread::create([handle, &result] { result = sqlite3_exec(handle, "COMMIT;", nullptr, nullptr, nullptr); }));
+    committer->start();
+    while (!committer->wait(QDeadlineTimer(painting_interval_ms)))
+        work.progress.set_value(qMax(0, work.position - 1));
+    if (result != SQLITE_OK) {
+        // As the driver reports it: SQLite's words and its extended code.
+        return QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(handle)), QSqlError::TransactionError,
+                         QString::number(sqlite3_extended_errcode(handle)));
+    }
+    // The program's connection still counts the transaction as open; its
+    // rollback, which finds nothing left to roll back, closes the count.
+    work.database->rollback_transaction();
+    return QSqlError();
+}
+
 // Runs the change in one transaction, painted while it runs, and commits
 // it; on any failure rolls it back and returns the failure.
 QSqlError in_one_transaction(conversion &work, const std::function<QSqlError()> &change)
@@ -681,7 +715,7 @@ QSqlError in_one_transaction(conversion &work, const std::function<QSqlError()> 
         error = change();
     }
     if (!error.isValid())
-        error = work.database->commit_transaction();
+        error = commit_while_painting(work);
     if (error.isValid())
         work.database->rollback_transaction();
     return error;
@@ -785,7 +819,7 @@ int upd_base::convert(sql_functions *database, upgrade_observer *observer, bool 
         error = rebuild_tables(work, films_dump, names_dump, with_names);
     }
     if (!error.isValid())
-        error = database->commit_transaction();
+        error = commit_while_painting(work);
     if (error.isValid()) {
         database->rollback_transaction();
         remove_dumps();
