@@ -135,6 +135,8 @@ private slots:
     void file_replaced_during_run();
     void damaged_file_at_start_data();
     void damaged_file_at_start();
+    void damaged_file_beside_its_backup_data();
+    void damaged_file_beside_its_backup();
     void path_is_no_catalogue_data();
     void path_is_no_catalogue();
     void damaged_backup_of_a_lost_file_data();
@@ -343,6 +345,59 @@ void tst_database_faults::damaged_file_at_start()
     QCOMPARE(sorted(titles_in(path)), expected);
     QCOMPARE(integrity_of(folder.file("/bdd.db.backup")), QStringLiteral("ok"));
     QCOMPARE(sorted(titles_in(folder.file("/bdd.db.backup"))), expected);
+}
+
+void tst_database_faults::damaged_file_beside_its_backup_data()
+{
+    QTest::addColumn<bool>("older_than_backup");
+    QTest::addColumn<bool>("other_size");
+    QTest::addColumn<bool>("journal_beside");
+    QTest::newRow("written after its backup") << false << false << false;
+    QTest::newRow("older, of another size") << true << true << false;
+    QTest::newRow("older, with a journal beside") << true << false << true;
+}
+
+// A start reads the pages of a file again unless no one can have written it
+// since its backup was checked: one page of the database broken in place,
+// and the file then set to look as near its backup as each row says, is
+// still found, kept aside and brought back from the backup.
+void tst_database_faults::damaged_file_beside_its_backup()
+{
+    QFETCH(bool, older_than_backup);
+    QFETCH(bool, other_size);
+    QFETCH(bool, journal_beside);
+    test_folder folder;
+    const QStringList titles = prepare(folder, 400);
+    QVERIFY(!titles.isEmpty());
+    const QString path = folder.database_path();
+    const QString backup = folder.file("/bdd.db.backup");
+
+    // The titles table's first page: every read of the table goes through it.
+    constexpr int page_size = 4096;
+    QByteArray bytes = file_bytes(path);
+    QVERIFY(bytes.size() > 3 * page_size);
+    bytes.replace(page_size, page_size, QByteArray(page_size, '\x5a'));
+    if (other_size)
+        bytes.append(QByteArray(page_size, '\0'));
+    QVERIFY(write_file_bytes(path, bytes));
+    if (journal_beside)
+        QVERIFY(write_file_bytes(path + QStringLiteral("-journal"), QByteArray(512, '\x33')));
+    if (older_than_backup) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QFileInfo(backup).lastModified().addSecs(-60), QFileDevice::FileModificationTime));
+    }
+
+    program kinoshelf(folder);
+    modal_answers answers;
+    answers.accept().accept().accept();
+    kinoshelf.open();
+    QVERIFY2(!answers.texts().isEmpty(), "the broken page went unnoticed");
+    QVERIFY2(answers.texts()[0].startsWith(QStringLiteral("The database file %1 cannot be read:\n").arg(path)),
+             qPrintable(answers.texts()[0]));
+    QCOMPARE(set_aside_names(folder).size(), 1);
+    QCOMPARE(kinoshelf.list_rows(), titles.size());
+    QCOMPARE(integrity_of(path), QStringLiteral("ok"));
 }
 
 void tst_database_faults::path_is_no_catalogue_data()

@@ -235,3 +235,14 @@ bool backup_is_behind(const QString &database_path)
         return inspect_catalogue(database_path).titles > 0;
     return database.lastModified() > backup.lastModified();
 }
+
+bool unchanged_since_backup(const QString &database_path)
+{
+    const QFileInfo database(database_path);
+    const QFileInfo backup(database_path + QStringLiteral(".backup"));
+    // Written in the same tick of the file system's clock, the two times
+    // cannot tell which came first.
+    return database.isFile() && backup.isFile() && database.size() == backup.size()
+        && database.lastModified() < backup.lastModified()
+        && !QFileInfo::exists(database_path + QStringLiteral("-journal"));
+}

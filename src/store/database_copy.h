@@ -55,3 +55,9 @@ bool rename_over(const QString &from, const QString &to, QString *reason = nullp
 // without its end-of-run work: killed, or the power went), or when it holds
 // titles and has no backup at all.
 bool backup_is_behind(const QString &database_path);
+
+// True when the database cannot have been written since its backup was
+// made and checked: both are files of the same size, the database was last
+// written before the backup, and no journal of an unfinished write stands
+// beside it. The backup's check then read the very pages the database holds.
+bool unchanged_since_backup(const QString &database_path);

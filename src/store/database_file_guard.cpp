@@ -2,6 +2,7 @@
 
 #include "app/settings_file.h"
 #include "store/database_aside.h"
+#include "store/database_copy.h"
 #include "store/sql_functions.h"
 #include "store/sqlite_codes.h"
 
@@ -97,7 +98,11 @@ bool database_file_guard::open_at_start(const QString &path)
     using state = database_file_check::state;
     const QString backup = path + QStringLiteral(".backup");
     const bool has_backup = QFileInfo(backup).isFile();
-    const database_file_check check = check_database_file(path);
+    // Reading every page at each start would cost most of the start of a
+    // large catalogue; a file no one wrote since its checked backup reads
+    // as that check found it.
+    const database_file_check check
+        = check_database_file(path, unchanged_since_backup(path) ? look::write_only : look::read_and_write);
     // A folder or a file of something else is no damaged catalogue: it stays
     // exactly as it is, and no database is made in its place.
     if (check.found == state::folder || check.found == state::foreign) {
@@ -202,20 +207,23 @@ database_file_check database_file_guard::check_database_file(const QString &path
         return check;
     }
     QSqlQuery query(side.database());
-    if (!query.exec(QStringLiteral("PRAGMA quick_check;"))) {
-        const int code = sqlite_code::primary(query.lastError());
-        check.found = code == sqlite_code::corrupt || code == sqlite_code::notadb ? state::damaged : state::unknown;
-        check.reason = query.lastError().text();
-        return check;
-    }
-    const QStringList problems = check_rows(query);
-    if (problems != QStringList {QStringLiteral("ok")}) {
-        check.found = state::damaged;
-        check.reason = problems.mid(0, 3).join(QLatin1Char('\n'));
-        return check;
+    if (depth != look::write_only) {
+        if (!query.exec(QStringLiteral("PRAGMA quick_check;"))) {
+            const int code = sqlite_code::primary(query.lastError());
+            check.found
+                = code == sqlite_code::corrupt || code == sqlite_code::notadb ? state::damaged : state::unknown;
+            check.reason = query.lastError().text();
+            return check;
+        }
+        const QStringList problems = check_rows(query);
+        if (problems != QStringList {QStringLiteral("ok")}) {
+            check.found = state::damaged;
+            check.reason = problems.mid(0, 3).join(QLatin1Char('\n'));
+            return check;
+        }
+        query.finish();
     }
     check.found = state::readable;
-    query.finish();
     if (depth == look::read_only)
         return check;
     // A table made and taken back in one transaction: SQLite has to write

@@ -48,12 +48,15 @@ public:
     bool restore_lost_database(const QString &path);
 
     // How far a look at the file goes: a reader that never writes asks
-    // nothing of the file but to read it.
-    enum class look { read_and_write, read_only };
+    // nothing of the file but to read it; a file unchanged since its checked
+    // backup is only asked whether it can be written, since its pages are
+    // the ones that check read.
+    enum class look { read_and_write, read_only, write_only };
 
     // Looks at the file through a connection of its own, without waiting for
-    // another program's lock: does SQLite read it whole, and (unless the
-    // look is read_only) can it write it? Nothing of the file changes.
+    // another program's lock: does SQLite read it whole (unless the look is
+    // write_only), and can it write it (unless the look is read_only)?
+    // Nothing of the file changes.
     static database_file_check check_database_file(const QString &path, look depth = look::read_and_write);
 
 private:
