@@ -6,10 +6,14 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/bench_upgrade [rows...]
 //
-// Two shell figures per layout, each one transaction on the same old file:
-// replaying the very dump lines the conversion writes (the same rows with
-// their sort keys), and the bare INSERT ... SELECT into the new table (the
-// shell cannot compute sort keys, so that copy leaves them empty).
+// Three shell figures per layout, each one transaction on the same old file:
+// replaying the very dump lines the conversion writes when it cannot copy
+// the rows in place (the same rows with their sort keys); the bare
+// INSERT ... SELECT into the new table (the shell cannot compute sort keys,
+// so that copy leaves them empty); and the same copy followed by what the
+// new layout needs besides, which the conversion does as well: the old table
+// dropped and the three indexes of the titles built (with upper(title)
+// standing for the sort key, so that its index has keys to sort).
 
 #include "bench_support.h"
 
@@ -46,6 +50,12 @@ const QString current_films
     = QStringLiteral("CREATE TABLE films (Id INTEGER PRIMARY KEY AUTOINCREMENT, type VARCHAR(15), title VARCHAR(100), "
                      "dvd_lent INTEGER, bluray_lent INTEGER, dvd_lent_to VARCHAR(20), bluray_lent_to VARCHAR(20), "
                      "is_combo INTEGER, sort_title VARCHAR(100));");
+// As the request that makes the titles table creates them.
+const QByteArray current_indexes
+    = "CREATE INDEX IF NOT EXISTS films_by_title ON films(title);\n"
+      "CREATE INDEX IF NOT EXISTS films_in_list_order ON films(sort_title COLLATE NOCASE,Id,type,dvd_lent,"
+      "bluray_lent);\n"
+      "CREATE INDEX IF NOT EXISTS films_by_title_nocase ON films(title COLLATE NOCASE);\n";
 
 struct layout
 {
@@ -202,8 +212,10 @@ private:
         {upgrade_stage::copy_taken, "safety copy"},
         {upgrade_stage::films_dumped, "titles dump"},
         {upgrade_stage::names_dumped, "names dump"},
-        {upgrade_stage::films_recreated, "old table dropped"},
-        {upgrade_stage::films_replayed, "titles replayed"},
+        {upgrade_stage::films_recreated, "new table made"},
+        {upgrade_stage::films_filled, "titles copied"},
+        {upgrade_stage::films_indexed, "old table dropped, indexes built"},
+        {upgrade_stage::copy_refused, "copy in place given up"},
         {upgrade_stage::names_recreated, "names table"},
         {upgrade_stage::committed, "commit"},
         {upgrade_stage::converted, "dumps removed"},
@@ -262,8 +274,10 @@ void measure(const layout &old, int rows)
     fill_old_database(path, old, rows);
     const QString dump_copy = folder.path() + QStringLiteral("/dump_copy.db");
     const QString select_copy = folder.path() + QStringLiteral("/select_copy.db");
+    const QString indexed_copy = folder.path() + QStringLiteral("/indexed_copy.db");
     QFile::copy(path, dump_copy);
     QFile::copy(path, select_copy);
+    QFile::copy(path, indexed_copy);
     const QString dump_file = folder.path() + QStringLiteral("/films_dump.sql");
     {
         QFile file(dump_file);
@@ -306,6 +320,14 @@ void measure(const layout &old, int rows)
               "SELECT Id,type,title,ifnull(dvd_lent,0),ifnull(bluray_lent,0),ifnull(dvd_lent_to,''),"
               "ifnull(bluray_lent_to,''),"
             + combo + " FROM old_films;\nDROP TABLE old_films;\n" + names_copy + "COMMIT;\n");
+    const timing shell_indexed = shell_run(
+        indexed_copy,
+        "BEGIN;\nALTER TABLE films RENAME TO old_films;\n" + create
+            + "\nINSERT INTO films (Id,type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to,is_combo,"
+              "sort_title) SELECT Id,type,title,ifnull(dvd_lent,0),ifnull(bluray_lent,0),ifnull(dvd_lent_to,''),"
+              "ifnull(bluray_lent_to,''),"
+            + combo + ",upper(title) FROM old_films;\nDROP TABLE old_films;\n" + current_indexes + names_copy
+            + "COMMIT;\n");
 
     int converted = -1;
     {
@@ -330,6 +352,7 @@ void measure(const layout &old, int rows)
     std::printf("%-5s %7d rows    its steps (ms wall/cpu): %s\n", old.version, rows, qPrintable(steps));
     compare("sqlite3 shell, same dump lines", shell_dump);
     compare("sqlite3 shell, INSERT...SELECT", shell_select);
+    compare("same, with the table's indexes", shell_indexed);
     std::printf("%-5s %7d rows  progress window: %d paints, longest time unpainted %.1f ms\n", old.version, rows,
                 painted.paintings(), painted.longest_gap_ms());
     std::printf("%-5s %7d rows    longest time without a report: %s\n", old.version, rows, qPrintable(silence));

@@ -29,6 +29,15 @@ const QString films_insert_without_combo
                      "VALUES (?,?,?,?,?,?,?);");
 const QVariant null_text = QVariant(QMetaType::fromType<QString>());
 
+// The old titles table without its key, as a damaged file may hold it: two
+// rows can then have the same Id, which the new table refuses. Such a row
+// keeps the conversion from copying the rows in place, so that it goes
+// through the dump files.
+QString without_key(const QString &films_table)
+{
+    return QString(films_table).replace("INTEGER PRIMARY KEY AUTOINCREMENT", "INTEGER");
+}
+
 // What a start of the program showed.
 struct start_outcome
 {
@@ -91,6 +100,8 @@ private slots:
     void converts_1_5_layout();
     void carries_texts_unchanged_data();
     void carries_texts_unchanged();
+    void copy_in_place_stores_what_the_dump_stores_data();
+    void copy_in_place_stores_what_the_dump_stores();
     void current_version_touches_nothing();
     void current_layout_with_old_version_touches_nothing_data();
     void current_layout_with_old_version_touches_nothing();
@@ -231,6 +242,148 @@ void tst_upgrade::carries_texts_unchanged()
     QVERIFY(outcome.list_titles.contains(text));
 }
 
+void tst_upgrade::copy_in_place_stores_what_the_dump_stores_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("films_table"); // without a key, so that an Id can come twice
+    QTest::addColumn<QString>("insert");
+    QTest::addColumn<QList<QVariantList>>("rows"); // the first one with an integer Id
+    QTest::addColumn<QList<QVariantList>>("names");
+    QTest::addColumn<bool>("copied_in_place"); // else every row goes through the dumps anyway
+
+    const QString films_1_7 = without_key(old_database::films_1_7);
+    const QString short_table = "CREATE TABLE films (Id INTEGER, type VARCHAR(15), title VARCHAR(100));";
+    const QVariant nothing;
+    const QByteArray blob("Blob \xc3\xa9t\xc3\xa9");
+    const QString long_title = QString(3000, QChar(0x00e9)) + " Les Misérables";
+    const QString lone_surrogate = QString("Half ") + QChar(0xd83c) + " moon";
+    const QList<QVariantList> awkward {
+        {1, "DVD", "Say \"hi\"\nnow", 1, "", "O'Brien", null_text, ""},
+        {"7", "BLURAY", "L'été\r\nmeurtrier", "1", " 2 ", "Zoé", "", "1.0"},
+        {2.0, "COMBO", "Éléphant", 1.5, "abc", nothing, nothing, nothing},
+        {nothing, "DVD", "The Thing", nothing, nothing, "\"", "''", "-4"},
+        {" 12 ", 5.5, 1234, "1e3", "9223372036854775807", "a\nb", "\r", "1e30"},
+        {"x9", blob, blob, blob, "nan", "Paul", "Anne", "12345678901234567890"},
+        {-3, "COMBO+DIGITAL", long_title, 0, 1, "", "Zoé", 1},
+        {2.5, "DVD", "(500) jours ensemble", "", "", "", "", ""},
+        {"40", "DVD", lone_surrogate, 1, 0, lone_surrogate, "", 0},
+        {41, "DVD", "", "0x10", "-0", "", "", " 1 "},
+    };
+    QTest::newRow("1.8a layout") << "1.8a" << films_1_7 << films_insert_1_7 << awkward << QList<QVariantList>() << true;
+
+    QList<QVariantList> seven_columns;
+    for (QVariantList row : awkward) {
+        row.removeLast();
+        seven_columns << row;
+    }
+    const QList<QVariantList> names {{"anne"},  {"Zoé"}, {"Anne"},    {" paul "},
+                                     {nothing}, {42},    {"O\"Neil"}, {"Line\nbreak"}};
+    QTest::newRow("1.5 layout") << "1.5" << without_key(old_database::films_without_combo) << films_insert_without_combo
+                                << seven_columns << names << true;
+
+    QTest::newRow("a table of three columns")
+        << "1.8" << short_table << "INSERT INTO films (Id,type,title) VALUES (?,?,?);"
+        << QList<QVariantList>({{1, "DVD", "Alien"}, {nothing, "BLURAY", "Les \"Tontons\""}, {"5", 7, 2.25}})
+        << QList<QVariantList>() << true;
+
+    // Columns without a type keep what was stored in them: real numbers and
+    // bytes in the texts' places.
+    QList<QVariantList> untyped = awkward;
+    untyped << QVariantList {3.0, 1e20, 1.0 / 3, 0.1, -2.75, 7, 1e-7, 2.0}
+            << QVariantList {4.75, blob, -0.0, blob, 1e300, blob, 123456789.125, 0.999};
+    QTest::newRow("columns without types")
+        << "1.8a"
+        << "CREATE TABLE films (Id, type, title, dvd_lent, bluray_lent, dvd_lent_to, bluray_lent_to, is_combo);"
+           // Texts that are not UTF-8, as a damaged file may hold them.
+           "INSERT INTO films VALUES (60, CAST(x'44ff44' AS TEXT), CAST(x'c3' AS TEXT), CAST(x'31ff' AS TEXT), "
+           "NULL, CAST(x'eda0bc' AS TEXT), CAST(x'c0af' AS TEXT), CAST(x'f4908080' AS TEXT));"
+        << films_insert_1_7 << untyped << QList<QVariantList>() << true;
+
+    // SQLite cannot read a NUL in the statement of a dump line: the row is
+    // kept apart, the copy in place gives way to the dumps.
+    const QString with_nul = QString("Bra") + QChar(0) + "zil";
+    QTest::newRow("NUL in a name") << "1.8a" << films_1_7 << films_insert_1_7
+                                   << QList<QVariantList>(
+                                          {awkward.at(0), {50, "DVD", "Brazil", 1, 0, with_nul, "", 0}, awkward.at(1)})
+                                   << QList<QVariantList>() << false;
+}
+
+// The rows are copied in place by SQL functions that give what the dump
+// lines would store. The same old rows are converted twice: alone, copied
+// in place; then followed by a row with the first row's Id, which the new
+// table refuses and which sends every row through the dump lines. Every
+// stored value and its type must be the same, and the names of a 1.5 file
+// in the same order.
+void tst_upgrade::copy_in_place_stores_what_the_dump_stores()
+{
+    QFETCH(QString, version);
+    QFETCH(QString, films_table);
+    QFETCH(QString, insert);
+    QFETCH(QList<QVariantList>, rows);
+    QFETCH(QList<QVariantList>, names);
+    QFETCH(bool, copied_in_place);
+    const bool with_names = version == "1.5";
+    // Texts by their bytes: the driver would read bytes that are not UTF-8
+    // as the same replacement character.
+    const QString stored = "SELECT Id, typeof(Id), hex(type), typeof(type), hex(title), typeof(title), dvd_lent, "
+                           "typeof(dvd_lent), bluray_lent, typeof(bluray_lent), hex(dvd_lent_to), "
+                           "typeof(dvd_lent_to), hex(bluray_lent_to), typeof(bluray_lent_to), is_combo, "
+                           "typeof(is_combo), hex(sort_title), typeof(sort_title) FROM films ORDER BY rowid;";
+    const QString stored_names = "SELECT hex(names), typeof(names) FROM borrowers ORDER BY rowid;";
+
+    struct converted
+    {
+        QStringList boxes;
+        QList<QVariantList> films;
+        QList<QVariantList> names;
+        bool dump_kept = false;
+        int old_rows = -1;
+    };
+    const auto convert = [&](bool with_twin) {
+        test_folder folder;
+        const QString database = folder.database_path();
+        QList<QVariantList> old_rows = rows;
+        if (with_twin) {
+            QVariantList twin = rows.first();
+            twin[2] = "Twin";
+            old_rows << twin;
+        }
+        converted result;
+        if (!old_database::build(database, films_table.split(";", Qt::SkipEmptyParts), insert, old_rows))
+            return result;
+        if (with_names
+            && !old_database::build(database, {old_database::names_1_5}, "INSERT INTO emprunteurs (noms) VALUES (?);",
+                                    names))
+            return result;
+        write_version(folder, version);
+        result.old_rows = old_database::rows(database, "SELECT COUNT(*) FROM films;").value(0).value(0).toInt();
+        result.boxes = start_program().boxes;
+        result.films = old_database::rows(database, stored);
+        if (with_names)
+            result.names = old_database::rows(database, stored_names);
+        result.dump_kept = QFile::exists(folder.file("/base_films_sql"));
+        return result;
+    };
+
+    const converted in_place = convert(false);
+    const converted replayed = convert(true);
+
+    // Each went the way it should.
+    QCOMPARE(in_place.boxes.size(), copied_in_place ? 0 : 1);
+    QCOMPARE(in_place.dump_kept, !copied_in_place);
+    QCOMPARE(replayed.boxes.size(), 1);
+    QVERIFY2(replayed.boxes.first().contains(copied_in_place ? "1 of its" : "2 of its"),
+             qPrintable(replayed.boxes.first()));
+    QVERIFY(replayed.dump_kept);
+
+    QCOMPARE(in_place.films.size(), copied_in_place ? in_place.old_rows : in_place.old_rows - 1);
+    for (int i = 0; i < in_place.films.size(); ++i)
+        QCOMPARE(in_place.films.at(i), replayed.films.at(i));
+    QCOMPARE(in_place.films.size(), replayed.films.size());
+    QCOMPARE(in_place.names, replayed.names);
+    QCOMPARE(in_place.names.size(), names.size());
+}
+
 void tst_upgrade::current_version_touches_nothing()
 {
     test_folder folder;
@@ -303,42 +456,69 @@ void tst_upgrade::unwritable_dump_changes_nothing_data()
     QTest::addColumn<QString>("version");
     QTest::addColumn<QString>("blocked_file");
     QTest::addColumn<QString>("other_dump");
+    // A second row with Id 1 sends the rows through the dumps, and is lost.
+    QTest::addColumn<bool>("id_twice");
+    QTest::addColumn<bool>("blocked"); // the blocked file stops the conversion
     QTest::newRow("1.8a, films dump") << "1.8a"
                                       << "/base_films_sql"
-                                      << "";
+                                      << "" << true << true;
     QTest::newRow("1.5, films dump") << "1.5"
                                      << "/base_films_sql"
-                                     << "/base_borrower_sql";
+                                     << "/base_borrower_sql" << true << true;
     QTest::newRow("1.5, names dump") << "1.5"
                                      << "/base_borrower_sql"
-                                     << "/base_films_sql";
+                                     << "/base_films_sql" << true << true;
     QTest::newRow("1.8a, safety copy") << "1.8a"
                                        << "/bdd.db1_9.old"
-                                       << "/base_films_sql";
+                                       << "/base_films_sql" << false << true;
     QTest::newRow("1.5, safety copy") << "1.5"
                                       << "/bdd.db1_7.old"
-                                      << "/base_films_sql";
+                                      << "/base_films_sql" << false << true;
+    QTest::newRow("1.8a, films dump, rows copied in place") << "1.8a"
+                                                            << "/base_films_sql"
+                                                            << "" << false << false;
+    QTest::newRow("1.5, names dump, rows copied in place") << "1.5"
+                                                           << "/base_borrower_sql"
+                                                           << "/base_films_sql" << false << false;
 }
 
 // A folder in the place of a file the conversion writes before it changes
 // anything keeps that file from being written. Nothing is lost, so the
 // message does not send the user to the reinitialisation, and the next
-// start converts the file once the folder is gone.
+// start converts the file once the folder is gone. The dumps are written
+// only when the rows cannot be copied in place: else their place does not
+// matter.
 void tst_upgrade::unwritable_dump_changes_nothing()
 {
     QFETCH(QString, version);
     QFETCH(QString, blocked_file);
     QFETCH(QString, other_dump);
+    QFETCH(bool, id_twice);
+    QFETCH(bool, blocked);
     test_folder folder;
     const QString database = folder.database_path();
-    QVERIFY(old_database::build(database, {old_database::films_1_7, old_database::names_1_5}, films_insert_1_7,
-                                {{1, "DVD", "Alien", 1, 0, "Paul", "", 0}}));
+    QList<QVariantList> rows {{1, "DVD", "Alien", 1, 0, "Paul", "", 0}};
+    if (id_twice)
+        rows << QVariantList {1, "DVD", "Brazil", 0, 0, "", "", 0};
+    QVERIFY(old_database::build(database,
+                                {id_twice ? without_key(old_database::films_1_7) : old_database::films_1_7,
+                                 old_database::names_1_5, "INSERT INTO emprunteurs VALUES ('Paul');"},
+                                films_insert_1_7, rows));
     QVERIFY(QDir(folder.path()).mkdir(blocked_file.mid(1)));
     const QByteArray before = file_bytes(database);
     write_version(folder, version);
 
     const start_outcome outcome = start_program();
 
+    const QString alien = "1,'DVD','Alien',1,0,'Paul','',0,'ALIEN'";
+    if (!blocked) {
+        QCOMPARE(outcome.boxes, QStringList());
+        QCOMPARE(old_database::films_literals(database), QStringList({alien}));
+        if (version == "1.5")
+            QCOMPARE(old_database::rows(database, "SELECT names FROM borrowers;"), QList<QVariantList>({{"Paul"}}));
+        QVERIFY(QFileInfo(folder.file(blocked_file)).isDir());
+        return;
+    }
     QCOMPARE(outcome.boxes, QStringList({unwritable(folder.file(blocked_file))}));
     QCOMPARE(file_bytes(database), before);
     if (!other_dump.isEmpty())
@@ -346,9 +526,12 @@ void tst_upgrade::unwritable_dump_changes_nothing()
 
     QVERIFY(QDir(folder.path()).rmdir(blocked_file.mid(1)));
     const start_outcome next = start_program();
-    QCOMPARE(next.boxes, QStringList());
-    QCOMPARE(old_database::films_literals(database), QStringList({"1,'DVD','Alien',1,0,'Paul','',0,'ALIEN'"}));
-    QCOMPARE(next.list_titles, QStringList({"Alien"}));
+    // The settings name the current version by now: the names table in the
+    // file makes it a 1.5 conversion, whatever the first start saw.
+    const QString dumps = folder.file("/base_films_sql") + ", " + folder.file("/base_borrower_sql");
+    QCOMPARE(next.boxes,
+             id_twice ? QStringList({rows_left_behind(1, 3, dumps, folder.file("/bdd.db1_7.old"))}) : QStringList());
+    QCOMPARE(old_database::films_literals(database), QStringList({alien}));
 }
 
 void tst_upgrade::rejected_line_is_reported_data()
@@ -357,12 +540,10 @@ void tst_upgrade::rejected_line_is_reported_data()
     QTest::addColumn<QString>("films_table");
     QTest::addColumn<QString>("lost_title");
     QTest::addColumn<int>("lost_id");
-    const QString without_key = "CREATE TABLE films (Id INTEGER, type VARCHAR(15), title VARCHAR(100), "
-                                "dvd_lent INTEGER, bluray_lent INTEGER, dvd_lent_to VARCHAR(20), "
-                                "bluray_lent_to VARCHAR(20), is_combo INTEGER);";
+    const QString keyless = without_key(old_database::films_1_7);
     const QString with_nul = QStringLiteral("Bra") + QChar(0) + QStringLiteral("zil");
-    QTest::newRow("1.8a, Id twice") << "1.8a" << without_key << "Brazil" << 1;
-    QTest::newRow("1.5, Id twice") << "1.5" << without_key << "Brazil" << 1;
+    QTest::newRow("1.8a, Id twice") << "1.8a" << keyless << "Brazil" << 1;
+    QTest::newRow("1.5, Id twice") << "1.5" << keyless << "Brazil" << 1;
     QTest::newRow("1.8a, NUL in a title") << "1.8a" << old_database::films_1_7 << with_nul << 4;
     QTest::newRow("1.5, NUL in a title") << "1.5" << old_database::films_1_7 << with_nul << 4;
 }
@@ -418,8 +599,9 @@ void tst_upgrade::full_disk_changes_nothing_data()
 }
 
 // The device that answers every write with "no space left" stands in the
-// place of a dump. Nothing is changed, the message says that the disk is
-// full, and the next start with room to write converts the file.
+// place of a dump, which a second row with Id 1 makes the conversion write.
+// Nothing is changed, the message says that the disk is full, and the next
+// start with room to write converts the file, without the second row.
 void tst_upgrade::full_disk_changes_nothing()
 {
     QFETCH(QString, version);
@@ -427,8 +609,12 @@ void tst_upgrade::full_disk_changes_nothing()
     test_folder folder;
     const QString database = folder.database_path();
     QVERIFY(old_database::build(
-        database, {old_database::films_1_7, old_database::names_1_5, "INSERT INTO emprunteurs VALUES ('Paul');"},
-        films_insert_1_7, {{1, "DVD", "Alien", 1, 0, "Paul", "", 0}, {2, "DVD", "Brazil", 0, 0, "", "", 0}}));
+        database,
+        {without_key(old_database::films_1_7), old_database::names_1_5, "INSERT INTO emprunteurs VALUES ('Paul');"},
+        films_insert_1_7,
+        {{1, "DVD", "Alien", 1, 0, "Paul", "", 0},
+         {2, "DVD", "Brazil", 0, 0, "", "", 0},
+         {1, "DVD", "Casablanca", 0, 0, "", "", 0}}));
     const QByteArray before = file_bytes(database);
     QVERIFY(QFile::link("/dev/full", folder.file(full_file)));
     write_version(folder, version);
@@ -440,7 +626,10 @@ void tst_upgrade::full_disk_changes_nothing()
 
     QFile::remove(folder.file(full_file)); // the disk has room again
     const start_outcome next = start_program();
-    QCOMPARE(next.boxes, QStringList());
+    // The settings name the current version by now: the names table in the
+    // file makes it a 1.5 conversion, whatever the first start saw.
+    const QString dumps = folder.file("/base_films_sql") + ", " + folder.file("/base_borrower_sql");
+    QCOMPARE(next.boxes, QStringList({rows_left_behind(1, 4, dumps, folder.file("/bdd.db1_7.old"))}));
     QCOMPARE(old_database::films_literals(database),
              QStringList({"1,'DVD','Alien',1,0,'Paul','',0,'ALIEN'", "2,'DVD','Brazil',0,0,'','',0,'BRAZIL'"}));
     QCOMPARE(old_database::rows(database, "PRAGMA integrity_check;"), QList<QVariantList>({{"ok"}}));
@@ -492,8 +681,11 @@ void tst_upgrade::killed_conversion_is_done_again_data()
     // The step the conversion is killed at: "start" kills the real program
     // as soon as it runs, the others a conversion that stopped at that step
     // after it recorded the current version in the settings, as the program
-    // does.
+    // does. "slow:" steps come after the copy in place was given up.
     QTest::addColumn<QString>("step");
+    // The old table holds a second row with the first row's Id: the rows
+    // then go through the dumps, and that row is lost.
+    QTest::addColumn<bool>("id_twice");
     QTest::addColumn<bool>("converted"); // the file's layout right after the kill
     QTest::addColumn<QStringList>("files_there"); // beside the file right after the kill
     const QString copy_1_7 = "bdd.db1_9.old";
@@ -501,39 +693,70 @@ void tst_upgrade::killed_conversion_is_done_again_data()
     const QString films_dump = "base_films_sql";
     const QString names_dump = "base_borrower_sql";
     QTest::newRow("1.8a, starting") << "1.8a"
-                                    << "start" << false << QStringList();
+                                    << "start" << false << false << QStringList();
     QTest::newRow("1.8a, safety copy taken") << "1.8a"
-                                             << "copy_taken" << false << QStringList {copy_1_7};
+                                             << "copy_taken" << false << false << QStringList {copy_1_7};
+    QTest::newRow("1.8a, old table set aside") << "1.8a"
+                                               << "films_recreated" << false << false << QStringList {copy_1_7};
+    QTest::newRow("1.8a, first rows copied") << "1.8a"
+                                             << "films_filled:1" << false << false << QStringList {copy_1_7};
+    QTest::newRow("1.8a, rows being copied") << "1.8a"
+                                             << "films_filled:10000" << false << false << QStringList {copy_1_7};
+    QTest::newRow("1.8a, copy at its last row") << "1.8a"
+                                                << "films_filled:19999" << false << false << QStringList {copy_1_7};
+    QTest::newRow("1.8a, copy over") << "1.8a"
+                                     << "films_filled" << false << false << QStringList {copy_1_7};
+    QTest::newRow("1.8a, indexes built") << "1.8a"
+                                         << "films_indexed" << false << false << QStringList {copy_1_7};
+    QTest::newRow("1.8a, committed") << "1.8a"
+                                     << "committed" << false << true << QStringList {copy_1_7};
+    QTest::newRow("1.8a, converted") << "1.8a"
+                                     << "converted" << false << true << QStringList {copy_1_7};
+    QTest::newRow("1.5, rows being copied") << "1.5"
+                                            << "films_filled:10000" << false << false << QStringList {copy_1_5};
+    QTest::newRow("1.5, names copied") << "1.5"
+                                       << "names_recreated" << false << false << QStringList {copy_1_5};
+    QTest::newRow("1.5, committed") << "1.5"
+                                    << "committed" << false << true << QStringList {copy_1_5};
+
+    QTest::newRow("1.8a, copy in place given up") << "1.8a"
+                                                  << "copy_refused" << true << false << QStringList {copy_1_7};
     QTest::newRow("1.8a, dump written") << "1.8a"
-                                        << "films_dumped" << false << QStringList {copy_1_7, films_dump};
-    QTest::newRow("1.8a, old table dropped") << "1.8a"
-                                             << "films_recreated" << false << QStringList {copy_1_7, films_dump};
-    QTest::newRow("1.8a, first row replayed") << "1.8a"
-                                              << "films_replayed:0" << false << QStringList {copy_1_7, films_dump};
-    QTest::newRow("1.8a, rows being replayed") << "1.8a"
-                                               << "films_replayed:10000" << false << QStringList {copy_1_7, films_dump};
+                                        << "slow:films_dumped" << true << false << QStringList {copy_1_7, films_dump};
+    QTest::newRow("1.8a, old table dropped")
+        << "1.8a"
+        << "slow:films_recreated" << true << false << QStringList {copy_1_7, films_dump};
+    QTest::newRow("1.8a, first row replayed")
+        << "1.8a"
+        << "slow:films_filled:0" << true << false << QStringList {copy_1_7, films_dump};
+    QTest::newRow("1.8a, rows being replayed")
+        << "1.8a"
+        << "slow:films_filled:10000" << true << false << QStringList {copy_1_7, films_dump};
     QTest::newRow("1.8a, replay at its last row")
         << "1.8a"
-        << "films_replayed:19999" << false << QStringList {copy_1_7, films_dump};
+        << "slow:films_filled:20000" << true << false << QStringList {copy_1_7, films_dump};
     QTest::newRow("1.8a, replay over") << "1.8a"
-                                       << "films_replayed" << false << QStringList {copy_1_7, films_dump};
-    QTest::newRow("1.8a, committed") << "1.8a"
-                                     << "committed" << true << QStringList {copy_1_7, films_dump};
-    QTest::newRow("1.8a, converted") << "1.8a"
-                                     << "converted" << true << QStringList {copy_1_7};
-    QTest::newRow("1.5, films dump written") << "1.5"
-                                             << "films_dumped" << false << QStringList {copy_1_5, films_dump};
+                                       << "slow:films_filled" << true << false << QStringList {copy_1_7, films_dump};
+    QTest::newRow("1.8a, index built after the replay")
+        << "1.8a"
+        << "slow:films_indexed" << true << false << QStringList {copy_1_7, films_dump};
+    QTest::newRow("1.8a, replay committed") << "1.8a"
+                                            << "slow:committed" << true << true << QStringList {copy_1_7, films_dump};
+    QTest::newRow("1.5, films dump written")
+        << "1.5"
+        << "slow:films_dumped" << true << false << QStringList {copy_1_5, films_dump};
     QTest::newRow("1.5, names dump written")
         << "1.5"
-        << "names_dumped" << false << QStringList {copy_1_5, films_dump, names_dump};
+        << "slow:names_dumped" << true << false << QStringList {copy_1_5, films_dump, names_dump};
     QTest::newRow("1.5, rows being replayed")
         << "1.5"
-        << "films_replayed:10000" << false << QStringList {copy_1_5, films_dump, names_dump};
+        << "slow:films_filled:10000" << true << false << QStringList {copy_1_5, films_dump, names_dump};
     QTest::newRow("1.5, names table made")
         << "1.5"
-        << "names_recreated" << false << QStringList {copy_1_5, films_dump, names_dump};
-    QTest::newRow("1.5, committed") << "1.5"
-                                    << "committed" << true << QStringList {copy_1_5, films_dump, names_dump};
+        << "slow:names_recreated" << true << false << QStringList {copy_1_5, films_dump, names_dump};
+    QTest::newRow("1.5, replay committed")
+        << "1.5"
+        << "slow:committed" << true << true << QStringList {copy_1_5, films_dump, names_dump};
 }
 
 // A 20,000-title file in a folder of its own is being converted when the
@@ -544,6 +767,7 @@ void tst_upgrade::killed_conversion_is_done_again()
 {
     QFETCH(QString, version);
     QFETCH(QString, step);
+    QFETCH(bool, id_twice);
     QFETCH(bool, converted);
     QFETCH(QStringList, files_there);
     constexpr int titles = 20000;
@@ -572,13 +796,21 @@ void tst_upgrade::killed_conversion_is_done_again()
                         .arg(with_names ? 0 : combo)
                         .arg(title.toUpper());
     }
+    if (id_twice) {
+        QVariantList twice {1, "DVD", "Lost twin", "", "", null_text, null_text};
+        if (!with_names)
+            twice << 0;
+        rows << twice;
+    }
+    const int old_rows = rows.size();
     const QList<QVariantList> names {{"Paul"}, {"Anne"}, {"Zoé"}};
+    const auto films_table = [id_twice](const QString &table) { return id_twice ? without_key(table) : table; };
     if (with_names) {
-        QVERIFY(old_database::build(database, {old_database::films_without_combo, old_database::names_1_5},
+        QVERIFY(old_database::build(database, {films_table(old_database::films_without_combo), old_database::names_1_5},
                                     films_insert_without_combo, rows));
         QVERIFY(old_database::build(database, {}, "INSERT INTO emprunteurs (noms) VALUES (?);", names));
     } else {
-        QVERIFY(old_database::build(database, {old_database::films_1_7}, films_insert_1_7, rows));
+        QVERIFY(old_database::build(database, {films_table(old_database::films_1_7)}, films_insert_1_7, rows));
     }
     write_version(folder, version);
 
@@ -618,7 +850,9 @@ void tst_upgrade::killed_conversion_is_done_again()
         == QList<QVariantList>({{1}});
     if (step != "start")
         QCOMPARE(has_sort_key, converted);
-    QCOMPARE(old_database::rows(database, "SELECT COUNT(*) FROM films;"), QList<QVariantList>({{titles}}));
+    QCOMPARE(old_database::rows(database, "SELECT COUNT(*) FROM films;"),
+             QList<QVariantList>({{has_sort_key ? titles : old_rows}}));
+    QVERIFY2(!tables.contains("kinoshelf_old_films"), qPrintable(tables.join(' ')));
     if (has_sort_key) {
         QCOMPARE(old_database::films_literals(database), expected);
         QCOMPARE(tables, QStringList({"borrowers", "films"}).mid(with_names ? 0 : 1));
@@ -630,7 +864,16 @@ void tst_upgrade::killed_conversion_is_done_again()
 
     const start_outcome outcome = start_program();
 
-    QCOMPARE(outcome.boxes, QStringList());
+    // A file converted before the kill is not converted again: the row
+    // lost then was told then.
+    QStringList boxes;
+    if (id_twice && !converted) {
+        const QString dumps = with_names ? folder.file("/base_films_sql") + ", " + folder.file("/base_borrower_sql")
+                                         : folder.file("/base_films_sql");
+        boxes << rows_left_behind(1, old_rows + (with_names ? names.size() : 0), dumps,
+                                  folder.file(with_names ? "/bdd.db1_7.old" : "/bdd.db1_9.old"));
+    }
+    QCOMPARE(outcome.boxes, boxes);
     QCOMPARE(old_database::films_literals(database), expected);
     QCOMPARE(outcome.list_titles.size(), titles);
     QCOMPARE(old_database::rows(database, "PRAGMA integrity_check;"), QList<QVariantList>({{"ok"}}));

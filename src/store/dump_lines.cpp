@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <cmath>
+
 namespace {
 
 // Appends the piece in double quotes, its double quotes doubled.
@@ -40,13 +42,12 @@ QString text_at(const QVariantList &row, int position)
     return position < row.size() ? row.at(position).toString() : QString();
 }
 
-// The old Id as a number; an Id that is not one lets SQLite assign a new
-// one rather than lose the row.
+// An Id that is not a number lets SQLite assign a new one rather than lose
+// the row.
 QString id_value(const QString &id)
 {
-    bool ok = false;
-    const qlonglong number = id.trimmed().toLongLong(&ok);
-    return ok ? QString::number(number) : QStringLiteral("NULL");
+    const QVariant number = dump_lines::stored_id(id);
+    return number.isNull() ? QStringLiteral("NULL") : QString::number(number.toLongLong());
 }
 
 // Reads the values of a dump line one by one, from just after "VALUES (".
@@ -154,13 +155,38 @@ QString text_literal(const QString &text)
 
 QString integer_value(const QVariant &value)
 {
+    return QString::number(stored_integer(value));
+}
+
+QVariant stored_id(const QString &id)
+{
+    bool ok = false;
+    const qlonglong number = id.trimmed().toLongLong(&ok);
+    return ok ? QVariant(number) : QVariant();
+}
+
+qlonglong stored_integer(const QVariant &value)
+{
     const QString text = value.toString().trimmed();
     bool ok = false;
     const qlonglong number = text.toLongLong(&ok);
     if (ok)
-        return QString::number(number);
+        return number;
+    // A real number outside the integers' range (or not a number) has no
+    // integer part to keep: converting it would be undefined.
     const double real = text.toDouble(&ok);
-    return ok ? QString::number(static_cast<qlonglong>(real)) : QStringLiteral("0");
+    if (!ok || !(std::fabs(real) < 9.2e18))
+        return 0;
+    return static_cast<qlonglong>(real);
+}
+
+QString stored_text(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.isSurrogate())
+            return QString::fromUtf8(text.toUtf8());
+    }
+    return text;
 }
 
 QString films_line(const QVariantList &old_row)

@@ -17,6 +17,15 @@ QString text_literal(const QString &text);
 // whole number.
 QString integer_value(const QVariant &value);
 
+// The values a dump line stores, as SQLite gets them back from the line:
+// the old Id as a number, null when it is not one (SQLite then assigns a
+// new one); an old flag or marker as the number integer_value() writes; a
+// text as the UTF-8 file gives it back, where a lone surrogate does not
+// survive. The registered functions of the fast conversion use the same.
+QVariant stored_id(const QString &id);
+qlonglong stored_integer(const QVariant &value);
+QString stored_text(const QString &text);
+
 // The INSERT of one old `films` row, read by position (Id, type, title,
 // dvd_lent, bluray_lent, dvd_lent_to, bluray_lent_to, is_combo); positions
 // the row lacks read as empty. The statement also fills `sort_title` with

@@ -3,6 +3,7 @@
 #include "app/app_paths.h"
 #include "app/atomic_file.h"
 #include "store/dump_lines.h"
+#include "store/old_row_functions.h"
 #include "store/sql_functions.h"
 #include "store/sqlite_codes.h"
 
@@ -14,11 +15,13 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QStringList>
+#include <QThread>
 
 #include <sqlite3.h>
 
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -30,6 +33,10 @@ const QString copy_suffix_1_7 = QStringLiteral("1_9.old"); // taken before a 1.7
 const QString copy_suffix_1_5 = QStringLiteral("1_7.old"); // taken before a 1.5 conversion
 
 enum class old_layout { none, v1_5, v1_7 };
+
+// How often the window is told where the work stands while one long step
+// runs; it paints when its own time has come.
+constexpr int painting_interval_ms = 40;
 
 // A dump line that SQLite refuses for what it says (a text it cannot parse,
 // a duplicate Id, a value too big) loses that one row. Any other failure (a
@@ -229,10 +236,12 @@ file_write take_safety_copy(conversion &work, const QString &source, const QStri
     return copy_file_atomically(source, target, [&work] { work.progress.set_value(0); });
 }
 
-// A single statement that runs long (the drop of the old table, the build
-// of the title index, at a million rows) gives the window no step to paint
-// on. While this object lives SQLite calls back every few thousand steps of
-// its program, and the bar, standing where it stands, is painted when due.
+// A single statement that runs long (the copy of the rows, the drop of the
+// old table, the build of an index, at a million rows) gives the window no
+// step to paint on. While this object lives SQLite calls back every few
+// thousand steps of its program; the bar is told where the work stands
+// whenever rows were added since, and at least every few tens of ms, and is
+// painted when due.
 class painted_while_running
 {
 public:
@@ -254,13 +263,14 @@ public:
 
 private:
     static constexpr int steps_between_calls = 20000;
-    static constexpr int call_interval_ms = 40;
 
     static int called_back(void *self)
     {
         auto *me = static_cast<painted_while_running *>(self);
-        if (me->m_since.elapsed() >= call_interval_ms) {
-            me->m_work.progress.set_value(qMax(0, me->m_work.position - 1));
+        const int value = qMax(0, me->m_work.position - 1);
+        if (value != me->m_told || me->m_since.elapsed() >= painting_interval_ms) {
+            me->m_work.progress.set_value(value);
+            me->m_told = value;
             me->m_since.restart();
         }
         return 0; // the statement goes on
@@ -269,6 +279,7 @@ private:
     conversion &m_work;
     sqlite3 *m_handle;
     QElapsedTimer m_since;
+    int m_told = -1;
 };
 
 // Writes one dump line per row the last request left in the shared query,
@@ -482,10 +493,11 @@ QSqlError rebuild_tables(conversion &work, const QString &films_dump, const QStr
         error = replay_dump(work, films_dump);
     if (error.isValid())
         return error;
-    work.progress.reached(upgrade_stage::films_replayed);
+    work.progress.reached(upgrade_stage::films_filled);
     error = run_statement(work.database, title_index_statement);
     if (error.isValid())
         return error;
+    work.progress.reached(upgrade_stage::films_indexed);
     if (!with_names)
         return error;
 
@@ -497,6 +509,216 @@ QSqlError rebuild_tables(conversion &work, const QString &films_dump, const QStr
     work.progress.reached(upgrade_stage::names_recreated);
     work.progress.set_label(upd_base::tr("Update database : Table borrower"));
     return replay_dump(work, names_dump);
+}
+
+// The old titles table while the rows are copied out of it.
+const QString old_films_table = QStringLiteral("kinoshelf_old_films");
+
+// A name as SQL quotes it: the old file's column names are its own.
+QString quoted_name(QString name)
+{
+    return QLatin1Char('"') + name.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+// The rows a statement of this file yields, each as the texts of its values.
+QList<QStringList> read_rows(sql_functions *database, const QString &statement, QSqlError &error)
+{
+    QList<QStringList> rows;
+    error = run_statement(database, statement);
+    if (error.isValid())
+        return rows;
+    QSqlQuery &query = database->get_query_result()->query;
+    const int columns = query.record().count();
+    while (query.next()) {
+        QStringList row;
+        for (int c = 0; c < columns; ++c)
+            row << query.value(c).toString();
+        rows << row;
+    }
+    return rows;
+}
+
+// The columns of a table in the order "SELECT *" gives them.
+QStringList columns_of(sql_functions *database, const QString &table, QSqlError &error)
+{
+    QStringList names;
+    const auto rows = read_rows(
+        database, QStringLiteral("SELECT name FROM pragma_table_info('%1') ORDER BY cid;").arg(table), error);
+    for (const QStringList &row : rows)
+        names << row.at(0);
+    return names;
+}
+
+// The indexes made on a table by a statement (not those SQLite makes for
+// a key): each its name and its statement.
+QList<QStringList> indexes_of(sql_functions *database, const QString &table, QSqlError &error)
+{
+    return read_rows(database,
+                     QStringLiteral("SELECT name, sql FROM sqlite_master "
+                                    "WHERE type = 'index' AND tbl_name = '%1' AND sql IS NOT NULL;")
+                         .arg(table),
+                     error);
+}
+
+QSqlError drop_indexes(sql_functions *database, const QList<QStringList> &indexes)
+{
+    for (const QStringList &index : indexes) {
+        const QSqlError error = run_statement(database, QStringLiteral("DROP INDEX %1;").arg(quoted_name(index.at(0))));
+        if (error.isValid())
+            return error;
+    }
+    return QSqlError();
+}
+
+// Renames the old titles table out of the new one's way. Its indexes go
+// first: the new table's have the same names. With the legacy rename, views
+// and triggers of other tables that name `films` keep naming it, as when the
+// old table is dropped.
+QSqlError set_old_films_aside(sql_functions *database)
+{
+    QSqlError error;
+    const QList<QStringList> indexes = indexes_of(database, QStringLiteral("films"), error);
+    if (!error.isValid())
+        error = drop_indexes(database, indexes);
+    if (!error.isValid())
+        error = run_statement(database, QStringLiteral("PRAGMA legacy_alter_table = ON;"));
+    if (error.isValid())
+        return error;
+    error = run_statement(database, QStringLiteral("ALTER TABLE films RENAME TO %1;").arg(old_films_table));
+    run_statement(database, QStringLiteral("PRAGMA legacy_alter_table = OFF;"));
+    return error;
+}
+
+// The value at a position of an old row through one of the functions of
+// old_row_functions; a position the old table lacks reads as empty.
+QString old_value(const QStringList &columns, int position, const char *function)
+{
+    const QString column = position < columns.size() ? quoted_name(columns.at(position)) : QStringLiteral("NULL");
+    return QLatin1String(function) + QLatin1Char('(') + column + QLatin1Char(')');
+}
+
+// The rows as their dump lines would store them, in the order the dump
+// would have them.
+QString films_copy_statement(const QStringList &columns)
+{
+    const QStringList values {
+        old_value(columns, 0, "kinoshelf_old_id"),   old_value(columns, 1, "kinoshelf_old_text"),
+        old_value(columns, 2, "kinoshelf_old_text"), old_value(columns, 3, "kinoshelf_old_flag"),
+        old_value(columns, 4, "kinoshelf_old_flag"), old_value(columns, 5, "kinoshelf_old_text"),
+        old_value(columns, 6, "kinoshelf_old_text"), old_value(columns, 7, "kinoshelf_old_flag"),
+        old_value(columns, 2, "kinoshelf_sort_key"),
+    };
+    return QStringLiteral("INSERT INTO films (Id,type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to,"
+                          "is_combo,sort_title) SELECT %1 FROM %2;")
+        .arg(values.join(QLatin1Char(',')), old_films_table);
+}
+
+// Copies the old rows into the new tables with one statement each, inside
+// the transaction the caller commits or rolls back. The functions of
+// old_row_functions must be registered on the connection.
+QSqlError copy_in_place(conversion &work, bool with_names)
+{
+    sql_functions *database = work.database;
+    QSqlError error;
+    const QStringList columns = columns_of(database, QStringLiteral("films"), error);
+    if (!error.isValid())
+        error = set_old_films_aside(database);
+    if (!error.isValid())
+        error = recreate_table(database, request::recreate_films_table, QStringLiteral("films"));
+    if (error.isValid())
+        return error;
+    work.progress.reached(upgrade_stage::films_recreated);
+    work.progress.set_label(upd_base::tr("Update database : Table films"));
+    work.position = 0;
+    // The indexes are built once over the rows in place: kept up to date
+    // row by row, in the titles' random order, they would cost most of the
+    // copy.
+    const QList<QStringList> indexes = indexes_of(database, QStringLiteral("films"), error);
+    if (!error.isValid())
+        error = drop_indexes(database, indexes);
+    if (!error.isValid())
+        error = run_statement(database, films_copy_statement(columns));
+    if (error.isValid())
+        return error;
+    work.progress.set_value(qMax(0, work.position - 1));
+    work.progress.reached(upgrade_stage::films_filled);
+    error = drop_table(database, old_films_table);
+    for (const QStringList &index : indexes) {
+        if (!error.isValid())
+            error = run_statement(database, index.at(1));
+    }
+    if (error.isValid())
+        return error;
+    work.progress.reached(upgrade_stage::films_indexed);
+    if (!with_names)
+        return error;
+
+    const bool names_there = has_table(database, QStringLiteral("emprunteurs"));
+    const QStringList name_columns
+        = names_there ? columns_of(database, QStringLiteral("emprunteurs"), error) : QStringList();
+    if (!error.isValid())
+        error = recreate_table(database, request::recreate_borrowers_table, QStringLiteral("borrowers"));
+    if (error.isValid())
+        return error;
+    work.progress.set_label(upd_base::tr("Update database : Table borrower"));
+    if (names_there) {
+        error = run_statement(database,
+                              QStringLiteral("INSERT INTO borrowers (names) SELECT kinoshelf_old_text(%1) "
+                                             "FROM emprunteurs ORDER BY noms COLLATE NOCASE;")
+                                  .arg(quoted_name(name_columns.value(0))));
+        work.position += qMax(0, database->get_query_result()->query.numRowsAffected());
+        work.progress.set_value(qMax(0, work.position - 1));
+    }
+    if (!error.isValid())
+        error = drop_table(database, QStringLiteral("emprunteurs"));
+    if (!error.isValid())
+        work.progress.reached(upgrade_stage::names_recreated);
+    return error;
+}
+
+// Commits the transaction of the conversion. COMMIT writes the journal and
+// the file and waits for the disk to hold both, which at a million titles
+// takes most of a second: it runs on a thread of its own while this one
+// keeps the window painted. It is the same COMMIT, as safe as ever; the
+// connection is not touched here until it returns, and no callback of it
+// is left to run on the other thread.
+QSqlError commit_while_painting(conversion &work)
+{
+    sqlite3 *handle = connection_handle();
+    if (!handle)
+        return work.database->commit_transaction();
+    work.database->get_query_result()->query.clear(); // no statement of the transaction stays open
+    int result = SQLITE_OK;
+    std::unique_ptr<QThread> committer(
+        QThread::create([handle, &result] { result = sqlite3_exec(handle, "COMMIT;", nullptr, nullptr, nullptr); }));
+    committer->start();
+    while (!committer->wait(QDeadlineTimer(painting_interval_ms)))
+        work.progress.set_value(qMax(0, work.position - 1));
+    if (result != SQLITE_OK) {
+        // As the driver reports it: SQLite's words and its extended code.
+        return QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(handle)), QSqlError::TransactionError,
+                         QString::number(sqlite3_extended_errcode(handle)));
+    }
+    // The program's connection still counts the transaction as open; its
+    // rollback, which finds nothing left to roll back, closes the count.
+    work.database->rollback_transaction();
+    return QSqlError();
+}
+
+// Runs the change in one transaction, painted while it runs, and commits
+// it; on any failure rolls it back and returns the failure.
+QSqlError in_one_transaction(conversion &work, const std::function<QSqlError()> &change)
+{
+    QSqlError error = work.database->begin_transaction();
+    if (!error.isValid()) {
+        const painted_while_running painted(work);
+        error = change();
+    }
+    if (!error.isValid())
+        error = commit_while_painting(work);
+    if (error.isValid())
+        work.database->rollback_transaction();
+    return error;
 }
 
 int count_rows(sql_functions *database, const QString &table)
@@ -554,10 +776,29 @@ int upd_base::convert(sql_functions *database, upgrade_observer *observer, bool 
     }
     work.progress.reached(upgrade_stage::copy_taken);
 
-    // The bar moves once while the dumps are written and once more while
-    // they are replayed.
     work.progress.set_maximum(count_rows(database, QStringLiteral("films"))
                               + (with_names ? count_rows(database, QStringLiteral("emprunteurs")) : 0));
+    if (sqlite3 *handle = connection_handle()) {
+        const old_row_functions functions(handle, [&work] { ++work.position; });
+        if (functions.registered()) {
+            const QSqlError error = in_one_transaction(work, [&] { return copy_in_place(work, with_names); });
+            if (!error.isValid()) {
+                work.progress.reached(upgrade_stage::committed);
+                remove_dumps(); // those of an earlier conversion that was stopped
+                work.progress.reached(upgrade_stage::converted);
+                return 0;
+            }
+            if (!only_the_line_failed(error)) {
+                m_failure = unchanged_after(error);
+                return 1;
+            }
+            work.progress.reached(upgrade_stage::copy_refused);
+            work.position = 0;
+        }
+    }
+
+    // The slow way, row by row through the dumps. The bar moves once while
+    // the dumps are written and once more while they are replayed.
     m_failure = write_films_dump(work, films_dump);
     if (m_failure.isEmpty())
         work.progress.reached(upgrade_stage::films_dumped);
@@ -578,7 +819,7 @@ int upd_base::convert(sql_functions *database, upgrade_observer *observer, bool 
         error = rebuild_tables(work, films_dump, names_dump, with_names);
     }
     if (!error.isValid())
-        error = database->commit_transaction();
+        error = commit_while_painting(work);
     if (error.isValid()) {
         database->rollback_transaction();
         remove_dumps();

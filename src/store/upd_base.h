@@ -9,12 +9,19 @@ class sql_functions;
 // keeps its old layout; from there on it has the whole new one.
 enum class upgrade_stage {
     copy_taken, // the safety copy is beside the file
+    // The rows are copied in place first, in one transaction:
+    films_recreated, // in the transaction: the new titles table made (the old one set aside, or dropped)
+    films_filled, // in the transaction: every old row in the new table
+    films_indexed, // in the transaction: the old titles table dropped, the new one's indexes built
+    names_recreated, // in the transaction: the names table made (and filled), the old one dropped
+    // When a row cannot be copied so, the copy is rolled back and the rows
+    // go through the dump files, which keep the rows SQLite refuses:
+    copy_refused, // the copy in place was rolled back
     films_dumped, // the titles' dump is written
     names_dumped, // the names' dump is written (1.5 to 1.6 only)
-    films_recreated, // in the transaction: the old titles table dropped, the new one made
-    films_replayed, // in the transaction: every titles' dump line run; the title index is built next
-    names_recreated, // in the transaction: the names table made, the old one dropped
-    committed, // the new layout is in the file; the dumps are still there
+    // ... films_recreated, films_filled (every dump line run), films_indexed,
+    // names_recreated once more
+    committed, // the new layout is in the file; the dumps, if any, are still there
     converted, // the dumps are gone: nothing is left to do
 };
 
@@ -38,10 +45,14 @@ protected:
 // Converts databases written by earlier versions to the current layout:
 // versions 1.7 to 1.8a lack the sort key of `films`; versions 1.5 to 1.6
 // also keep the borrower names in `emprunteurs`. A conversion copies the
-// database file beside itself first, dumps the rows as SQL statements next
-// to the program, then re-creates the tables and replays the dumps in one
-// transaction: stopped at any moment, the file keeps either its old layout,
-// which the next start converts again, or the whole new one. It shows
+// database file beside itself first, then in one transaction sets the old
+// tables aside, creates the new ones and copies the rows over with one
+// statement each. When SQLite refuses a row there, it starts again the slow
+// way: it dumps the rows as SQL statements next to the program, re-creates
+// the tables and replays the dumps in one transaction, skipping the lines
+// SQLite refuses, which the dumps keep. Stopped at any moment, the file
+// keeps either its old layout, which the next start converts again, or the
+// whole new one. It shows
 // nothing itself: its progress goes to the observer, when there is one, and
 // a failure is told by failure_message().
 class upd_base

@@ -44,10 +44,11 @@ void upgrade_progress::stage_reached(upgrade_stage stage)
     // that the work goes on instead of standing still at its end.
     switch (stage) {
     case upgrade_stage::films_dumped:
-    case upgrade_stage::films_replayed:
+    case upgrade_stage::films_filled:
         m_busy = true;
         break;
     case upgrade_stage::films_recreated:
+    case upgrade_stage::copy_refused:
         m_busy = false;
         break;
     default:

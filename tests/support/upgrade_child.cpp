@@ -7,9 +7,11 @@
 //   upgrade_child <folder> <step>
 //
 // <step> is the name of an upgrade_stage ("copy_taken", "films_dumped"...),
-// or "films_replayed:<n>" for the moment the bar stands at <n> while the
-// titles' dump is replayed. Nothing is written when the step never comes:
-// the conversion then ends as usual and the child with it.
+// or "films_filled:<n>" for the first moment the bar stands at <n> or past
+// it while the titles are copied or their dump replayed. With "slow:" in
+// front, the step counts only once the copy in place was given up for the
+// dumps. Nothing is written when the step never comes: the conversion then
+// ends as usual and the child with it.
 
 #include "app/app_paths.h"
 #include "app/constants.h"
@@ -27,10 +29,12 @@ namespace {
 
 const std::map<upgrade_stage, QString> stage_names {
     {upgrade_stage::copy_taken, QStringLiteral("copy_taken")},
+    {upgrade_stage::copy_refused, QStringLiteral("copy_refused")},
     {upgrade_stage::films_dumped, QStringLiteral("films_dumped")},
     {upgrade_stage::names_dumped, QStringLiteral("names_dumped")},
     {upgrade_stage::films_recreated, QStringLiteral("films_recreated")},
-    {upgrade_stage::films_replayed, QStringLiteral("films_replayed")},
+    {upgrade_stage::films_filled, QStringLiteral("films_filled")},
+    {upgrade_stage::films_indexed, QStringLiteral("films_indexed")},
     {upgrade_stage::names_recreated, QStringLiteral("names_recreated")},
     {upgrade_stage::committed, QStringLiteral("committed")},
     {upgrade_stage::converted, QStringLiteral("converted")},
@@ -42,9 +46,12 @@ public:
     explicit stopping_observer(const QString &step)
         : m_step(step)
     {
-        const QString prefix = QStringLiteral("films_replayed:");
-        if (step.startsWith(prefix))
-            m_replay_value = step.mid(prefix.size()).toInt();
+        const QString slow = QStringLiteral("slow:");
+        m_slow_only = step.startsWith(slow);
+        m_stage = m_slow_only ? step.mid(slow.size()) : step;
+        const QString prefix = QStringLiteral("films_filled:");
+        if (m_stage.startsWith(prefix))
+            m_fill_value = m_stage.mid(prefix.size()).toInt();
     }
 
     void conversion_started() override { }
@@ -52,13 +59,15 @@ public:
     void set_label(const QString &) override { }
     void set_value(int value) override
     {
-        if (m_replaying && value == m_replay_value)
+        if (m_filling && m_fill_value >= 0 && value >= m_fill_value && counts())
             stop_here();
     }
     void stage_reached(upgrade_stage stage) override
     {
-        m_replaying = stage == upgrade_stage::films_recreated;
-        if (stage_names.at(stage) == m_step)
+        m_filling = stage == upgrade_stage::films_recreated;
+        if (stage == upgrade_stage::copy_refused)
+            m_copy_refused = true;
+        if (stage_names.at(stage) == m_stage && counts())
             stop_here();
     }
     void conversion_ended() override { }
@@ -76,9 +85,14 @@ private:
         std::_Exit(3);
     }
 
+    bool counts() const { return !m_slow_only || m_copy_refused; }
+
     QString m_step;
-    int m_replay_value = -1;
-    bool m_replaying = false;
+    QString m_stage; // the step without "slow:"
+    bool m_slow_only = false;
+    bool m_copy_refused = false;
+    int m_fill_value = -1;
+    bool m_filling = false;
 };
 
 } // namespace
