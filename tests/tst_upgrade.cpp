@@ -58,6 +58,10 @@ start_outcome start_program()
     start_outcome outcome;
     {
         MainWindow window(starter.language(), version);
+        // A long list shows its first titles at once and reads the others
+        // while the window goes on.
+        if (!QTest::qWaitFor([&window] { return !window.list_model()->reading(); }, 60000))
+            qWarning("The list was still being read after a minute");
         outcome.list_titles = listed_column(window, title_model::title_column);
         outcome.list_lent = listed_column(window, title_model::lent_column);
     }

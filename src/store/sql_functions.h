@@ -149,6 +149,9 @@ public:
     QSqlError begin_transaction();
     QSqlError commit_transaction();
     void rollback_transaction();
+    // The transaction was committed on the connection's SQLite handle
+    // itself (on another thread, while the window painted): it is over.
+    void transaction_committed_on_handle() { m_in_transaction = false; }
 
     // What changed in the titles since the last call: what the requests
     // changed, or everything when the file changed in any other way.

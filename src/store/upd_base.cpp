@@ -699,9 +699,7 @@ QSqlError commit_while_painting(conversion &work)
         return QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(handle)), QSqlError::TransactionError,
                          QString::number(sqlite3_extended_errcode(handle)));
     }
-    // The program's connection still counts the transaction as open; its
-    // rollback, which finds nothing left to roll back, closes the count.
-    work.database->rollback_transaction();
+    work.database->transaction_committed_on_handle();
     return QSqlError();
 }
 
