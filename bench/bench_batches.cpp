@@ -284,7 +284,11 @@ request_times one_read_us(const QString &path, int rows, int rounds)
 
 void select_titles(MainWindow &window, const QList<plain_title> &titles)
 {
+    // A long list shows its first titles at once and reads the others
+    // while the window goes on: the user selects in the list read whole.
     const title_model *model = window.list_model();
+    while (model->reading())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     QHash<QString, int> rows;
     for (int row = 0; row < model->rowCount(); ++row)
         rows.insert(model->index(row, title_model::title_column).data().toString(), row);

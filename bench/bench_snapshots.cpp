@@ -152,11 +152,15 @@ double remove_first_title(MainWindow &window)
     window.title_table()->selectionModel()->select(cell, QItemSelectionModel::ClearAndSelect);
     QElapsedTimer timer;
     double before_redisplay = -1;
+    // The list is patched, or read again after a larger change.
+    const auto list_changes = [&] {
+        if (before_redisplay < 0)
+            before_redisplay = timer.nsecsElapsed() / 1e6;
+    };
     const QMetaObject::Connection redisplay
-        = QObject::connect(window.list_model(), &QAbstractItemModel::modelAboutToBeReset, [&] {
-              if (before_redisplay < 0)
-                  before_redisplay = timer.nsecsElapsed() / 1e6;
-          });
+        = QObject::connect(window.list_model(), &QAbstractItemModel::modelAboutToBeReset, list_changes);
+    const QMetaObject::Connection patch
+        = QObject::connect(window.list_model(), &QAbstractItemModel::rowsAboutToBeRemoved, list_changes);
     QTimer poll;
     poll.setInterval(1);
     QObject::connect(&poll, &QTimer::timeout, [&poll, &timer] {
@@ -174,6 +178,7 @@ double remove_first_title(MainWindow &window)
     QContextMenuEvent event(QContextMenuEvent::Mouse, inside, window.mapToGlobal(inside));
     QApplication::sendEvent(&window, &event);
     QObject::disconnect(redisplay);
+    QObject::disconnect(patch);
     return before_redisplay;
 }
 

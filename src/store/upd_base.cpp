@@ -19,6 +19,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -36,7 +37,7 @@ enum class old_layout { none, v1_5, v1_7 };
 
 // How often the window is told where the work stands while one long step
 // runs; it paints when its own time has come.
-constexpr int painting_interval_ms = 40;
+constexpr int painting_interval_ms = 20;
 
 // A dump line that SQLite refuses for what it says (a text it cannot parse,
 // a duplicate Id, a value too big) loses that one row. Any other failure (a
@@ -226,6 +227,9 @@ struct conversion
     int position = 0; // progress value, counted from 0 in each pass
     int lines = 0; // dump lines written
     int rejected = 0; // dump lines SQLite refused
+    // Rows copied so far by a statement running on another thread; the
+    // window's thread reads it into `position`.
+    std::atomic<int> rows_copied {0};
 };
 
 // A byte copy: the file exactly as the older version left it, whole or not
@@ -511,6 +515,39 @@ QSqlError rebuild_tables(conversion &work, const QString &films_dump, const QStr
     return replay_dump(work, names_dump);
 }
 
+// Runs one long statement of the conversion (the copy of the rows, the
+// drop of the old table, the build of an index, the COMMIT that waits for
+// the disk) on a thread of its own while this one keeps the window painted:
+// SQLite cannot call back from inside a sort or a sync, and at a million
+// titles those take seconds. The connection is not touched here until the
+// statement returns, and no progress handler is set on it meanwhile, so
+// nothing of the window runs on the other thread.
+QSqlError run_while_painting(conversion &work, const QString &statement)
+{
+    sqlite3 *handle = connection_handle();
+    if (!handle)
+        return run_statement(work.database, statement);
+    work.database->get_query_result()->query.clear(); // no statement of this thread stays open
+    const QByteArray sql = statement.toUtf8();
+    int result = SQLITE_OK;
+    std::unique_ptr<QThread> runner(QThread::create(
+        [handle, &sql, &result] { result = sqlite3_exec(handle, sql.constData(), nullptr, nullptr, nullptr); }));
+    const auto tell = [&work] {
+        work.position = std::max(work.position, work.rows_copied.load());
+        work.progress.set_value(qMax(0, work.position - 1));
+    };
+    runner->start();
+    while (!runner->wait(QDeadlineTimer(painting_interval_ms)))
+        tell();
+    tell();
+    if (result != SQLITE_OK) {
+        // As the driver reports it: SQLite's words and its extended code.
+        return QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(handle)), QSqlError::StatementError,
+                         QString::number(sqlite3_extended_errcode(handle)));
+    }
+    return QSqlError();
+}
+
 // The old titles table while the rows are copied out of it.
 const QString old_films_table = QStringLiteral("kinoshelf_old_films");
 
@@ -636,16 +673,17 @@ QSqlError copy_in_place(conversion &work, bool with_names)
     const QList<QStringList> indexes = indexes_of(database, QStringLiteral("films"), error);
     if (!error.isValid())
         error = drop_indexes(database, indexes);
+    work.rows_copied = 0;
     if (!error.isValid())
-        error = run_statement(database, films_copy_statement(columns));
+        error = run_while_painting(work, films_copy_statement(columns));
     if (error.isValid())
         return error;
-    work.progress.set_value(qMax(0, work.position - 1));
     work.progress.reached(upgrade_stage::films_filled);
-    error = drop_table(database, old_films_table);
+    // Dropped whole: the window paints meanwhile all the same.
+    error = run_while_painting(work, QStringLiteral("DROP TABLE %1;").arg(old_films_table));
     for (const QStringList &index : indexes) {
         if (!error.isValid())
-            error = run_statement(database, index.at(1));
+            error = run_while_painting(work, index.at(1));
     }
     if (error.isValid())
         return error;
@@ -676,42 +714,25 @@ QSqlError copy_in_place(conversion &work, bool with_names)
     return error;
 }
 
-// Commits the transaction of the conversion. COMMIT writes the journal and
-// the file and waits for the disk to hold both, which at a million titles
-// takes most of a second: it runs on a thread of its own while this one
-// keeps the window painted. It is the same COMMIT, as safe as ever; the
-// connection is not touched here until it returns, and no callback of it
-// is left to run on the other thread.
+// Commits the transaction of the conversion: the same COMMIT, as safe as
+// ever, with the window painted while the disk takes it.
 QSqlError commit_while_painting(conversion &work)
 {
-    sqlite3 *handle = connection_handle();
-    if (!handle)
+    if (!connection_handle())
         return work.database->commit_transaction();
-    work.database->get_query_result()->query.clear(); // no statement of the transaction stays open
-    int result = SQLITE_OK;
-    std::unique_ptr<QThread> committer(
-        QThread::create([handle, &result] { result = sqlite3_exec(handle, "COMMIT;", nullptr, nullptr, nullptr); }));
-    committer->start();
-    while (!committer->wait(QDeadlineTimer(painting_interval_ms)))
-        work.progress.set_value(qMax(0, work.position - 1));
-    if (result != SQLITE_OK) {
-        // As the driver reports it: SQLite's words and its extended code.
-        return QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(handle)), QSqlError::TransactionError,
-                         QString::number(sqlite3_extended_errcode(handle)));
-    }
-    work.database->transaction_committed_on_handle();
-    return QSqlError();
+    const QSqlError error = run_while_painting(work, QStringLiteral("COMMIT;"));
+    if (!error.isValid())
+        work.database->transaction_committed_on_handle();
+    return error;
 }
 
-// Runs the change in one transaction, painted while it runs, and commits
-// it; on any failure rolls it back and returns the failure.
+// Runs the change in one transaction and commits it; on any failure rolls
+// it back and returns the failure. The change paints while it runs.
 QSqlError in_one_transaction(conversion &work, const std::function<QSqlError()> &change)
 {
     QSqlError error = work.database->begin_transaction();
-    if (!error.isValid()) {
-        const painted_while_running painted(work);
+    if (!error.isValid())
         error = change();
-    }
     if (!error.isValid())
         error = commit_while_painting(work);
     if (error.isValid())
@@ -777,7 +798,9 @@ int upd_base::convert(sql_functions *database, upgrade_observer *observer, bool 
     work.progress.set_maximum(count_rows(database, QStringLiteral("films"))
                               + (with_names ? count_rows(database, QStringLiteral("emprunteurs")) : 0));
     if (sqlite3 *handle = connection_handle()) {
-        const old_row_functions functions(handle, [&work] { ++work.position; });
+        // Called on the thread that runs the copy.
+        const old_row_functions functions(handle,
+                                          [&work] { work.rows_copied.fetch_add(1, std::memory_order_relaxed); });
         if (functions.registered()) {
             const QSqlError error = in_one_transaction(work, [&] { return copy_in_place(work, with_names); });
             if (!error.isValid()) {
