@@ -211,7 +211,8 @@ void display_menu::load_all_titles(bool at_once)
 {
     drop_reading_order();
     title_model *model = m_main_window->list_model();
-    // The first part is read on its own, not through a request.
+    // The parts of the order are read on the store's connection directly,
+    // not through requests: the file under it is made sure of first.
     if (!at_once && m_database->ensure_open()) {
         m_order_position = {};
         m_order_counts = {};
