@@ -40,6 +40,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -431,11 +432,20 @@ int main(int argc, char *argv[])
                 watch.longest_gap_ms(), watch.paintings());
 
     select_titles(*window, to_remove);
-    const action_times removing
-        = time_action(*window, [&] { choose_in_context_menu(*window, QStringLiteral("Remove")); });
-    report("removing the selected titles (with redisplay)", removing.whole, "per-title DELETEs, one transaction",
+    std::optional<action_times> removing;
+    {
+        // The snapshot taken first, then the deletions, each in its window.
+        bench::paint_watch snapshot_watch(QStringLiteral("Kinoshelf - Snapshots"));
+        bench::paint_watch deletion_watch(QStringLiteral("Kinoshelf - Delete title"));
+        removing = time_action(*window, [&] { choose_in_context_menu(*window, QStringLiteral("Remove")); });
+        std::printf("%-44s %9.1f ms   (%d paintings)\n", "longest time the snapshot window went unpainted",
+                    snapshot_watch.longest_gap_ms(), snapshot_watch.paintings());
+        std::printf("%-44s %9.1f ms   (%d paintings)\n", "longest time the deletion window went unpainted",
+                    deletion_watch.longest_gap_ms(), deletion_watch.paintings());
+    }
+    report("removing the selected titles (with redisplay)", removing->whole, "per-title DELETEs, one transaction",
            remove_floor);
-    report("  the same up to its redisplay", removing.before_redisplay, "per-title DELETEs, one transaction",
+    report("  the same up to its redisplay", removing->before_redisplay, "per-title DELETEs, one transaction",
            remove_floor);
     std::printf("%-44s %9.1f ms\n", "one redisplay of the whole list", redisplay);
 

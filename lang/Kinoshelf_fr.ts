@@ -398,6 +398,10 @@ Il est resté tel quel.</translation>
         <source>Kinoshelf - Warning</source>
         <translation>Kinoshelf - Attention</translation>
     </message>
+    <message>
+        <source>Taking a snapshot of the catalogue</source>
+        <translation>Instantané du catalogue en cours</translation>
+    </message>
 </context>
 <context>
     <name>command_line</name>
@@ -1570,6 +1574,14 @@ Voulez-vous le supprimer ?</translation>
     <message>
         <source>Matching titles</source>
         <translation>Titres trouvés</translation>
+    </message>
+    <message>
+        <source>Deleting the titles</source>
+        <translation>Suppression des titres</translation>
+    </message>
+    <message>
+        <source>Titles deleted</source>
+        <translation>Titres supprimés</translation>
     </message>
 </context>
 <context>

@@ -9,6 +9,7 @@
 #include "modal_answers.h"
 #include "small_file_system.h"
 #include "test_folder.h"
+#include "ui/delayed_progress.h"
 #include "ui/main_window.h"
 #include "write_lock_holder.h"
 
@@ -18,7 +19,9 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QProgressDialog>
+#include <QSemaphore>
 #include <QTest>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -28,6 +31,17 @@
 #include <optional>
 
 namespace {
+
+QList<QProgressDialog *> visible_progress_windows()
+{
+    QList<QProgressDialog *> windows;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *window = qobject_cast<QProgressDialog *>(widget);
+        if (window && window->isVisible())
+            windows << window;
+    }
+    return windows;
+}
 
 // One row for every way a lent cell is written, and a title that holds
 // every character the two formats treat specially.
@@ -124,6 +138,8 @@ private slots:
     void read_only_folder();
     void progress_shows_once_its_delay_passed_data();
     void progress_shows_once_its_delay_passed();
+    void step_beside_shows_busy_window_data();
+    void step_beside_shows_busy_window();
 
 private:
     void open_window(const QVector<fixture_title> &titles);
@@ -490,7 +506,6 @@ void tst_export::read_only_folder()
     QCOMPARE(files_beside(folder, QStringLiteral("catalogue.out")), QStringList());
 }
 
-
 void tst_export::progress_shows_once_its_delay_passed_data()
 {
     QTest::addColumn<qint64>("delay_ms");
@@ -516,15 +531,7 @@ void tst_export::progress_shows_once_its_delay_passed()
     QFETCH(int, bar_value);
     open_window({});
     const QString target = m_folder->file(QStringLiteral("/out.html"));
-    const auto shown = [] {
-        QList<QProgressDialog *> windows;
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *window = qobject_cast<QProgressDialog *>(widget);
-            if (window && window->isVisible())
-                windows << window;
-        }
-        return windows;
-    };
+    const auto shown = visible_progress_windows;
     {
         export_progress progress(m_window->geometry(), target, delay_ms);
         for (int written = 1; written <= titles; ++written)
@@ -540,6 +547,62 @@ void tst_export::progress_shows_once_its_delay_passed()
         }
     }
     QCOMPARE(shown().size(), 0);
+}
+
+void tst_export::step_beside_shows_busy_window_data()
+{
+    QTest::addColumn<qint64>("delay_ms");
+    QTest::addColumn<bool>("long_step");
+    QTest::newRow("a long step") << qint64(0) << true;
+    QTest::newRow("a quick step") << qint64(60000) << false;
+}
+
+// One step that cannot count (a copy of the whole file) runs beside the
+// window's thread, which shows a busy window once it is due and keeps
+// running the window's events until the step ends. The long step ends only
+// once its window was seen from a timer of the window's thread.
+void tst_export::step_beside_shows_busy_window()
+{
+    QFETCH(qint64, delay_ms);
+    QFETCH(bool, long_step);
+    open_window({});
+    QSemaphore seen;
+    QString caption;
+    QString label;
+    int maximum = -1;
+    QTimer look;
+    look.setInterval(1);
+    connect(&look, &QTimer::timeout, this, [&] {
+        // Seen once it shows its texts.
+        const QList<QProgressDialog *> windows = visible_progress_windows();
+        if (windows.isEmpty() || windows.first()->labelText().isEmpty())
+            return;
+        caption = windows.first()->windowTitle();
+        label = windows.first()->labelText();
+        maximum = windows.first()->maximum();
+        look.stop();
+        seen.release();
+    });
+    look.start();
+    bool ended = false;
+    bool window_seen = false;
+    {
+        delayed_progress progress(m_window->geometry(),
+                                  {QStringLiteral("Caption"), QStringLiteral("At work"), QStringLiteral("Bar")},
+                                  delay_ms);
+        progress.run_beside([&] {
+            if (long_step)
+                window_seen = seen.tryAcquire(1, 30000);
+            ended = true;
+        });
+    }
+    look.stop();
+    QVERIFY(ended);
+    QCOMPARE(window_seen, long_step);
+    QCOMPARE(caption, long_step ? QStringLiteral("Caption") : QString());
+    QCOMPARE(label, long_step ? QStringLiteral("At work") : QString());
+    QCOMPARE(maximum, long_step ? 0 : -1); // a busy bar
+    QCOMPARE(visible_progress_windows().size(), 0);
 }
 
 QTEST_MAIN(tst_export)

@@ -1,13 +1,10 @@
 #pragma once
 
+#include "ui/delayed_progress.h"
+
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QRect>
 #include <QString>
-
-#include <memory>
-
-class progress_window;
 
 // How far an export to a file has come, in a window that appears only once
 // the export has taken longer than a moment: a small catalogue is written
@@ -18,18 +15,13 @@ class export_progress
 
 public:
     // The longest an export runs without showing that it is at work.
-    static constexpr qint64 default_delay_ms = 100;
+    static constexpr qint64 default_delay_ms = delayed_progress::default_delay_ms;
 
     export_progress(const QRect &anchor, const QString &path, qint64 shown_after_ms = default_delay_ms);
-    ~export_progress();
 
     // One more title written, of about `expected`.
     void written(int titles, int expected);
 
 private:
-    QRect m_anchor;
-    QString m_path;
-    qint64 m_shown_after_ms;
-    QElapsedTimer m_since_start;
-    std::unique_ptr<progress_window> m_window;
+    delayed_progress m_progress;
 };

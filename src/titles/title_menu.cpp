@@ -6,9 +6,11 @@
 #include "store/title_keys.h"
 #include "titles/title_loans.h"
 #include "ui/catalogue_restore.h"
+#include "ui/delayed_progress.h"
 #include "ui/dialog_helpers.h"
 #include "ui/entry_form.h"
 #include "ui/main_window.h"
+#include "ui/title_model.h"
 
 #include <QComboBox>
 #include <QIcon>
@@ -265,9 +267,17 @@ bool title_menu::delete_titles(const QStringList &titles)
 
     bool deleted = false;
     if (!agreed.isEmpty()) {
+        // The window painted while the titles go runs the window's timers:
+        // a list still being read is read whole first, not inside the batch.
+        m_main_window->list_model()->read_whole();
         change_batch batch(m_database);
         if (batch.started()) {
+            delayed_progress progress(
+                m_main_window->geometry(),
+                {tr("Kinoshelf - Delete title"), tr("Deleting the titles"), tr("Titles deleted")});
+            int done = 0;
             for (const QString &title : std::as_const(agreed)) {
+                progress.reached(done++, static_cast<int>(agreed.size()));
                 if (!still_stored(title, QString(), vanished))
                     continue;
                 m_database->run_query(request::delete_title, title);

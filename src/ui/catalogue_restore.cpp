@@ -3,6 +3,7 @@
 #include "app/constants.h"
 #include "store/database_copy.h"
 #include "store/snapshots.h"
+#include "ui/delayed_progress.h"
 #include "ui/dialog_helpers.h"
 #include "ui/main_window.h"
 
@@ -35,7 +36,13 @@ catalogue_restore::catalogue_restore(MainWindow *main_window)
 
 bool catalogue_restore::snapshot_before_change()
 {
-    const snapshots::outcome taken = snapshots::take(m_database_path);
+    // One copy of the whole file: seconds for a large catalogue, while the
+    // window shows that it is at work.
+    snapshots::outcome taken;
+    delayed_progress progress(m_main_window->geometry(),
+                              {tr("Kinoshelf - Snapshots"), tr("Taking a snapshot of the catalogue"),
+                               tr("Taking a snapshot of the catalogue")});
+    progress.run_beside([&] { taken = snapshots::take(m_database_path); });
     if (taken.ok())
         return true;
     return ask(tr("No snapshot of the catalogue could be taken before this change:\n%1\nDo you want to go on "
