@@ -3,7 +3,8 @@
 //    made and the preview dialog shown, beside reading the same file's
 //    lines alone;
 //  - the import: the titles and their loans written through the store in
-//    one batch, beside the same INSERTs in one bare transaction.
+//    one batch, with the progress window, beside the same INSERTs in one
+//    bare transaction; how long the progress window went unpainted.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench_import [lines] [catalogue]
 //
@@ -18,6 +19,9 @@
 #include "store/loan_log.h"
 #include "store/sql_functions.h"
 #include "store/title_keys.h"
+#include "ui/delayed_progress.h"
+
+#include "bench_support.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -25,6 +29,7 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QRect>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -107,7 +112,7 @@ int main(int argc, char *argv[])
     timer.restart();
     QFile file(list_path);
     file.open(QIODevice::ReadOnly);
-    const read_list list = list_reader::read(decode_list(file.readAll()).text);
+    list_table table = list_reader::split(decode_list(file.readAll()).text);
     const double reading = ms(timer);
     catalogue_keys keys;
     database.run_query(request::select_all_titles);
@@ -115,7 +120,7 @@ int main(int argc, char *argv[])
         keys.add(database.get_query_result()->query.value(1).toString(),
                  database.get_query_result()->query.value(0).toString());
     const double catalogue_read = ms(timer) - reading;
-    import_preview preview(QStringLiteral("list.csv"), list, keys);
+    import_preview preview(QStringLiteral("list.csv"), std::move(table), {}, keys);
     preview.show();
     QApplication::processEvents();
     const double preview_total = ms(timer);
@@ -126,8 +131,18 @@ int main(int argc, char *argv[])
                 "the file read and split alone: %.1f ms\n",
                 preview_total, reading, catalogue_read, bare_read);
 
+    // Written as the program writes it: with its progress window, which
+    // shows once the import takes longer than a moment and keeps painting.
+    bench::paint_watch watch(QStringLiteral("Kinoshelf - Import a list"));
     timer.restart();
-    const bool written = write_import(&database, titles);
+    bool written = false;
+    {
+        delayed_progress progress(QRect(100, 100, 800, 600),
+                                  {QStringLiteral("Kinoshelf - Import a list"), QStringLiteral("Importing the titles"),
+                                   QStringLiteral("Titles imported")});
+        written = write_import(&database, titles, true,
+                               [&progress](int done, int total) { progress.reached(done, total); });
+    }
     const double import_time = ms(timer);
 
     // The same rows and loans in one bare transaction on a copy of the file.
@@ -180,5 +195,7 @@ int main(int argc, char *argv[])
     std::printf("import:  %8.1f ms for %d titles (%s); the same INSERTs in one bare transaction: %.1f ms "
                 "(%.2fx)\n",
                 import_time, int(titles.size()), written ? "written" : "FAILED", bare_time, import_time / bare_time);
+    std::printf("progress window: painted %d times, longest time unpainted %.1f ms\n", watch.paintings(),
+                watch.longest_gap_ms());
     return written ? 0 : 1;
 }

@@ -859,6 +859,30 @@ Poursuivre cet envoi et faire confiance à ce certificat pour ce serveur désorm
         <translation>Rien n&apos;a été importé : le catalogue ne peut pas être lu pour le moment.
 %1</translation>
     </message>
+    <message>
+        <source>Nothing was imported from %1.
+%2</source>
+        <translation>Rien n&apos;a été importé de %1.
+%2</translation>
+    </message>
+    <message>
+        <source>The file %1 is %2, not a list of titles as text: nothing was imported.
+Open it in the program that made it and save it as CSV, then import that file.</source>
+        <translation>Le fichier %1 est %2, pas une liste de titres en texte : rien n&apos;a été importé.
+Ouvrez-le dans le programme qui l&apos;a créé et enregistrez-le en CSV, puis importez ce fichier.</translation>
+    </message>
+    <message>
+        <source>not UTF-8 like the rest of the file: read as Windows-1252</source>
+        <translation>pas en UTF-8 comme le reste du fichier : lu en Windows-1252</translation>
+    </message>
+    <message>
+        <source>Importing the titles</source>
+        <translation>Import des titres</translation>
+    </message>
+    <message>
+        <source>Titles imported</source>
+        <translation>Titres importés</translation>
+    </message>
 </context>
 <context>
     <name>import_plan</name>
@@ -928,6 +952,78 @@ Poursuivre cet envoi et faire confiance à ce certificat pour ce serveur désorm
     <message>
         <source>Line %1: %2</source>
         <translation>Ligne %1 : %2</translation>
+    </message>
+    <message>
+        <source>Titles taken from the &amp;column:</source>
+        <translation>Titres pris dans la &amp;colonne :</translation>
+    </message>
+    <message>
+        <source>Titles taken from the column</source>
+        <translation>Titres pris dans la colonne</translation>
+    </message>
+    <message>
+        <source>The &amp;first titles, as they will be stored:</source>
+        <translation>Les premiers &amp;titres, tels qu&apos;ils seront enregistrés :</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Titre</translation>
+    </message>
+    <message>
+        <source>Disc type</source>
+        <translation>Type de disque</translation>
+    </message>
+    <message>
+        <source>Lent</source>
+        <translation>Prêté</translation>
+    </message>
+    <message>
+        <source>Borrower</source>
+        <translation>Emprunteur</translation>
+    </message>
+    <message>
+        <source>The first titles, as they will be stored</source>
+        <translation>Les premiers titres, tels qu&apos;ils seront enregistrés</translation>
+    </message>
+    <message>
+        <source>Repeated in the list, imported once:</source>
+        <translation>Répétés dans la liste, importés une fois :</translation>
+    </message>
+    <message>
+        <source>Lines imported with a change:</source>
+        <translation>Lignes importées avec un changement :</translation>
+    </message>
+    <message>
+        <source>Lines imported with a c&amp;hange, and which:</source>
+        <translation>Lignes importées avec un c&amp;hangement, et lequel :</translation>
+    </message>
+    <message>
+        <source>Lines imported with a change, and which</source>
+        <translation>Lignes importées avec un changement, et lequel</translation>
+    </message>
+    <message>
+        <source>column %1</source>
+        <translation>colonne %1</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1 (DVD), %2 (BLURAY)</source>
+        <translation>%1 (DVD), %2 (BLURAY)</translation>
+    </message>
+    <message>
+        <source>YES</source>
+        <translation>OUI</translation>
+    </message>
+    <message>
+        <source>... and %1 more lines</source>
+        <translation>... et %1 lignes de plus</translation>
+    </message>
+    <message>
+        <source>the same title and disc type as an earlier line: imported once</source>
+        <translation>le même titre et le même type de disque qu&apos;une ligne précédente : importé une fois</translation>
     </message>
 </context>
 <context>
@@ -1054,6 +1150,49 @@ Quel disque voulez-vous choisir ?</translation>
     </message>
 </context>
 <context>
+    <name>list_decoding</name>
+    <message>
+        <source>a spreadsheet</source>
+        <translation>un classeur de tableur</translation>
+    </message>
+    <message>
+        <source>a text document</source>
+        <translation>un document texte</translation>
+    </message>
+    <message>
+        <source>a Tellico collection</source>
+        <translation>une collection Tellico</translation>
+    </message>
+    <message>
+        <source>an archive (zip)</source>
+        <translation>une archive (zip)</translation>
+    </message>
+    <message>
+        <source>a spreadsheet or document of older Office versions</source>
+        <translation>un classeur ou document d&apos;une ancienne version d&apos;Office</translation>
+    </message>
+    <message>
+        <source>an archive</source>
+        <translation>une archive</translation>
+    </message>
+    <message>
+        <source>an image</source>
+        <translation>une image</translation>
+    </message>
+    <message>
+        <source>a PDF document</source>
+        <translation>un document PDF</translation>
+    </message>
+    <message>
+        <source>a database</source>
+        <translation>une base de données</translation>
+    </message>
+    <message>
+        <source>not text</source>
+        <translation>pas du texte</translation>
+    </message>
+</context>
+<context>
     <name>list_reader</name>
     <message>
         <source>no title</source>
@@ -1070,6 +1209,22 @@ Quel disque voulez-vous choisir ?</translation>
     <message>
         <source>a double quote opened here is never closed</source>
         <translation>un guillemet ouvert ici n&apos;est jamais fermé</translation>
+    </message>
+    <message>
+        <source>taken into the double quote opened on line %1, which is never closed</source>
+        <translation>pris dans le guillemet ouvert à la ligne %1, qui n&apos;est jamais fermé</translation>
+    </message>
+    <message>
+        <source>lent, but to nobody named: imported as not lent</source>
+        <translation>prêté, mais à personne de nommé : importé comme non prêté</translation>
+    </message>
+    <message>
+        <source>the title runs over lines %1 to %2: joined with blanks</source>
+        <translation>le titre court sur les lignes %1 à %2 : joint par des blancs</translation>
+    </message>
+    <message>
+        <source>control characters taken out of the title</source>
+        <translation>caractères de contrôle retirés du titre</translation>
     </message>
 </context>
 <context>
@@ -1307,6 +1462,21 @@ None of these settings is saved.</source>
         <translation>Les paramètres ne peuvent pas être enregistrés dans %1 :
 %2
 Aucun de ces paramètres n&apos;est enregistré.</translation>
+    </message>
+</context>
+<context>
+    <name>packaged_list</name>
+    <message>
+        <source>It is not a zip file, as spreadsheets and Tellico collections are.</source>
+        <translation>Ce n&apos;est pas un fichier zip, comme le sont les classeurs et les collections Tellico.</translation>
+    </message>
+    <message>
+        <source>It holds no Tellico collection (tellico.xml).</source>
+        <translation>Il ne contient aucune collection Tellico (tellico.xml).</translation>
+    </message>
+    <message>
+        <source>Its first sheet cannot be read: save it as CSV and import that file.</source>
+        <translation>Sa première feuille ne peut pas être lue : enregistrez-le en CSV et importez ce fichier.</translation>
     </message>
 </context>
 <context>

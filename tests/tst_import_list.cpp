@@ -22,16 +22,20 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QThread>
 #include <QTranslator>
 
 #include <memory>
+
+#include <zip.h>
 
 namespace {
 
@@ -64,6 +68,9 @@ struct preview_seen
     QString already_count;
     QString unreadable_count;
     QString problems;
+    QString notes; // lines imported with a change
+    QString column; // the column the titles are taken from
+    QStringList first_row; // the first title as it will be stored
     QString loans; // the loans check box's text, empty when hidden
     bool type_chooser = false;
     bool stayed_open = false; // the key did not close it (then Escape did)
@@ -72,6 +79,17 @@ struct preview_seen
 
 // Reads the preview, then answers it with one key: Return (the default
 // button, Import) or Escape; a disc type is chosen first when given.
+// The preview's disc-type chooser: the combo box that offers the types.
+QComboBox *type_chooser_of(QDialog *preview)
+{
+    for (QComboBox *box : preview->findChildren<QComboBox *>()) {
+        if (box->findText(kino::type_combo_digital) >= 0)
+            return box;
+    }
+    return nullptr;
+}
+
+
 modal_answers::step answer_preview(preview_seen &seen, Qt::Key key, const QString &type = QString())
 {
     return [&seen, key, type](QDialog *dialog) {
@@ -81,23 +99,30 @@ modal_answers::step answer_preview(preview_seen &seen, Qt::Key key, const QStrin
             return;
         }
         if (!type.isEmpty())
-            preview->findChild<QComboBox *>()->setCurrentText(type);
+            type_chooser_of(preview)->setCurrentText(type);
         const QList<QLabel *> labels = preview->findChildren<QLabel *>();
         const auto count_of = [&labels](const QString &start) {
             for (QLabel *label : labels) {
                 if (label->buddy() && label->text().startsWith(start))
-                    return static_cast<QLabel *>(label->buddy())->text();
+                    return qobject_cast<QLineEdit *>(label->buddy())->text();
             }
             return QStringLiteral("<none>");
         };
         seen.new_count = count_of("New titles");
         seen.already_count = count_of("Already");
         seen.unreadable_count = count_of("Lines that are not imported:");
-        auto *problems = preview->findChild<QPlainTextEdit *>();
+        auto *problems = preview->findChild<QPlainTextEdit *>("problems");
         seen.problems = problems->isVisibleTo(preview) ? problems->toPlainText() : QString();
+        auto *notes = preview->findChild<QPlainTextEdit *>("changes");
+        seen.notes = notes->isVisibleTo(preview) ? notes->toPlainText() : QString();
+        seen.column = preview->findChild<QComboBox *>("title_column")->currentText();
+        auto *first = preview->findChild<QTableWidget *>("first_titles");
+        seen.first_row.clear();
+        for (int c = 0; first->rowCount() > 0 && c < first->columnCount(); ++c)
+            seen.first_row << first->item(0, c)->text();
         auto *loans = preview->findChild<QCheckBox *>();
         seen.loans = loans->isVisibleTo(preview) ? loans->text() : QString();
-        seen.type_chooser = preview->findChild<QComboBox *>()->isVisibleTo(preview);
+        seen.type_chooser = type_chooser_of(preview)->isVisibleTo(preview);
         for (QWidget *control : preview->findChildren<QWidget *>()) {
             if (control->isVisibleTo(preview) && control->focusPolicy() != Qt::NoFocus
                 && control->accessibleName().isEmpty())
@@ -171,6 +196,144 @@ int write_import_child(int argc, char *argv[])
     return write_import(&database, titles) ? 0 : 1;
 }
 
+// A zip file of these parts, as a spreadsheet or a Tellico collection is
+// made; empty when it cannot be written.
+QByteArray zip_of(const QList<QPair<QString, QByteArray>> &parts)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("parts.zip");
+    int error = 0;
+    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive)
+        return QByteArray();
+    for (const auto &[name, bytes] : parts) {
+        zip_source_t *source = zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
+        const zip_int64_t index
+            = source ? zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_OVERWRITE) : -1;
+        if (index < 0) {
+            zip_source_free(source);
+            zip_discard(archive);
+            return QByteArray();
+        }
+        // An OpenDocument file names its kind first, uncompressed.
+        if (name == "mimetype")
+            zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
+    }
+    if (zip_close(archive) != 0)
+        return QByteArray();
+    return file_bytes(path);
+}
+
+// An OpenDocument spreadsheet of two sheets: the first is the list, with
+// a cell holding a semicolon and a coded blank, empty rows between, and the
+// million empty rows a sheet ends with.
+QByteArray ods_file()
+{
+    const QByteArray content(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+        "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:spreadsheet>"
+        "<table:table table:name=\"Films\"><table:table-column table:number-columns-repeated=\"3\"/>"
+        "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>Titre</text:p></table:table-cell>"
+        "<table:table-cell><text:p>Support</text:p></table:table-cell>"
+        "<table:table-cell><text:p>Emprunteur</text:p></table:table-cell></table:table-row>"
+        "<table:table-row><table:table-cell><text:p>Crouching Tiger;<text:s/>Hidden Dragon</text:p>"
+        "<office:annotation><text:p>a note</text:p></office:annotation></table:table-cell>"
+        "<table:table-cell><text:p>Blu-ray</text:p></table:table-cell><table:table-cell/></table:table-row>"
+        "<table:table-row table:number-rows-repeated=\"2\"><table:table-cell table:number-columns-repeated=\"1024\"/>"
+        "</table:table-row>"
+        "<table:table-row><table:table-cell><text:p>Am\xC3\xA9lie</text:p></table:table-cell>"
+        "<table:table-cell><text:p>DVD</text:p></table:table-cell>"
+        "<table:table-cell><text:p>paul</text:p></table:table-cell></table:table-row>"
+        "<table:table-row table:number-rows-repeated=\"1048570\">"
+        "<table:table-cell table:number-columns-repeated=\"1024\"/></table:table-row></table:table>"
+        "<table:table table:name=\"Other\"><table:table-row><table:table-cell><text:p>Not this</text:p>"
+        "</table:table-cell></table:table-row></table:table>"
+        "</office:spreadsheet></office:body></office:document-content>");
+    return zip_of({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", content}});
+}
+
+// An Office Open XML workbook whose first sheet is the second part listed,
+// with shared, rich and inline strings.
+QByteArray xlsx_file()
+{
+    const QByteArray main("xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"");
+    const QByteArray relations("xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"");
+    return zip_of({
+        {"[Content_Types].xml", "<?xml version=\"1.0\"?><Types/>"},
+        {"xl/workbook.xml", "<workbook " + main + " " + relations
+                                + "><sheets><sheet name=\"Films\" sheetId=\"1\" r:id=\"rId1\"/>"
+                                  "<sheet name=\"Other\" sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels",
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"rId2\" Target=\"worksheets/sheet2.xml\"/>"
+         "<Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+        {"xl/sharedStrings.xml", "<sst " + main
+                                     + "><si><t>Title</t></si><si><t>Type</t></si>"
+                                       "<si><r><t>Good, </t></r><r><t>the Bad</t></r></si><si><t>BD</t></si></sst>"},
+        {"xl/worksheets/sheet1.xml",
+         "<worksheet " + main
+             + "><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>"
+               "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>2</v></c><c r=\"B2\" t=\"s\"><v>3</v></c></row>"
+               "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>Heat</t></is></c><c r=\"B4\" t=\"inlineStr\">"
+               "<is><t>DVD</t></is></c></row></sheetData></worksheet>"},
+        {"xl/worksheets/sheet2.xml", "<worksheet " + main
+                                         + "><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Not this</t>"
+                                           "</is></c></row></sheetData></worksheet>"},
+    });
+}
+
+// A collection as Tellico saves it: tellico.xml in a zip, the loans of its
+// borrowers beside the entries.
+QByteArray tellico_file()
+{
+    return zip_of({{"tellico.xml",
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                    "<!DOCTYPE tellico PUBLIC \"-//Robby Stephenson/DTD Tellico V11.0//EN\" "
+                    "\"http://periapsis.org/tellico/dtd/v11/tellico.dtd\">\n"
+                    "<tellico xmlns=\"http://periapsis.org/tellico/\" syntaxVersion=\"11\">\n"
+                    " <collection title=\"My Videos\" type=\"3\">\n"
+                    "  <fields><field name=\"title\" title=\"Title\" type=\"1\"/></fields>\n"
+                    "  <entry id=\"1\"><title>Alien</title><medium>DVD</medium><format>PAL</format>"
+                    "<year>1979</year></entry>\n"
+                    "  <entry id=\"2\"><title>Heat</title><medium>Blu-ray</medium><format>NTSC</format></entry>\n"
+                    "  <entry id=\"3\"><title>Ronin</title><medium>VHS</medium></entry>\n"
+                    "  <entry id=\"4\"><title>Dune</title><medium>DVD</medium></entry>\n"
+                    "  <borrowers>\n"
+                    "   <borrower name=\"anne martin\" uid=\"b1\">\n"
+                    "    <loan uid=\"l1\" entryRef=\"2\" loanDate=\"2024-03-01\" dueDate=\"2024-04-01\">soon</loan>\n"
+                    "   </borrower>\n"
+                    "   <borrower name=\"Paul\" uid=\"b2\"><loan uid=\"l2\" entryRef=\"4\" loanDate=\"2023-12-24\"/>"
+                    "</borrower>\n"
+                    "  </borrowers>\n"
+                    " </collection>\n"
+                    "</tellico>\n"}});
+}
+
+// Every title of the file as "type|title|dvd flag|bluray flag|dvd
+// borrower|bluray borrower", in Id order.
+QStringList titles_in(const QString &database)
+{
+    QStringList rows;
+    for (const QVariantList &r : read_database(
+             database, "SELECT type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to FROM films ORDER BY Id;"))
+        rows << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                    .arg(r[0].toString(), r[1].toString())
+                    .arg(r[2].toInt())
+                    .arg(r[3].toInt())
+                    .arg(r[4].toString(), r[5].toString());
+    return rows;
+}
+
+QStringList names_in(const QString &database)
+{
+    QStringList names;
+    for (const QVariantList &r : read_database(database, "SELECT names FROM borrowers ORDER BY names;"))
+        names << r[0].toString();
+    return names;
+}
+
 } // namespace
 
 class tst_import_list : public QObject
@@ -185,6 +348,10 @@ private slots:
     void own_export_reads_back_to_the_same_bytes();
     void list_files_data();
     void list_files();
+    void lists_through_the_import_data();
+    void lists_through_the_import();
+    void enter_imports_from_each_control_data();
+    void enter_imports_from_each_control();
     void cancel_writes_nothing();
     void preview_in_french();
     void refused_title_writes_nothing();
@@ -318,7 +485,7 @@ void tst_import_list::list_files_data()
         << "Line 2: \"VHS\" is not a disc type\nLine 3: no title\n"
            "Line 5: \"maybe\" in the lent column is neither yes nor no\n"
            "Line 6: the title is longer than 100 characters: "
-            + QString(101, 'x')
+            + QString(80, 'x') + QChar(0x2026)
         << false << QStringList {"BLURAY|Heat|0|1||Anne|0|HEAT"};
     QTest::newRow("nothing new: Import cannot be pressed")
         << QByteArray("Title\nAlien\n") << QString() << QStringList {"0", "1", "0"} << QString() << true
@@ -361,6 +528,268 @@ void tst_import_list::list_files()
     QCOMPARE(snapshots.size(), added.isEmpty() ? 0 : 1);
     if (!snapshots.isEmpty())
         QCOMPARE(stored_rows(m_folder->path() + "/snapshots/" + snapshots.first()), before);
+}
+
+void tst_import_list::lists_through_the_import_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("dropped"); // on the list, else opened as from the file manager
+    QTest::addColumn<QString>("refused"); // part of the box that refuses the file; empty: the preview shows
+    QTest::addColumn<QString>("column"); // the column the preview takes the titles from; empty: not looked at
+    QTest::addColumn<QStringList>("titles"); // type|title|dvd|bluray|dvd borrower|bluray borrower
+    QTest::addColumn<QStringList>("loans"); // title|disc|borrower|day
+    QTest::addColumn<QStringList>("names"); // remembered borrowers
+    QTest::addColumn<QString>("shown"); // a line of the problems or changes box
+
+    const QString day = today();
+    const QString utf16_text = QStringLiteral("Title\tType\r\nAlien\tDVD\r\nC\u0153ur\tBD\r\n");
+    QByteArray utf16_le("\xFF\xFE");
+    QByteArray utf16_be("\xFE\xFF");
+    for (const QChar c : utf16_text) {
+        utf16_le += char(c.unicode() & 0xFF);
+        utf16_le += char(c.unicode() >> 8);
+        utf16_be += char(c.unicode() >> 8);
+        utf16_be += char(c.unicode() & 0xFF);
+    }
+    const QStringList two_titles {"DVD|Alien|0|0||", "DVD|Heat|0|0||"};
+    const QByteArray ods = ods_file();
+    const QStringList ods_titles {"BLURAY|Crouching Tiger; Hidden Dragon|0|0||", "DVD|Amélie|1|0|Paul|"};
+
+    QTest::newRow("Letterboxd: the Name column, the header no title")
+        << "watched.csv" << QByteArray("Date,Name,Year,Letterboxd URI\n2024-01-05,Alien,1979,https://boxd.it/2b0k\n"
+                                       "2024-01-07,Heat,1995,https://boxd.it/2b4a\n")
+        << false << QString() << "Name (Alien, Heat)" << two_titles << QStringList() << QStringList() << QString();
+    QTest::newRow("UTF-8 with one Windows-1252 line")
+        << "list.csv" << QByteArray("Title\nAm\xC3\xA9lie\nJ\xE9r\xF4me\n") << false << QString() << QString()
+        << QStringList {"DVD|Amélie|0|0||", "DVD|Jérôme|0|0||"} << QStringList() << QStringList()
+        << "Line 3: not UTF-8 like the rest of the file: read as Windows-1252";
+    QTest::newRow("UTF-16 LE with its mark, tabs (Unicode text)")
+        << "unicode.txt" << utf16_le << false << QString() << QString()
+        << QStringList {"DVD|Alien|0|0||", "BLURAY|Cœur|0|0||"} << QStringList() << QStringList() << QString();
+    QTest::newRow("UTF-16 BE with its mark")
+        << "unicode.txt" << utf16_be << false << QString() << QString()
+        << QStringList {"DVD|Alien|0|0||", "BLURAY|Cœur|0|0||"} << QStringList() << QStringList() << QString();
+    QTest::newRow("a spreadsheet named .csv") << "list.csv" << ods << false
+                                              << "is a spreadsheet, not a list of titles as text" << QString()
+                                              << QStringList() << QStringList() << QStringList() << QString();
+    QTest::newRow("a binary file") << "list.csv" << QByteArray("\x7F" "ELF\x02\x01\x01\0\0\0\0Alien\nHeat\n", 19)
+                                   << false << "is not text, not a list of titles" << QString() << QStringList()
+                                   << QStringList() << QStringList() << QString();
+    QTest::newRow("an image") << "list.txt" << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16) << false
+                              << "is an image" << QString() << QStringList() << QStringList() << QStringList()
+                              << QString();
+    QTest::newRow("a spreadsheet of older Office: save it as CSV")
+        << "list.xls" << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0\0\0", 12) << false << "save it as CSV"
+        << QString() << QStringList() << QStringList() << QStringList() << QString();
+    QTest::newRow("OpenDocument spreadsheet opened")
+        << "films.ods" << ods << false << QString() << "Titre (Crouching Tiger; Hidden Dragon, Amélie)" << ods_titles
+        << QStringList {"Amélie|DVD|Paul|" + day} << QStringList {"Paul"} << QString();
+    QTest::newRow("OpenDocument spreadsheet dropped")
+        << "films.ods" << ods << true << QString() << QString() << ods_titles
+        << QStringList {"Amélie|DVD|Paul|" + day} << QStringList {"Paul"} << QString();
+    QTest::newRow("Office Open XML workbook")
+        << "films.xlsx" << xlsx_file() << false << QString() << QString()
+        << QStringList {"BLURAY|Good, the Bad|0|0||", "DVD|Heat|0|0||"} << QStringList() << QStringList() << QString();
+    QTest::newRow("Tellico collection: medium, borrowers and loan dates")
+        << "videos.tc" << tellico_file() << false << QString() << QString()
+        << QStringList {"DVD|Alien|0|0||", "BLURAY|Heat|0|1||Anne martin", "DVD|Dune|1|0|Paul|"}
+        << QStringList {"Dune|DVD|Paul|2023-12-24", "Heat|BLURAY|Anne martin|2024-03-01"}
+        << QStringList {"Anne martin", "Paul"} << "Line 4: \"VHS\" is not a disc type";
+    QTest::newRow("Tellico CSV: Medium, never the video standard; a loan to nobody")
+        << "tellico.csv"
+        << QByteArray("\"Title\",\"Medium\",\"Format\",\"Year\",\"Loaned\"\n\"Alien\",\"DVD\",\"PAL\",\"1979\",\"true\"\n"
+                      "\"Heat\",\"Blu-ray\",\"NTSC\",\"1995\",\"false\"\n")
+        << false << QString() << QString() << QStringList {"DVD|Alien|0|0||", "BLURAY|Heat|0|0||"} << QStringList()
+        << QStringList() << "Line 2: lent, but to nobody named: imported as not lent";
+    QTest::newRow("a plain list: not cut, quotes kept")
+        << "list.txt" << QByteArray("Crouching Tiger; Hidden Dragon\n\"Crocodile\" Dundee\nHeat\n") << false
+        << QString() << QString()
+        << QStringList {"DVD|Crouching Tiger; Hidden Dragon|0|0||", "DVD|\"Crocodile\" Dundee|0|0||", "DVD|Heat|0|0||"}
+        << QStringList() << QStringList() << QString();
+    QTest::newRow("a diary with rewatches")
+        << "diary.csv" << QByteArray("Date,Name\n2024-01-05,Ronin\n2024-02-05,Ronin\n") << false << QString()
+        << QString() << QStringList {"DVD|Ronin|0|0||"} << QStringList() << QStringList()
+        << "Line 3: the same title and disc type as an earlier line: imported once";
+    QTest::newRow("a line break in a quoted title")
+        << "list.csv" << QByteArray("Title;Type\n\"Two\nlines\";DVD\nHeat;DVD\n") << false << QString() << QString()
+        << QStringList {"DVD|Two lines|0|0||", "DVD|Heat|0|0||"} << QStringList() << QStringList()
+        << "Line 2: the title runs over lines 2 to 3: joined with blanks";
+    QTest::newRow("lent without a borrower; names remembered")
+        << "liste.csv" << QByteArray("Titre;Prêté;Emprunteur\nHeat;1;\nRonin;1; anne \n") << false << QString()
+        << QString() << QStringList {"DVD|Heat|0|0||", "DVD|Ronin|1|0|Anne|"}
+        << QStringList {"Ronin|DVD|Anne|" + day} << QStringList {"Anne"}
+        << "Line 2: lent, but to nobody named: imported as not lent";
+    QTest::newRow("a quote never closed names every line it took")
+        << "list.csv" << QByteArray("Type;Title\nDVD;Alien\nDVD;Heat\nDVD;\"Open\nDVD;Lost\nDVD;Gone\n") << false
+        << QString() << QString() << two_titles << QStringList() << QStringList()
+        << "Line 6: taken into the double quote opened on line 4, which is never closed";
+    QTest::newRow("a line of 5 MB")
+        << "list.csv" << QByteArray("Title\nAlien\n") + QByteArray(5 * 1024 * 1024, 'x') + QByteArray("\nHeat\n")
+        << false << QString() << QString() << two_titles << QStringList() << QStringList()
+        << "Line 3: the title is longer than 100 characters: " + QString(80, 'x') + QChar(0x2026);
+    QTest::newRow("own CSV in French, Windows-1252")
+        << "liste.csv" << QByteArray("Type;Titre;Pr\xEAt\xE9s;Emprunteur;\nDVD;C\x9Cur fid\xE8le;OUI;L\xE9\x61\n")
+        << false << QString() << QString() << QStringList {"DVD|Cœur fidèle|1|0|Léa|"}
+        << QStringList {"Cœur fidèle|DVD|Léa|" + day} << QStringList {"Léa"} << QString();
+    const QByteArray imdb("Const,Your Rating,Date Rated,Title,URL,Title Type,Year\n"
+                          "tt0078748,9,2024-01-05,Alien,https://www.imdb.com/title/tt0078748/,Movie,1979\n");
+    QTest::newRow("IMDb with a byte-order mark") << "ratings.csv" << "\xEF\xBB\xBF" + imdb << false << QString()
+                                                 << "Title (Alien)" << QStringList {"DVD|Alien|0|0||"}
+                                                 << QStringList() << QStringList() << QString();
+    QTest::newRow("IMDb without") << "ratings.csv" << imdb << false << QString() << "Title (Alien)"
+                                  << QStringList {"DVD|Alien|0|0||"} << QStringList() << QStringList() << QString();
+    QTest::newRow("tabs without a header")
+        << "list.tsv" << QByteArray("12\tDVD\tAlien\toui\tPaul\n13\tbd\tHeat\t\t\n") << false << QString()
+        << QString() << QStringList {"DVD|Alien|1|0|Paul|", "BLURAY|Heat|0|0||"}
+        << QStringList {"Alien|DVD|Paul|" + day} << QStringList {"Paul"} << QString();
+    QTest::newRow("Excel CSV") << "list.csv"
+                               << QByteArray("Title,Disc,Lent,Borrower\r\n\"Good, the Bad\",Blu-ray,yes,paul\r\n")
+                               << false << QString() << QString() << QStringList {"BLURAY|Good, the Bad|0|1||Paul"}
+                               << QStringList {"Good, the Bad|BLURAY|Paul|" + day} << QStringList {"Paul"}
+                               << QString();
+}
+
+// Lists people have, opened or dropped into an empty catalogue that keeps
+// borrower names: what the preview shows, then the titles, loans and names
+// in the catalogue; a file that is no list is refused and nothing written.
+void tst_import_list::lists_through_the_import()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, dropped);
+    QFETCH(QString, refused);
+    QFETCH(QString, column);
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, loans);
+    QFETCH(QStringList, names);
+    QFETCH(QString, shown);
+    QVERIFY(!bytes.isEmpty());
+    open_window({});
+    m_folder->write_settings({{"Conf/KeepName", "1"}});
+    const QString path = m_folder->file("/" + name);
+    QVERIFY(write_file_bytes(path, bytes));
+
+    preview_seen seen;
+    modal_answers answers;
+    if (refused.isEmpty())
+        answers.then(answer_preview(seen, Qt::Key_Return));
+    else
+        answers.press(QMessageBox::Ok);
+    if (dropped) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QWidget *viewport = m_window->title_table()->viewport();
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &drop);
+        QVERIFY(drop.isAccepted());
+        QTRY_VERIFY_WITH_TIMEOUT(answers.finished(), 10000);
+        QTRY_COMPARE(m_window->list_model()->rowCount(), int(titles.size()));
+    } else {
+        m_window->open_file(path);
+        QVERIFY(answers.finished());
+    }
+
+    const QString database = m_folder->database_path();
+    if (!refused.isEmpty()) {
+        QVERIFY2(answers.last_text().contains(refused), qPrintable(answers.last_text()));
+        QVERIFY2(answers.last_text().contains("nothing was imported", Qt::CaseInsensitive)
+                     || answers.last_text().contains("save it as CSV"),
+                 qPrintable(answers.last_text()));
+        QCOMPARE(titles_in(database), QStringList());
+        return;
+    }
+    if (!column.isEmpty())
+        QCOMPARE(seen.column, column);
+    QCOMPARE(seen.first_row.value(0), titles.first().section('|', 1, 1));
+    QCOMPARE(seen.first_row.value(1), titles.first().section('|', 0, 0));
+    QCOMPARE(seen.unnamed, QStringList());
+    const QString boxes = seen.problems + '\n' + seen.notes;
+    QVERIFY2(boxes.size() < 100000, qPrintable(QString::number(boxes.size())));
+    if (!shown.isEmpty())
+        QVERIFY2(boxes.split('\n').contains(shown), qPrintable(boxes.left(2000)));
+    QVERIFY(!boxes.contains(QChar(0)));
+    QCOMPARE(titles_in(database), titles);
+    QCOMPARE(open_loans(database), loans);
+    QCOMPARE(names_in(database), names);
+    QCOMPARE(read_database(database, "PRAGMA integrity_check;"), QList<QVariantList>({{"ok"}}));
+}
+
+void tst_import_list::enter_imports_from_each_control_data()
+{
+    QTest::addColumn<QString>("control"); // its accessible name, or "disc type" for the type chooser
+    QTest::addColumn<bool>("imports");
+
+    QTest::newRow("Import") << "Import" << true;
+    QTest::newRow("Cancel") << "Cancel" << false;
+    QTest::newRow("column chooser") << "Titles taken from the column" << true;
+    QTest::newRow("first titles") << "The first titles, as they will be stored" << true;
+    QTest::newRow("a count") << "New titles to add:" << true;
+    QTest::newRow("problems box") << "Lines that are not imported, and why" << true;
+    QTest::newRow("changes box") << "Lines imported with a change, and which" << true;
+    QTest::newRow("disc-type chooser") << "disc type" << true;
+    QTest::newRow("loans check box") << "loans" << true;
+}
+
+// Enter imports from every control of the preview but Cancel; each
+// control is reached by Tab and named; the problems box lets the keyboard
+// walk its lines.
+void tst_import_list::enter_imports_from_each_control()
+{
+    QFETCH(QString, control);
+    QFETCH(bool, imports);
+    open_window({});
+    const QString path = m_folder->file("/list.csv");
+    QVERIFY(write_file_bytes(path, "Type;Title;Lent;Borrower\nVHS;Rocky;;\nDVD;;;\n;Alien;YES;Paul\nDVD;Heat;1;\n"));
+
+    QString failure;
+    bool stayed_open = false;
+    modal_answers answers;
+    answers.then([&](QDialog *dialog) {
+        QWidget *target = nullptr;
+        for (QWidget *w : dialog->findChildren<QWidget *>()) {
+            if (!w->isVisibleTo(dialog) || w->focusPolicy() == Qt::NoFocus)
+                continue;
+            if (control == "disc type" ? w == type_chooser_of(dialog)
+                : control == "loans"   ? qobject_cast<QCheckBox *>(w) != nullptr
+                                       : w->accessibleName() == control)
+                target = w;
+        }
+        if (!target) {
+            failure = "no control " + control;
+            dialog->reject();
+            return;
+        }
+        // Tab from Import goes round every control.
+        bool reached = false;
+        for (int i = 0; i < 30 && !reached; ++i) {
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+            reached = dialog->focusWidget() == target;
+        }
+        if (!reached)
+            failure = control + " cannot be reached by Tab";
+        target->setFocus(Qt::TabFocusReason);
+        if (auto *box = qobject_cast<QPlainTextEdit *>(target)) {
+            QTest::keyClick(box, Qt::Key_Down);
+            if (control.startsWith("Lines that are not") && box->textCursor().blockNumber() != 1)
+                failure = "the cursor stays on the first line of the problems box";
+        }
+        QTest::keyClick(target, Qt::Key_Return);
+        stayed_open = dialog->isVisible();
+        if (stayed_open)
+            dialog->reject();
+    });
+    const bool imported = import_list::offer(m_window.get(), path);
+
+    QVERIFY(answers.finished());
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QVERIFY(!stayed_open);
+    QCOMPARE(imported, imports);
+    QCOMPARE(titles_in(m_folder->database_path()),
+             imports ? QStringList({"DVD|Alien|1|0|Paul|", "DVD|Heat|0|0||"}) : QStringList());
 }
 
 void tst_import_list::cancel_writes_nothing()

@@ -6,10 +6,14 @@
 #include "import/import_writer.h"
 #include "import/list_decoding.h"
 #include "import/list_reader.h"
+#include "import/packaged_list.h"
+#include "store/borrower_functions.h"
 #include "store/snapshots.h"
 #include "store/sql_functions.h"
+#include "ui/delayed_progress.h"
 #include "ui/dialog_helpers.h"
 #include "ui/main_window.h"
+#include "ui/title_model.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -72,29 +76,56 @@ bool take_snapshot_before_import(MainWindow *window, const QString &database_pat
     return true;
 }
 
+// The rows of the file as cells, and the lines whose reading changed them;
+// none, said to the user, when the file holds no list.
+std::optional<list_table> read_table(MainWindow *window, const QString &path, QVector<list_problem> &notes)
+{
+    if (packaged_list::handles(path)) {
+        packaged_list::opened opened = packaged_list::read(path);
+        if (!opened.failure.isEmpty()) {
+            warn(window, import_texts::tr("Nothing was imported from %1.\n%2").arg(native(path), opened.failure));
+            return std::nullopt;
+        }
+        return std::move(opened.table);
+    }
+    QFile file(path);
+    if (QFileInfo(path).size() > largest_list) {
+        warn(window, import_texts::tr("The file %1 is too large to be a list of titles.").arg(native(path)));
+        return std::nullopt;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        warn(window, import_texts::tr("The file %1 cannot be read:\n%2").arg(native(path), file.errorString()));
+        return std::nullopt;
+    }
+    const decoded_list decoded = decode_list(file.readAll());
+    if (!decoded.is_text()) {
+        warn(window, import_texts::tr("The file %1 is %2, not a list of titles as text: nothing was imported.\n"
+                                      "Open it in the program that made it and save it as CSV, then import that file.")
+                         .arg(native(path), decoded.not_text));
+        return std::nullopt;
+    }
+    for (const int line : decoded.windows_1252_lines)
+        notes.append({line, import_texts::tr("not UTF-8 like the rest of the file: read as Windows-1252")});
+    return list_reader::split(decoded.text);
+}
+
 } // namespace
 
 bool import_list::is_list_file(const QString &path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
+    // Old Office spreadsheets (.xls) are named too, to be told to come as CSV.
     return suffix == QLatin1String("csv") || suffix == QLatin1String("txt") || suffix == QLatin1String("tsv")
-        || suffix == QLatin1String("tab");
+        || suffix == QLatin1String("tab") || suffix == QLatin1String("xls") || packaged_list::handles(path);
 }
 
 bool import_list::offer(MainWindow *window, const QString &path)
 {
-    QFile file(path);
-    if (QFileInfo(path).size() > largest_list) {
-        warn(window, import_texts::tr("The file %1 is too large to be a list of titles.").arg(native(path)));
+    QVector<list_problem> file_notes;
+    std::optional<list_table> table = read_table(window, path, file_notes);
+    if (!table)
         return false;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        warn(window, import_texts::tr("The file %1 cannot be read:\n%2").arg(native(path), file.errorString()));
-        return false;
-    }
-    const read_list list = list_reader::read(decode_list(file.readAll()).text);
-    file.close();
-    if (!list.has_titles()) {
+    if (!list_reader::read(*table).has_titles()) {
         warn(window, import_texts::tr("No column of titles was found in %1.").arg(native(path)));
         return false;
     }
@@ -107,15 +138,24 @@ bool import_list::offer(MainWindow *window, const QString &path)
         return false;
     }
     const bool catalogue_empty = catalogue->empty();
-    import_preview preview(QFileInfo(path).fileName(), list, *catalogue, window);
+    import_preview preview(QFileInfo(path).fileName(), std::move(*table), file_notes, *catalogue, window);
     if (preview.exec() != QDialog::Accepted || preview.plan().new_titles.isEmpty())
         return false;
 
     if (!catalogue_empty && !take_snapshot_before_import(window, window->database_path()))
         return false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool written = write_import(database, preview.plan().new_titles);
-    QApplication::restoreOverrideCursor();
+    // The window paints while the titles go in, which runs its timers: a
+    // list still being read is read whole first, not inside the batch.
+    window->list_model()->read_whole();
+    const bool keep_names = borrower_functions(database).keep_names();
+    bool written = false;
+    {
+        delayed_progress progress(window->geometry(),
+                                  {import_texts::warning_title(), import_texts::tr("Importing the titles"),
+                                   import_texts::tr("Titles imported")});
+        written = write_import(database, preview.plan().new_titles, keep_names,
+                               [&progress](int done, int total) { progress.reached(done, total); });
+    }
     if (written)
         window->refresh_after_change(0);
     return written;

@@ -75,14 +75,20 @@ import_plan import_plan::make(const read_list &list, const catalogue_keys &catal
 {
     import_plan plan;
     plan.problems = list.problems;
+    plan.notes = list.notes;
     plan.too_long = list.too_long;
     plan.new_titles.reserve(list.lines.size());
+    catalogue_keys listed;
     for (const list_line &line : list.lines) {
         if (line.type.isEmpty())
             ++plan.untyped;
         const QString type = line.type.isEmpty() ? default_type : line.type;
         if (catalogue.contains(line.title, type)) {
             plan.already_there.append(line.line);
+            continue;
+        }
+        if (!list.own_export && listed.contains(line.title, type)) {
+            plan.repeated.append(line.line);
             continue;
         }
         planned_title title;
@@ -105,6 +111,7 @@ import_plan import_plan::make(const read_list &list, const catalogue_keys &catal
                                           .arg(borrower_limit)});
                 continue;
             }
+            title.lent_on = line.lent_on;
             title.dvd_lent = discs.dvd;
             title.bluray_lent = discs.bluray;
             if (discs.dvd)
@@ -113,9 +120,11 @@ import_plan import_plan::make(const read_list &list, const catalogue_keys &catal
                 title.bluray_borrower = normalise_entry(discs.bluray_borrower, int(discs.bluray_borrower.size()), true);
             ++plan.loans;
         }
+        listed.add(title.title, title.type);
         plan.new_titles.append(std::move(title));
     }
-    std::stable_sort(plan.problems.begin(), plan.problems.end(),
-                     [](const list_problem &a, const list_problem &b) { return a.line < b.line; });
+    const auto by_line = [](const list_problem &a, const list_problem &b) { return a.line < b.line; };
+    std::stable_sort(plan.problems.begin(), plan.problems.end(), by_line);
+    std::stable_sort(plan.notes.begin(), plan.notes.end(), by_line);
     return plan;
 }

@@ -17,6 +17,7 @@ struct planned_title
     bool bluray_lent = false;
     QString dvd_borrower;
     QString bluray_borrower;
+    QString lent_on; // the day the loans began, when the list says it; else the import's
 
     bool lent() const { return dvd_lent || bluray_lent; }
 };
@@ -41,7 +42,9 @@ struct import_plan
 {
     QVector<planned_title> new_titles;
     QVector<int> already_there; // lines of titles the catalogue has
+    QVector<int> repeated; // lines of titles an earlier line of the list brings
     QVector<list_problem> problems; // by line
+    QVector<list_problem> notes; // lines imported with a change, by line
     QVector<long_title> too_long;
     int loans = 0; // new titles taken over as lent
     int untyped = 0; // lines that take the chosen disc type

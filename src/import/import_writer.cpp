@@ -1,9 +1,11 @@
 #include "import_writer.h"
 
 #include "app/constants.h"
+#include "store/borrower_functions.h"
 #include "store/change_batch.h"
 #include "store/sql_functions.h"
 
+#include <QSet>
 #include <QVariant>
 
 namespace {
@@ -14,7 +16,7 @@ bool lend_discs(sql_functions *database, const planned_title &title, const QStri
 {
     const query_result *result = database->get_query_result();
     const auto lend = [&](const QString &disc_choice, const QString &borrower) {
-        database->run_query(request::lend_title_with_id, title.title, disc_choice, borrower, id);
+        database->run_query(request::lend_title_with_id, title.title, disc_choice, borrower, id, title.lent_on);
         return result->succeeded;
     };
     if (title.dvd_lent && title.bluray_lent && title.dvd_borrower == title.bluray_borrower)
@@ -26,15 +28,44 @@ bool lend_discs(sql_functions *database, const planned_title &title, const QStri
     return true;
 }
 
+// The borrowers of the list the remembered names lack, compared as the
+// lending dialog compares them: without regard to case.
+QStringList names_to_remember(borrower_functions &names, const QVector<planned_title> &titles)
+{
+    QSet<QString> known;
+    for (const QString &name : names.borrower_names())
+        known.insert(name.toCaseFolded());
+    QStringList added;
+    for (const planned_title &title : titles) {
+        for (const QString *name : {&title.dvd_borrower, &title.bluray_borrower}) {
+            if (name->isEmpty())
+                continue;
+            const QString key = name->toCaseFolded();
+            if (!known.contains(key)) {
+                known.insert(key);
+                added << *name;
+            }
+        }
+    }
+    return added;
+}
+
 } // namespace
 
-bool write_import(sql_functions *database, const QVector<planned_title> &titles)
+bool write_import(sql_functions *database, const QVector<planned_title> &titles, bool keep_names,
+                  const std::function<void(int done, int total)> &progress)
 {
+    borrower_functions names(database);
+    const QStringList new_names = keep_names ? names_to_remember(names, titles) : QStringList();
     change_batch batch(database);
     if (!batch.started())
         return false;
     query_result *result = database->get_query_result();
+    const int total = int(titles.size());
+    int done = 0;
     for (const planned_title &title : titles) {
+        if (progress)
+            progress(done++, total);
         database->run_query(request::insert_title, title.title, title.type);
         if (!result->succeeded)
             return false; // the batch goes back at its end
@@ -45,5 +76,7 @@ bool write_import(sql_functions *database, const QVector<planned_title> &titles)
         if (id.isEmpty() || !lend_discs(database, title, id))
             return false;
     }
+    for (const QString &name : new_names)
+        names.add_borrower_name(name);
     return batch.commit();
 }

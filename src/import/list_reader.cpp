@@ -3,6 +3,8 @@
 #include "app/constants.h"
 #include "store/title_keys.h"
 
+#include <QDate>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -15,37 +17,32 @@ namespace {
 constexpr int title_limit = 100;
 // Lines looked at to find the separator and the columns.
 constexpr int sample_size = 200;
+// The longest part of a cell a message quotes.
+constexpr int shown_length = 80;
 
-struct record
-{
-    int line = 0;
-    QStringList fields;
-    bool unclosed = false; // a quote of it runs to the end of the text
-    bool blank() const
-    {
-        return std::all_of(fields.cbegin(), fields.cend(), [](const QString &f) { return f.trimmed().isEmpty(); });
-    }
-};
-
-// Splits the text into records of fields. A field that begins with a double
+// Splits the text into rows of cells. A cell that begins with a double
 // quote runs to the quote that closes it, over separators and line breaks;
-// two quotes inside stand for one. Stops after `limit` records (0: none).
-// `unclosed` gets the line of a quote that nothing closes, else 0.
-QVector<record> split_records(QStringView text, QChar separator, int limit, int &unclosed)
+// two quotes inside stand for one. Without a separator every line is one
+// cell, quotes and all. Stops after `limit` rows (0: none).
+list_table split_rows(QStringView text, QChar separator, int limit)
 {
-    QVector<record> records;
-    unclosed = 0;
+    list_table table;
+    table.separator = separator;
     int line = 1;
     qsizetype i = 0;
     const qsizetype n = text.size();
-    while (i < n && (limit == 0 || records.size() < limit)) {
-        record current;
+    const bool quoting = !separator.isNull();
+    const auto line_end = [&text, n](qsizetype at) {
+        return text[at] == u'\n' || (text[at] == u'\r' && !(at + 1 < n && text[at + 1] == u'\n'));
+    };
+    while (i < n && (limit == 0 || table.rows.size() < limit)) {
+        list_row current;
         current.line = line;
         QString field;
-        bool end_of_record = false;
-        while (!end_of_record) {
+        bool end_of_row = false;
+        while (!end_of_row) {
             field.resize(0);
-            if (i < n && text[i] == u'"') {
+            if (quoting && i < n && text[i] == u'"') {
                 const int opened = line;
                 ++i;
                 bool closed = false;
@@ -61,47 +58,78 @@ QVector<record> split_records(QStringView text, QChar separator, int limit, int 
                         closed = true;
                         break;
                     }
-                    if (c == u'\n' || (c == u'\r' && !(i + 1 < n && text[i + 1] == u'\n')))
+                    if (line_end(i))
                         ++line;
                     field += c;
                     ++i;
                 }
                 if (!closed) {
-                    unclosed = opened;
+                    table.unclosed = opened;
                     current.unclosed = true;
                 }
             }
             // Unquoted text, or what follows a closing quote, up to the next
             // separator or line end.
-            while (i < n && text[i] != separator && text[i] != u'\n' && text[i] != u'\r')
-                field += text[i++];
-            current.fields.append(field);
-            if (i < n && text[i] == separator) {
+            const qsizetype start = i;
+            while (i < n && (!quoting || text[i] != separator) && text[i] != u'\n' && text[i] != u'\r')
+                ++i;
+            field += text.mid(start, i - start);
+            current.cells.append(field);
+            if (quoting && i < n && text[i] == separator) {
                 ++i;
                 continue;
             }
+            current.last_line = line;
             if (i < n && text[i] == u'\r')
                 ++i;
             if (i < n && text[i] == u'\n')
                 ++i;
             ++line;
-            end_of_record = true;
+            end_of_row = true;
         }
-        records.append(std::move(current));
+        table.rows.append(std::move(current));
     }
-    return records;
+    // The text's own count of lines: a quote left open runs to its end.
+    table.last_line = int(text.count(u'\n')) + (text.endsWith(u'\n') || text.isEmpty() ? 0 : 1);
+    return table;
+}
+
+// A line of a list of one column that a spreadsheet wrote in quotes, every
+// quote inside doubled: the title inside. Any other line is the title as
+// it is, quotes included.
+QString unquoted_line(const QString &line)
+{
+    const QString trimmed = line.trimmed();
+    if (trimmed.size() < 2 || !trimmed.startsWith(QLatin1Char('"')) || !trimmed.endsWith(QLatin1Char('"')))
+        return line;
+    const QString inside = trimmed.mid(1, trimmed.size() - 2);
+    QString title;
+    for (qsizetype i = 0; i < inside.size(); ++i) {
+        if (inside[i] == u'"') {
+            if (i + 1 >= inside.size() || inside[i + 1] != u'"')
+                return line;
+            ++i;
+        }
+        title += inside[i];
+    }
+    return title;
 }
 
 // A column name or a cell, as compared with known words: small letters
 // without accents, single blanks, no colon at the end.
 QString folded_word(const QString &text)
 {
-    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
     QString word;
-    word.reserve(decomposed.size());
-    for (const QChar c : decomposed) {
-        if (c.category() != QChar::Mark_NonSpacing)
-            word += c.toLower();
+    if (ascii) {
+        word = text.toLower();
+    } else {
+        const QString decomposed = text.normalized(QString::NormalizationForm_D);
+        word.reserve(decomposed.size());
+        for (const QChar c : decomposed) {
+            if (c.category() != QChar::Mark_NonSpacing)
+                word += c.toLower();
+        }
     }
     word = word.simplified();
     while (word.endsWith(QLatin1Char(':')) || word.endsWith(QLatin1Char('?')))
@@ -109,58 +137,196 @@ QString folded_word(const QString &text)
     return word.trimmed();
 }
 
-enum class column_kind { none, type, title, lent, borrower };
+// What a header names. `other` is a column known never to hold the titles
+// (a date, a year, a rating, a web address); it makes the line a header.
+enum class column_kind { none, type, title, lent, borrower, lent_on, other };
 
-column_kind header_kind(const QString &name)
+struct header_name
 {
-    static const std::map<QString, column_kind> names {
-        {QStringLiteral("type"), column_kind::type},           {QStringLiteral("disc"), column_kind::type},
-        {QStringLiteral("disc type"), column_kind::type},      {QStringLiteral("type of disc"), column_kind::type},
-        {QStringLiteral("format"), column_kind::type},         {QStringLiteral("media"), column_kind::type},
-        {QStringLiteral("support"), column_kind::type},        {QStringLiteral("disque"), column_kind::type},
-        {QStringLiteral("type de disque"), column_kind::type}, {QStringLiteral("type de support"), column_kind::type},
-        {QStringLiteral("title"), column_kind::title},         {QStringLiteral("movie"), column_kind::title},
-        {QStringLiteral("movie title"), column_kind::title},   {QStringLiteral("film"), column_kind::title},
-        {QStringLiteral("film title"), column_kind::title},    {QStringLiteral("titre"), column_kind::title},
-        {QStringLiteral("titre du film"), column_kind::title}, {QStringLiteral("lent"), column_kind::lent},
-        {QStringLiteral("on loan"), column_kind::lent},        {QStringLiteral("loaned"), column_kind::lent},
-        {QStringLiteral("prete"), column_kind::lent},          {QStringLiteral("pretes"), column_kind::lent},
-        {QStringLiteral("emprunte"), column_kind::lent},       {QStringLiteral("borrower"), column_kind::borrower},
-        {QStringLiteral("lent to"), column_kind::borrower},    {QStringLiteral("borrowed by"), column_kind::borrower},
-        {QStringLiteral("loaned to"), column_kind::borrower},  {QStringLiteral("emprunteur"), column_kind::borrower},
-        {QStringLiteral("prete a"), column_kind::borrower},    {QStringLiteral("emprunte par"), column_kind::borrower},
+    column_kind kind;
+    int rank; // among names of one kind, the lower wins
+};
+
+header_name header_kind(const QString &name)
+{
+    using k = column_kind;
+    static const std::map<QString, header_name> names {
+        {QStringLiteral("medium"), {k::type, 0}},
+        {QStringLiteral("type"), {k::type, 0}},
+        {QStringLiteral("disc"), {k::type, 0}},
+        {QStringLiteral("disc type"), {k::type, 0}},
+        {QStringLiteral("type of disc"), {k::type, 0}},
+        {QStringLiteral("media"), {k::type, 0}},
+        {QStringLiteral("support"), {k::type, 0}},
+        {QStringLiteral("disque"), {k::type, 0}},
+        {QStringLiteral("type de disque"), {k::type, 0}},
+        {QStringLiteral("type de support"), {k::type, 0}},
+        {QStringLiteral("format"), {k::type, 1}}, // often the video standard: only when it holds disc types
+        {QStringLiteral("title"), {k::title, 0}},
+        {QStringLiteral("movie"), {k::title, 0}},
+        {QStringLiteral("movie title"), {k::title, 0}},
+        {QStringLiteral("film"), {k::title, 0}},
+        {QStringLiteral("film title"), {k::title, 0}},
+        {QStringLiteral("titre"), {k::title, 0}},
+        {QStringLiteral("titre du film"), {k::title, 0}},
+        {QStringLiteral("name"), {k::title, 1}},
+        {QStringLiteral("nom"), {k::title, 1}},
+        {QStringLiteral("original title"), {k::title, 2}},
+        {QStringLiteral("titre original"), {k::title, 2}},
+        {QStringLiteral("lent"), {k::lent, 0}},
+        {QStringLiteral("on loan"), {k::lent, 0}},
+        {QStringLiteral("loaned"), {k::lent, 0}},
+        {QStringLiteral("prete"), {k::lent, 0}},
+        {QStringLiteral("pretes"), {k::lent, 0}},
+        {QStringLiteral("emprunte"), {k::lent, 0}},
+        {QStringLiteral("borrower"), {k::borrower, 0}},
+        {QStringLiteral("lent to"), {k::borrower, 0}},
+        {QStringLiteral("borrowed by"), {k::borrower, 0}},
+        {QStringLiteral("loaned to"), {k::borrower, 0}},
+        {QStringLiteral("emprunteur"), {k::borrower, 0}},
+        {QStringLiteral("prete a"), {k::borrower, 0}},
+        {QStringLiteral("emprunte par"), {k::borrower, 0}},
+        {QStringLiteral("loan date"), {k::lent_on, 0}},
+        {QStringLiteral("lent on"), {k::lent_on, 0}},
+        {QStringLiteral("date du pret"), {k::lent_on, 0}},
     };
-    const auto found = names.find(folded_word(name));
-    return found == names.end() ? column_kind::none : found->second;
+    static const QSet<QString> others {
+        QStringLiteral("date"),         QStringLiteral("year"),          QStringLiteral("annee"),
+        QStringLiteral("url"),          QStringLiteral("uri"),           QStringLiteral("letterboxd uri"),
+        QStringLiteral("rating"),       QStringLiteral("your rating"),   QStringLiteral("imdb rating"),
+        QStringLiteral("date rated"),   QStringLiteral("release date"),  QStringLiteral("watched date"),
+        QStringLiteral("const"),        QStringLiteral("id"),            QStringLiteral("runtime (mins)"),
+        QStringLiteral("genres"),       QStringLiteral("directors"),     QStringLiteral("director"),
+        QStringLiteral("num votes"),    QStringLiteral("title type"),    QStringLiteral("rewatch"),
+        QStringLiteral("tags"),         QStringLiteral("note"),          QStringLiteral("due date"),
+        QStringLiteral("realisateur"),  QStringLiteral("genre"),         QStringLiteral("duree"),
+    };
+    const QString word = folded_word(name);
+    const auto found = names.find(word);
+    if (found != names.end())
+        return found->second;
+    if (others.contains(word))
+        return {column_kind::other, 0};
+    return {column_kind::none, 0};
+}
+
+// What a cell holds, as far as choosing columns goes.
+enum class cell_kind { empty, disc_type, answer, video_standard, not_a_title, text };
+
+bool is_video_standard(const QString &value)
+{
+    static const QSet<QString> standards {QStringLiteral("PAL"), QStringLiteral("NTSC"), QStringLiteral("SECAM")};
+    return standards.contains(value.toUpper());
+}
+
+// A date, a year, a number or a web address: never a title column's cell.
+bool is_not_a_title(const QString &value)
+{
+    bool number = false;
+    value.toDouble(&number);
+    if (number)
+        return true;
+    static const QRegularExpression pattern(
+        QStringLiteral("^(\\d{4}[-/.]\\d{1,2}[-/.]\\d{1,2}([ T][\\d:.]+)?|\\d{1,2}[-/.]\\d{1,2}[-/.]\\d{2,4}"
+                       "|[+-]?[\\d ,.]*\\d[\\d ,.]*%?|[a-z][a-z0-9+.-]*://\\S*|www\\.\\S+)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(value).hasMatch();
+}
+
+cell_kind kind_of(const QString &cell)
+{
+    const QString value = cell.trimmed();
+    if (value.isEmpty())
+        return cell_kind::empty;
+    if (!list_reader::disc_type(value).isEmpty())
+        return cell_kind::disc_type;
+    if (list_reader::lent_answer(value))
+        return cell_kind::answer;
+    if (is_video_standard(value))
+        return cell_kind::video_standard;
+    if (is_not_a_title(value))
+        return cell_kind::not_a_title;
+    return cell_kind::text;
+}
+
+// The kinds of the cells of one column in the sample.
+struct column_counts
+{
+    int filled = 0;
+    std::map<cell_kind, int> kinds;
+    int of(cell_kind kind) const
+    {
+        const auto found = kinds.find(kind);
+        return found == kinds.end() ? 0 : found->second;
+    }
+    bool mostly(cell_kind kind) const { return filled > 0 && of(kind) * 5 >= filled * 4; }
+    // Dates, numbers, web addresses or disc words for the most part.
+    bool cannot_be_titles() const
+    {
+        return filled > 0
+            && (of(cell_kind::not_a_title) + of(cell_kind::video_standard) + of(cell_kind::disc_type)) * 2 > filled;
+    }
+};
+
+QString cell(const list_row &r, int column)
+{
+    return column >= 0 && column < r.cells.size() ? r.cells.at(column) : QString();
+}
+
+std::vector<column_counts> count_columns(const QVector<list_row> &sample, int columns_count)
+{
+    std::vector<column_counts> counts(columns_count);
+    for (const list_row &r : sample) {
+        for (int c = 0; c < columns_count && c < r.cells.size(); ++c) {
+            const cell_kind kind = kind_of(r.cells.at(c));
+            if (kind == cell_kind::empty)
+                continue;
+            ++counts[c].filled;
+            ++counts[c].kinds[kind];
+        }
+    }
+    return counts;
 }
 
 // The columns a header line names; none when it names no known column.
-std::optional<list_columns> header_columns(const record &first)
+std::optional<list_columns> header_columns(const list_row &first)
 {
     list_columns columns;
+    int title_rank = 99;
+    int type_rank = 99;
     bool any = false;
-    for (int i = 0; i < first.fields.size(); ++i) {
-        int *target = nullptr;
-        switch (header_kind(first.fields.at(i))) {
+    for (int i = 0; i < first.cells.size(); ++i) {
+        const header_name name = header_kind(first.cells.at(i));
+        switch (name.kind) {
         case column_kind::type:
-            target = &columns.type;
+            if (name.rank < type_rank) {
+                columns.type = i;
+                type_rank = name.rank;
+            }
             break;
         case column_kind::title:
-            target = &columns.title;
+            if (name.rank < title_rank) {
+                columns.title = i;
+                title_rank = name.rank;
+            }
             break;
         case column_kind::lent:
-            target = &columns.lent;
+            if (columns.lent < 0)
+                columns.lent = i;
             break;
         case column_kind::borrower:
-            target = &columns.borrower;
+            if (columns.borrower < 0)
+                columns.borrower = i;
             break;
+        case column_kind::lent_on:
+            if (columns.lent_on < 0)
+                columns.lent_on = i;
+            break;
+        case column_kind::other:
         case column_kind::none:
             break;
         }
-        if (target && *target < 0) {
-            *target = i;
-            any = true;
-        }
+        any = any || name.kind != column_kind::none;
     }
     if (!any)
         return std::nullopt;
@@ -170,12 +336,12 @@ std::optional<list_columns> header_columns(const record &first)
 
 // How well the separator cuts the sample: the number of lines that have the
 // most common count of fields, when that count is 2 or more.
-int separator_score(const QVector<record> &sample)
+int separator_score(const QVector<list_row> &sample)
 {
     std::map<int, int> counts;
-    for (const record &r : sample) {
+    for (const list_row &r : sample) {
         if (!r.blank())
-            ++counts[r.fields.size()];
+            ++counts[r.cells.size()];
     }
     int fields = 0;
     int lines = 0;
@@ -188,59 +354,61 @@ int separator_score(const QVector<record> &sample)
     return fields >= 2 ? lines : 0;
 }
 
-bool is_number(const QString &cell)
-{
-    bool ok = false;
-    cell.trimmed().toDouble(&ok);
-    return ok;
-}
-
-QString cell(const record &r, int column)
-{
-    return column >= 0 && column < r.fields.size() ? r.fields.at(column) : QString();
-}
-
 // Without a header: a column of disc types, a column of yes and no, the
-// borrowers after it, and the titles in the column with the most text.
-list_columns guess_columns(const QVector<record> &sample, int columns_count)
+// borrowers after it; the titles are chosen afterwards.
+list_columns guess_columns(const std::vector<column_counts> &counts)
 {
     list_columns columns;
-    QVector<int> texts(columns_count, 0);
+    const int columns_count = int(counts.size());
     for (int c = 0; c < columns_count; ++c) {
-        int filled = 0;
-        int types = 0;
-        int answers = 0;
-        for (const record &r : sample) {
-            const QString value = cell(r, c).trimmed();
-            if (value.isEmpty())
-                continue;
-            ++filled;
-            if (!list_reader::disc_type(value).isEmpty())
-                ++types;
-            else if (list_reader::lent_answer(value))
-                ++answers;
-            else if (!is_number(value))
-                ++texts[c];
-        }
-        if (filled == 0)
+        if (counts[c].filled == 0)
             continue;
-        if (columns.type < 0 && types * 5 >= filled * 4)
+        if (columns.type < 0 && counts[c].mostly(cell_kind::disc_type))
             columns.type = c;
-        else if (columns.lent < 0 && answers == filled)
+        else if (columns.lent < 0 && counts[c].of(cell_kind::answer) == counts[c].filled)
             columns.lent = c;
     }
     if (columns.lent >= 0 && columns.lent + 1 < columns_count && columns.lent + 1 != columns.type)
         columns.borrower = columns.lent + 1;
-    int best = 0;
-    for (int c = 0; c < columns_count; ++c) {
-        if (c == columns.type || c == columns.lent || c == columns.borrower)
+    return columns;
+}
+
+// A first line that is not like the lines below it in a column that holds
+// dates, numbers, disc types or answers: the names of the columns, even
+// when none is a name this program knows.
+bool looks_like_header(const list_row &first, const std::vector<column_counts> &below)
+{
+    for (int c = 0; c < int(below.size()) && c < first.cells.size(); ++c) {
+        const column_counts &column = below[c];
+        const cell_kind kind = kind_of(first.cells.at(c));
+        if (kind != cell_kind::text)
             continue;
-        if (texts[c] > best) {
-            best = texts[c];
-            columns.title = c;
+        for (const cell_kind typical :
+             {cell_kind::not_a_title, cell_kind::disc_type, cell_kind::answer, cell_kind::video_standard}) {
+            if (column.filled >= 2 && column.mostly(typical))
+                return true;
         }
     }
-    return columns;
+    return false;
+}
+
+// The column of titles: the one with the most text among those that may
+// hold titles.
+int guess_title_column(const list_columns &columns, const std::vector<column_counts> &counts)
+{
+    int best = 0;
+    int title = -1;
+    for (int c = 0; c < int(counts.size()); ++c) {
+        if (c == columns.type || c == columns.lent || c == columns.borrower || c == columns.lent_on
+            || counts[c].cannot_be_titles())
+            continue;
+        const int texts = counts[c].of(cell_kind::text);
+        if (texts > best) {
+            best = texts;
+            title = c;
+        }
+    }
+    return title;
 }
 
 // The title as the add form stores it. A title that already ends with a
@@ -257,11 +425,49 @@ int typed_length(const QString &trimmed)
     return int(trimmed.size()) - moved_article_growth(trimmed);
 }
 
+// A cell as the add form could have typed it: no control character (a NUL
+// of a damaged file, a tab), line breaks of a quoted cell joined with a
+// blank. `changed` tells whether anything had to go.
+QString typed_cell(const QString &raw, bool &changed)
+{
+    const bool clean = std::none_of(raw.cbegin(), raw.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+    if (clean)
+        return raw;
+    QString text;
+    text.reserve(raw.size());
+    bool after_break = false;
+    for (const QChar c : raw) {
+        if (c == u'\n' || c == u'\r') {
+            if (!after_break)
+                text += QLatin1Char(' ');
+            after_break = true;
+            changed = true;
+            continue;
+        }
+        after_break = false;
+        if (c == u'\t') {
+            text += QLatin1Char(' ');
+        } else if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
+            changed = true;
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
 } // namespace
+
+bool list_row::blank() const
+{
+    return std::all_of(cells.cbegin(), cells.cend(), [](const QString &f) { return f.trimmed().isEmpty(); });
+}
 
 QString list_reader::disc_type(const QString &cell)
 {
     QString key = cell.trimmed().toUpper();
+    if (key.size() > 20)
+        return QString();
     key.remove(QLatin1Char(' '));
     key.remove(QLatin1Char('-'));
     key.remove(QLatin1Char('_'));
@@ -285,6 +491,8 @@ std::optional<bool> list_reader::lent_answer(const QString &cell)
     static const QSet<QString> no {QStringLiteral("no"), QStringLiteral("n"),     QStringLiteral("non"),
                                    QStringLiteral("0"),  QStringLiteral("false"), QStringLiteral("faux"),
                                    QStringLiteral("")};
+    if (cell.size() > 20)
+        return std::nullopt;
     const QString word = folded_word(cell);
     if (yes.contains(word))
         return true;
@@ -293,54 +501,123 @@ std::optional<bool> list_reader::lent_answer(const QString &cell)
     return std::nullopt;
 }
 
-read_list list_reader::read(const QString &text)
+QString list_reader::shown(const QString &cell)
 {
-    read_list list;
+    if (cell.size() <= shown_length)
+        return cell;
+    return cell.left(shown_length) + QChar(0x2026);
+}
+
+list_table list_reader::split(const QString &text)
+{
     // The separator that gives a known header, else the one that cuts the
     // lines most evenly; a list of one column has none of them.
     const std::array<QChar, 3> separators {QLatin1Char(';'), QLatin1Char(','), QLatin1Char('\t')};
-    int unclosed = 0;
-    std::optional<list_columns> header;
     int best_score = 0;
-    QChar separator = separators.front();
+    QChar separator;
     for (const QChar candidate : separators) {
-        const QVector<record> sample = split_records(text, candidate, sample_size, unclosed);
-        const auto first = std::find_if(sample.cbegin(), sample.cend(), [](const record &r) { return !r.blank(); });
-        if (first != sample.cend() && first->fields.size() >= 2) {
-            header = header_columns(*first);
-            if (header) {
-                separator = candidate;
-                break;
-            }
+        const list_table sample = split_rows(text, candidate, sample_size);
+        const auto first
+            = std::find_if(sample.rows.cbegin(), sample.rows.cend(), [](const list_row &r) { return !r.blank(); });
+        if (first != sample.rows.cend() && first->cells.size() >= 2 && header_columns(*first)) {
+            separator = candidate;
+            break;
         }
-        const int score = separator_score(sample);
+        const int score = separator_score(sample.rows);
         if (score > best_score) {
             best_score = score;
             separator = candidate;
         }
     }
-    const QVector<record> records = split_records(text, separator, 0, unclosed);
-    auto first = std::find_if(records.cbegin(), records.cend(), [](const record &r) { return !r.blank(); });
-    if (!header && first != records.cend())
-        header = header_columns(*first); // a list of one column with its name on top
-    if (header) {
-        list.columns = *header;
-        ++first;
-    } else {
-        int columns_count = 0;
-        for (int i = 0; i < std::min<int>(records.size(), sample_size); ++i)
-            columns_count = std::max<int>(columns_count, records.at(i).fields.size());
-        list.columns = guess_columns(records.mid(0, sample_size), columns_count);
+    list_table table = split_rows(text, separator, 0);
+    if (separator.isNull()) {
+        for (list_row &row : table.rows)
+            row.cells.first() = unquoted_line(row.cells.first());
     }
-    list.columns.separator = separator;
+    return table;
+}
+
+read_list list_reader::read(const QString &text)
+{
+    return read(split(text));
+}
+
+read_list list_reader::read(const list_table &table, int title_column)
+{
+    read_list list;
+    const QVector<list_row> &rows = table.rows;
+    auto first = std::find_if(rows.cbegin(), rows.cend(), [](const list_row &r) { return !r.blank(); });
+    int columns_count = 0;
+    for (int i = 0; i < std::min<int>(rows.size(), sample_size + 1); ++i)
+        columns_count = std::max<int>(columns_count, rows.at(i).cells.size());
+
+    std::optional<list_columns> header;
+    if (first != rows.cend())
+        header = header_columns(*first);
+    const auto sample_after = [&rows](QVector<list_row>::const_iterator from) {
+        const qsizetype start = from - rows.cbegin();
+        return rows.mid(start, sample_size);
+    };
+    if (!header && first != rows.cend()) {
+        const std::vector<column_counts> below = count_columns(sample_after(first + 1), columns_count);
+        if (looks_like_header(*first, below))
+            header = list_columns {};
+    }
+    const auto data = header ? first + 1 : first;
+    const std::vector<column_counts> counts = count_columns(sample_after(data), columns_count);
+    list_columns columns = header ? *header : guess_columns(counts);
+    columns.header = header.has_value();
+    columns.separator = table.separator;
+    // A column named as the disc type but holding a video standard (PAL,
+    // NTSC) says nothing of the disc.
+    if (columns.type >= 0 && counts.size() > size_t(columns.type)
+        && counts[columns.type].of(cell_kind::video_standard) > 0)
+        columns.type = -1;
+    if (columns.title >= 0 && size_t(columns.title) < counts.size() && counts[columns.title].cannot_be_titles())
+        columns.title = -1;
+    if (columns.title < 0)
+        columns.title = guess_title_column(columns, counts);
+
+    for (int c = 0; c < columns_count; ++c) {
+        if (c == columns.type || c == columns.lent || c == columns.borrower || c == columns.lent_on
+            || counts[c].cannot_be_titles() || counts[c].filled == 0)
+            continue;
+        title_column_choice choice;
+        choice.index = c;
+        if (header)
+            choice.name = shown(first->cells.value(c).trimmed());
+        QStringList samples;
+        for (auto r = data; r != rows.cend() && samples.size() < 3; ++r) {
+            const QString value = shown(cell(*r, c).simplified());
+            if (!value.isEmpty())
+                samples << value;
+        }
+        choice.sample = samples.join(QStringLiteral(", "));
+        list.title_choices.append(choice);
+    }
+    if (title_column >= 0 && title_column < columns_count)
+        columns.title = title_column;
+    list.columns = columns;
+    // The export's header: its four names, each followed by a semicolon.
+    list.own_export = header && table.separator == QLatin1Char(';') && first->cells.size() == 5
+        && first->cells.last().isEmpty() && columns.type == 0 && columns.title == 1 && columns.lent == 2
+        && columns.borrower == 3;
     if (!list.has_titles())
         return list;
 
-    const list_columns &columns = list.columns;
-    for (auto r = first; r != records.cend(); ++r) {
-        if (r->blank() || r->unclosed)
+    list.lines.reserve(rows.size());
+    for (auto r = data; r != rows.cend(); ++r) {
+        if (r->unclosed) {
+            list.problems.append({r->line, tr("a double quote opened here is never closed")});
+            for (int swallowed = r->line + 1; swallowed <= table.last_line; ++swallowed)
+                list.problems.append(
+                    {swallowed, tr("taken into the double quote opened on line %1, which is never closed").arg(r->line)});
             continue;
-        const QString title = cell(*r, columns.title).trimmed();
+        }
+        if (r->blank())
+            continue;
+        bool joined = false;
+        const QString title = typed_cell(cell(*r, columns.title), joined).trimmed();
         if (title.isEmpty()) {
             list.problems.append({r->line, tr("no title")});
             continue;
@@ -348,27 +625,44 @@ read_list list_reader::read(const QString &text)
         const QString type_cell = cell(*r, columns.type).trimmed();
         const QString type = disc_type(type_cell);
         if (!type_cell.isEmpty() && type.isEmpty()) {
-            list.problems.append({r->line, tr("\"%1\" is not a disc type").arg(type_cell)});
+            list.problems.append({r->line, tr("\"%1\" is not a disc type").arg(shown(type_cell))});
             continue;
         }
-        const QString borrower = cell(*r, columns.borrower);
+        bool borrower_changed = false;
+        const QString borrower = typed_cell(cell(*r, columns.borrower), borrower_changed);
         bool lent = !borrower.trimmed().isEmpty();
         if (columns.lent >= 0) {
             const QString lent_cell = cell(*r, columns.lent);
             const std::optional<bool> answer = lent_answer(lent_cell);
             if (!answer) {
-                list.problems.append({r->line, tr("\"%1\" in the lent column is neither yes nor no").arg(lent_cell)});
+                list.problems.append(
+                    {r->line, tr("\"%1\" in the lent column is neither yes nor no").arg(shown(lent_cell))});
                 continue;
             }
-            lent = *answer;
+            if (*answer && borrower.trimmed().isEmpty()) {
+                list.notes.append({r->line, tr("lent, but to nobody named: imported as not lent")});
+                lent = false;
+            } else {
+                lent = *answer;
+            }
         }
         if (typed_length(title) > title_limit) {
             list.too_long.append({r->line, title});
             continue;
         }
-        list.lines.append({r->line, stored_title(title), type, lent, lent ? borrower : QString()});
+        if (joined) {
+            const QString change = r->last_line > r->line
+                ? tr("the title runs over lines %1 to %2: joined with blanks").arg(r->line).arg(r->last_line)
+                : tr("control characters taken out of the title");
+            list.notes.append({r->line, change});
+        }
+        QString lent_on;
+        if (lent && columns.lent_on >= 0) {
+            const QString day = cell(*r, columns.lent_on).trimmed().left(10);
+            if (QDate::fromString(day, Qt::ISODate).isValid())
+                lent_on = day;
+        }
+        list.lines.append({r->line, stored_title(title), type, lent, lent ? borrower : QString(), lent_on});
     }
-    if (unclosed > 0)
-        list.problems.append({unclosed, tr("a double quote opened here is never closed")});
     return list;
 }

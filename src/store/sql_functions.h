@@ -78,7 +78,8 @@ enum class request : int {
     // read for a tooltip: a failed opening is not reported.
     select_title_loans = 31,
     // As lend_title, for the one row whose Id is `id` (an imported title
-    // that shares its name with other titles).
+    // that shares its name with other titles). `sql`, when not empty, is
+    // the day the loan began (yyyy-MM-dd), as the imported list says it.
     lend_title_with_id = 32,
     // For the other tooltips, read the same way: every loan ever recorded on
     // a title, and the titles its borrowers have now (see loan_log).

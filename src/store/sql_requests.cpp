@@ -51,6 +51,14 @@ QString table_count(const QString &table)
     return QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE NAME IS '%1';").arg(table);
 }
 
+// When a loan began: the day given (at noon, so no time zone moves it to
+// another day), else now.
+QDateTime loan_start(const QString &day)
+{
+    const QDate date = QDate::fromString(day, Qt::ISODate);
+    return date.isValid() ? QDateTime(date, QTime(12, 0)) : QDateTime::currentDateTime();
+}
+
 } // namespace
 
 const sql_functions::request_entry *sql_functions::find_request(request code)
@@ -149,7 +157,7 @@ const sql_functions::request_entry *sql_functions::find_request(request code)
          [](db &d, const args &a) {
              const qlonglong id = a.id.toLongLong();
              d.write_with_loans(
-                 [&] { return d.m_loans->record_lend_row(id, a.type, a.borrower, QDateTime::currentDateTime()); },
+                 [&] { return d.m_loans->record_lend_row(id, a.type, a.borrower, loan_start(a.sql)); },
                  [&] {
                      return d.write_lending(
                          QStringLiteral("UPDATE films SET dvd_lent=1,dvd_lent_to=? WHERE Id=?;"),

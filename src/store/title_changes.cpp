@@ -2,14 +2,18 @@
 
 void title_changes::note_title(const QString &title)
 {
-    if (!m_changes.titles.contains(title))
+    if (!m_noted_titles.contains(title)) {
+        m_noted_titles.insert(title);
         m_changes.titles.append(title);
+    }
 }
 
 void title_changes::note_id(qlonglong id)
 {
-    if (!m_changes.ids.contains(id))
+    if (!m_noted_ids.contains(id)) {
+        m_noted_ids.insert(id);
         m_changes.ids.append(id);
+    }
 }
 
 void title_changes::look_at_file(const file_identity &now)
@@ -29,5 +33,7 @@ changed_titles title_changes::take(const file_identity &now)
     look_at_file(now);
     changed_titles taken = std::move(m_changes);
     m_changes = changed_titles();
+    m_noted_titles.clear();
+    m_noted_ids.clear();
     return taken;
 }

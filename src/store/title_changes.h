@@ -3,6 +3,7 @@
 #include "store/file_identity.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +40,10 @@ public:
 
 private:
     changed_titles m_changes;
+    // What the lists hold, to find a title or row in them at once: an
+    // import notes thousands.
+    QSet<QString> m_noted_titles;
+    QSet<qlonglong> m_noted_ids;
     file_identity m_known;
     bool m_known_set = false;
 };
