@@ -120,16 +120,35 @@ int main(int argc, char *argv[])
         keys.add(database.get_query_result()->query.value(1).toString(),
                  database.get_query_result()->query.value(0).toString());
     const double catalogue_read = ms(timer) - reading;
-    import_preview preview(QStringLiteral("list.csv"), std::move(table), {}, keys);
+    // The parts of the dialog's work, each on its own.
+    QElapsedTimer part;
+    part.start();
+    const read_list titles_read = list_reader::read(table);
+    const double titles_ms = ms(part);
+    part.restart();
+    const import_plan plan = import_plan::make(titles_read, keys, kino::type_dvd);
+    const double plan_ms = ms(part);
+    std::printf("parts: the titles taken from the cells %.1f ms, the plan %.1f ms\n", titles_ms, plan_ms);
+    // The preview as the program opens it: the file read and cut, then the
+    // dialog shown.
+    timer.restart();
+    {
+        QFile again(list_path);
+        again.open(QIODevice::ReadOnly);
+        table = list_reader::split(decode_list(again.readAll()).text);
+    }
+    const double cut = ms(timer);
+    read_list first_read = list_reader::read(table);
+    import_preview preview(QStringLiteral("list.csv"), std::move(table), std::move(first_read), {}, keys);
     preview.show();
     QApplication::processEvents();
-    const double preview_total = ms(timer);
+    const double preview_total = ms(timer) + catalogue_read;
     const QVector<planned_title> titles = preview.plan().new_titles;
     preview.hide();
 
-    std::printf("preview: %8.1f ms (file read %.1f ms, catalogue read %.1f ms); "
-                "the file read and split alone: %.1f ms\n",
-                preview_total, reading, catalogue_read, bare_read);
+    std::printf("preview: %8.1f ms (file read and cut into cells %.1f ms, catalogue read %.1f ms); "
+                "the file read and split alone: %.1f ms; beyond it: %.1f ms\n",
+                preview_total, cut, catalogue_read, bare_read, preview_total - bare_read);
 
     // Written as the program writes it: with its progress window, which
     // shows once the import takes longer than a moment and keeps painting.

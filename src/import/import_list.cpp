@@ -125,7 +125,8 @@ bool import_list::offer(MainWindow *window, const QString &path)
     std::optional<list_table> table = read_table(window, path, file_notes);
     if (!table)
         return false;
-    if (!list_reader::read(*table).has_titles()) {
+    read_list list = list_reader::read(*table);
+    if (!list.has_titles()) {
         warn(window, import_texts::tr("No column of titles was found in %1.").arg(native(path)));
         return false;
     }
@@ -138,7 +139,8 @@ bool import_list::offer(MainWindow *window, const QString &path)
         return false;
     }
     const bool catalogue_empty = catalogue->empty();
-    import_preview preview(QFileInfo(path).fileName(), std::move(*table), file_notes, *catalogue, window);
+    import_preview preview(QFileInfo(path).fileName(), std::move(*table), std::move(list), file_notes, *catalogue,
+                           window);
     if (preview.exec() != QDialog::Accepted || preview.plan().new_titles.isEmpty())
         return false;
 

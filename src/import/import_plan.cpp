@@ -12,21 +12,31 @@ namespace {
 // The lending dialog's limit on a typed borrower name.
 constexpr int borrower_limit = 20;
 
-QString key_of(const QString &title, const QString &type)
+// A disc type's bit; a type the catalogue should not hold shares one.
+quint8 type_bit(const QString &type)
 {
-    return type + QLatin1Char('\n') + title;
+    if (type == kino::type_dvd)
+        return 1;
+    if (type == kino::type_bluray)
+        return 2;
+    if (type == kino::type_combo)
+        return 4;
+    if (type == kino::type_combo_digital)
+        return 8;
+    return 16;
 }
 
 } // namespace
 
 void catalogue_keys::add(const QString &title, const QString &type)
 {
-    m_keys.insert(key_of(title, type));
+    m_types[title] |= type_bit(type);
 }
 
 bool catalogue_keys::contains(const QString &title, const QString &type) const
 {
-    return m_keys.contains(key_of(title, type));
+    const auto found = m_types.constFind(title);
+    return found != m_types.cend() && (*found & type_bit(type)) != 0;
 }
 
 lent_discs split_borrowers(const QString &type, const QString &text)
@@ -79,6 +89,7 @@ import_plan import_plan::make(const read_list &list, const catalogue_keys &catal
     plan.too_long = list.too_long;
     plan.new_titles.reserve(list.lines.size());
     catalogue_keys listed;
+    listed.reserve(list.lines.size());
     for (const list_line &line : list.lines) {
         if (line.type.isEmpty())
             ++plan.untyped;

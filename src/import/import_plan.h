@@ -3,7 +3,7 @@
 #include "import/list_reader.h"
 
 #include <QCoreApplication>
-#include <QSet>
+#include <QHash>
 #include <QString>
 #include <QVector>
 
@@ -27,12 +27,15 @@ struct planned_title
 class catalogue_keys
 {
 public:
+    void reserve(qsizetype titles) { m_types.reserve(titles); }
     void add(const QString &title, const QString &type);
     bool contains(const QString &title, const QString &type) const;
-    bool empty() const { return m_keys.isEmpty(); }
+    bool empty() const { return m_types.isEmpty(); }
 
 private:
-    QSet<QString> m_keys;
+    // Each title with the disc types it has, one bit each: looked up by the
+    // title alone, with no key to build for every line of a long list.
+    QHash<QString, quint8> m_types;
 };
 
 // What importing a list would do to the catalogue, decided before anything

@@ -77,11 +77,12 @@ QLineEdit *import_preview::add_count(QFormLayout *form, const QString &text)
     return count;
 }
 
-import_preview::import_preview(const QString &file_name, list_table table, QVector<list_problem> file_notes,
-                               catalogue_keys catalogue, QWidget *parent)
+import_preview::import_preview(const QString &file_name, list_table table, read_list list,
+                               QVector<list_problem> file_notes, catalogue_keys catalogue, QWidget *parent)
     : QDialog(parent)
     , m_table(std::move(table))
     , m_file_notes(std::move(file_notes))
+    , m_list(std::move(list))
     , m_catalogue(std::move(catalogue))
 {
     setWindowTitle(tr("Kinoshelf - Import a list"));
@@ -166,7 +167,6 @@ import_preview::import_preview(const QString &file_name, list_table table, QVect
     connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-    m_list = list_reader::read(m_table);
     for (const title_column_choice &choice : std::as_const(m_list.title_choices)) {
         const QString name = choice.name.isEmpty() ? tr("column %1").arg(choice.index + 1) : choice.name;
         m_column->addItem(choice.sample.isEmpty() ? name : tr("%1 (%2)").arg(name, choice.sample), choice.index);

@@ -26,9 +26,10 @@ class import_preview : public QDialog
     Q_OBJECT
 
 public:
+    // `list`: the titles of the table as first read from it.
     // `file_notes`: lines the reading of the file itself changed (an
     // encoding of their own), shown among the lines taken with a change.
-    import_preview(const QString &file_name, list_table table, QVector<list_problem> file_notes,
+    import_preview(const QString &file_name, list_table table, read_list list, QVector<list_problem> file_notes,
                    catalogue_keys catalogue, QWidget *parent = nullptr);
 
     // The plan as the dialog shows it now.

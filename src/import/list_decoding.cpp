@@ -118,9 +118,14 @@ decoded_list decode_list(const QByteArray &bytes)
         list.found = decoded_list::encoding::utf8_with_mark;
         rest = rest.sliced(utf8_mark.size());
     }
-    if (is_utf8(rest)) {
-        list.text = QString::fromUtf8(rest);
-        return list;
+    {
+        // Most lists are UTF-8 through: decoded once.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = utf8(rest);
+        if (!utf8.hasError()) {
+            list.text = std::move(text);
+            return list;
+        }
     }
     // Line by line: a line that is UTF-8 is read as such, any other as the
     // Windows code page, where a byte above 0x7F stands alone for é.

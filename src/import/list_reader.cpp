@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QRegularExpression>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -41,7 +42,7 @@ list_table split_rows(QStringView text, QChar separator, int limit)
         QString field;
         bool end_of_row = false;
         while (!end_of_row) {
-            field.resize(0);
+            field = QString();
             if (quoting && i < n && text[i] == u'"') {
                 const int opened = line;
                 ++i;
@@ -73,8 +74,12 @@ list_table split_rows(QStringView text, QChar separator, int limit)
             const qsizetype start = i;
             while (i < n && (!quoting || text[i] != separator) && text[i] != u'\n' && text[i] != u'\r')
                 ++i;
-            field += text.mid(start, i - start);
-            current.cells.append(field);
+            if (field.isEmpty()) {
+                current.cells.append(text.mid(start, i - start).toString());
+            } else {
+                field += text.mid(start, i - start);
+                current.cells.append(field);
+            }
             if (quoting && i < n && text[i] == separator) {
                 ++i;
                 continue;
@@ -465,12 +470,17 @@ bool list_row::blank() const
 
 QString list_reader::disc_type(const QString &cell)
 {
-    QString key = cell.trimmed().toUpper();
-    if (key.size() > 20)
-        return QString();
-    key.remove(QLatin1Char(' '));
-    key.remove(QLatin1Char('-'));
-    key.remove(QLatin1Char('_'));
+    // The cell in capitals without blanks, dashes and underscores, built in
+    // place: every line of a list asks.
+    QVarLengthArray<char16_t, 24> letters;
+    for (const QChar c : cell) {
+        if (c == u' ' || c == u'-' || c == u'_' || c.isSpace())
+            continue;
+        if (letters.size() >= 20)
+            return QString();
+        letters.append(c.toUpper().unicode());
+    }
+    const QStringView key(letters.constData(), letters.size());
     if (key == kino::type_dvd)
         return kino::type_dvd;
     if (key == kino::type_bluray || key == QLatin1String("BD"))
@@ -493,6 +503,8 @@ std::optional<bool> list_reader::lent_answer(const QString &cell)
                                    QStringLiteral("")};
     if (cell.size() > 20)
         return std::nullopt;
+    if (cell.trimmed().isEmpty())
+        return false;
     const QString word = folded_word(cell);
     if (yes.contains(word))
         return true;

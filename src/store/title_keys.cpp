@@ -86,9 +86,9 @@ QString normalise_entry(const QString &text, int max_length, bool is_name)
 
     if (!is_name) {
         for (const article &a : articles) {
-            const QString prefix = QString::fromUtf16(a.text);
+            const QStringView prefix(a.text);
             if (s.startsWith(prefix, Qt::CaseInsensitive)) {
-                s = s.mid(prefix.size()) + QString::fromUtf16(a.suffix);
+                s = s.mid(prefix.size()).append(QStringView(a.suffix));
                 break;
             }
         }
@@ -101,10 +101,11 @@ QString normalise_entry(const QString &text, int max_length, bool is_name)
 
 int moved_article_growth(const QString &stored_title)
 {
+    // Asked for every line of an imported list: no text is built.
     for (const article &a : articles) {
-        const QString suffix = QString::fromUtf16(a.suffix);
+        const QStringView suffix(a.suffix);
         if (stored_title.endsWith(suffix))
-            return int(suffix.size() - std::char_traits<char16_t>::length(a.text));
+            return int(suffix.size() - QStringView(a.text).size());
     }
     return 0;
 }
