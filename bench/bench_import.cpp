@@ -27,9 +27,9 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRect>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QRect>
 #include <QTemporaryDir>
 
 #include <cstdio>

@@ -89,7 +89,6 @@ QComboBox *type_chooser_of(QDialog *preview)
     return nullptr;
 }
 
-
 modal_answers::step answer_preview(preview_seen &seen, Qt::Key key, const QString &type = QString())
 {
     return [&seen, key, type](QDialog *dialog) {
@@ -159,9 +158,10 @@ QStringList stored_rows(const QString &database)
 QStringList open_loans(const QString &database)
 {
     QStringList loans;
-    const auto read = read_database(database,
-                                    QStringLiteral("SELECT title,disc,borrower,substr(lent_on,1,10) FROM kinoshelf_loans "
-                                                   "WHERE returned_on='' ORDER BY title,disc;"));
+    const auto read
+        = read_database(database,
+                        QStringLiteral("SELECT title,disc,borrower,substr(lent_on,1,10) FROM kinoshelf_loans "
+                                       "WHERE returned_on='' ORDER BY title,disc;"));
     for (const QVariantList &r : read)
         loans << QStringLiteral("%1|%2|%3|%4").arg(r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString());
     return loans;
@@ -262,25 +262,28 @@ QByteArray xlsx_file()
     const QByteArray relations("xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"");
     return zip_of({
         {"[Content_Types].xml", "<?xml version=\"1.0\"?><Types/>"},
-        {"xl/workbook.xml", "<workbook " + main + " " + relations
-                                + "><sheets><sheet name=\"Films\" sheetId=\"1\" r:id=\"rId1\"/>"
-                                  "<sheet name=\"Other\" sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>"},
+        {"xl/workbook.xml",
+         "<workbook " + main + " " + relations
+             + "><sheets><sheet name=\"Films\" sheetId=\"1\" r:id=\"rId1\"/>"
+               "<sheet name=\"Other\" sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>"},
         {"xl/_rels/workbook.xml.rels",
          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
          "<Relationship Id=\"rId2\" Target=\"worksheets/sheet2.xml\"/>"
          "<Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
-        {"xl/sharedStrings.xml", "<sst " + main
-                                     + "><si><t>Title</t></si><si><t>Type</t></si>"
-                                       "<si><r><t>Good, </t></r><r><t>the Bad</t></r></si><si><t>BD</t></si></sst>"},
+        {"xl/sharedStrings.xml",
+         "<sst " + main
+             + "><si><t>Title</t></si><si><t>Type</t></si>"
+               "<si><r><t>Good, </t></r><r><t>the Bad</t></r></si><si><t>BD</t></si></sst>"},
         {"xl/worksheets/sheet1.xml",
          "<worksheet " + main
              + "><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>"
                "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>2</v></c><c r=\"B2\" t=\"s\"><v>3</v></c></row>"
                "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>Heat</t></is></c><c r=\"B4\" t=\"inlineStr\">"
                "<is><t>DVD</t></is></c></row></sheetData></worksheet>"},
-        {"xl/worksheets/sheet2.xml", "<worksheet " + main
-                                         + "><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Not this</t>"
-                                           "</is></c></row></sheetData></worksheet>"},
+        {"xl/worksheets/sheet2.xml",
+         "<worksheet " + main
+             + "><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Not this</t>"
+               "</is></c></row></sheetData></worksheet>"},
     });
 }
 
@@ -557,8 +560,9 @@ void tst_import_list::lists_through_the_import_data()
     const QStringList ods_titles {"BLURAY|Crouching Tiger; Hidden Dragon|0|0||", "DVD|Amélie|1|0|Paul|"};
 
     QTest::newRow("Letterboxd: the Name column, the header no title")
-        << "watched.csv" << QByteArray("Date,Name,Year,Letterboxd URI\n2024-01-05,Alien,1979,https://boxd.it/2b0k\n"
-                                       "2024-01-07,Heat,1995,https://boxd.it/2b4a\n")
+        << "watched.csv"
+        << QByteArray("Date,Name,Year,Letterboxd URI\n2024-01-05,Alien,1979,https://boxd.it/2b0k\n"
+                      "2024-01-07,Heat,1995,https://boxd.it/2b4a\n")
         << false << QString() << "Name (Alien, Heat)" << two_titles << QStringList() << QStringList() << QString();
     QTest::newRow("UTF-8 with one Windows-1252 line")
         << "list.csv" << QByteArray("Title\nAm\xC3\xA9lie\nJ\xE9r\xF4me\n") << false << QString() << QString()
@@ -570,15 +574,17 @@ void tst_import_list::lists_through_the_import_data()
     QTest::newRow("UTF-16 BE with its mark")
         << "unicode.txt" << utf16_be << false << QString() << QString()
         << QStringList {"DVD|Alien|0|0||", "BLURAY|Cœur|0|0||"} << QStringList() << QStringList() << QString();
-    QTest::newRow("a spreadsheet named .csv") << "list.csv" << ods << false
-                                              << "is a spreadsheet, not a list of titles as text" << QString()
-                                              << QStringList() << QStringList() << QStringList() << QString();
-    QTest::newRow("a binary file") << "list.csv" << QByteArray("\x7F" "ELF\x02\x01\x01\0\0\0\0Alien\nHeat\n", 19)
+    QTest::newRow("a spreadsheet named .csv")
+        << "list.csv" << ods << false << "is a spreadsheet, not a list of titles as text" << QString() << QStringList()
+        << QStringList() << QStringList() << QString();
+    QTest::newRow("a binary file") << "list.csv"
+                                   << QByteArray("\x7F"
+                                                 "ELF\x02\x01\x01\0\0\0\0Alien\nHeat\n",
+                                                 19)
                                    << false << "is not text, not a list of titles" << QString() << QStringList()
                                    << QStringList() << QStringList() << QString();
-    QTest::newRow("an image") << "list.txt" << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16) << false
-                              << "is an image" << QString() << QStringList() << QStringList() << QStringList()
-                              << QString();
+    QTest::newRow("an image") << "list.txt" << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16) << false << "is an image"
+                              << QString() << QStringList() << QStringList() << QStringList() << QString();
     QTest::newRow("a spreadsheet of older Office: save it as CSV")
         << "list.xls" << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0\0\0", 12) << false << "save it as CSV"
         << QString() << QStringList() << QStringList() << QStringList() << QString();
@@ -586,8 +592,8 @@ void tst_import_list::lists_through_the_import_data()
         << "films.ods" << ods << false << QString() << "Titre (Crouching Tiger; Hidden Dragon, Amélie)" << ods_titles
         << QStringList {"Amélie|DVD|Paul|" + day} << QStringList {"Paul"} << QString();
     QTest::newRow("OpenDocument spreadsheet dropped")
-        << "films.ods" << ods << true << QString() << QString() << ods_titles
-        << QStringList {"Amélie|DVD|Paul|" + day} << QStringList {"Paul"} << QString();
+        << "films.ods" << ods << true << QString() << QString() << ods_titles << QStringList {"Amélie|DVD|Paul|" + day}
+        << QStringList {"Paul"} << QString();
     QTest::newRow("Office Open XML workbook")
         << "films.xlsx" << xlsx_file() << false << QString() << QString()
         << QStringList {"BLURAY|Good, the Bad|0|0||", "DVD|Heat|0|0||"} << QStringList() << QStringList() << QString();
@@ -598,8 +604,9 @@ void tst_import_list::lists_through_the_import_data()
         << QStringList {"Anne martin", "Paul"} << "Line 4: \"VHS\" is not a disc type";
     QTest::newRow("Tellico CSV: Medium, never the video standard; a loan to nobody")
         << "tellico.csv"
-        << QByteArray("\"Title\",\"Medium\",\"Format\",\"Year\",\"Loaned\"\n\"Alien\",\"DVD\",\"PAL\",\"1979\",\"true\"\n"
-                      "\"Heat\",\"Blu-ray\",\"NTSC\",\"1995\",\"false\"\n")
+        << QByteArray(
+               "\"Title\",\"Medium\",\"Format\",\"Year\",\"Loaned\"\n\"Alien\",\"DVD\",\"PAL\",\"1979\",\"true\"\n"
+               "\"Heat\",\"Blu-ray\",\"NTSC\",\"1995\",\"false\"\n")
         << false << QString() << QString() << QStringList {"DVD|Alien|0|0||", "BLURAY|Heat|0|0||"} << QStringList()
         << QStringList() << "Line 2: lent, but to nobody named: imported as not lent";
     QTest::newRow("a plain list: not cut, quotes kept")
@@ -617,37 +624,38 @@ void tst_import_list::lists_through_the_import_data()
         << "Line 2: the title runs over lines 2 to 3: joined with blanks";
     QTest::newRow("lent without a borrower; names remembered")
         << "liste.csv" << QByteArray("Titre;Prêté;Emprunteur\nHeat;1;\nRonin;1; anne \n") << false << QString()
-        << QString() << QStringList {"DVD|Heat|0|0||", "DVD|Ronin|1|0|Anne|"}
-        << QStringList {"Ronin|DVD|Anne|" + day} << QStringList {"Anne"}
-        << "Line 2: lent, but to nobody named: imported as not lent";
+        << QString() << QStringList {"DVD|Heat|0|0||", "DVD|Ronin|1|0|Anne|"} << QStringList {"Ronin|DVD|Anne|" + day}
+        << QStringList {"Anne"} << "Line 2: lent, but to nobody named: imported as not lent";
     QTest::newRow("a quote never closed names every line it took")
         << "list.csv" << QByteArray("Type;Title\nDVD;Alien\nDVD;Heat\nDVD;\"Open\nDVD;Lost\nDVD;Gone\n") << false
         << QString() << QString() << two_titles << QStringList() << QStringList()
         << "Line 6: taken into the double quote opened on line 4, which is never closed";
-    QTest::newRow("a line of 5 MB")
-        << "list.csv" << QByteArray("Title\nAlien\n") + QByteArray(5 * 1024 * 1024, 'x') + QByteArray("\nHeat\n")
-        << false << QString() << QString() << two_titles << QStringList() << QStringList()
-        << "Line 3: the title is longer than 100 characters: " + QString(80, 'x') + QChar(0x2026);
+    QTest::newRow("a line of 5 MB") << "list.csv"
+                                    << QByteArray("Title\nAlien\n") + QByteArray(5 * 1024 * 1024, 'x')
+            + QByteArray("\nHeat\n") << false
+                                    << QString() << QString() << two_titles << QStringList() << QStringList()
+                                    << "Line 3: the title is longer than 100 characters: " + QString(80, 'x')
+            + QChar(0x2026);
     QTest::newRow("own CSV in French, Windows-1252")
         << "liste.csv" << QByteArray("Type;Titre;Pr\xEAt\xE9s;Emprunteur;\nDVD;C\x9Cur fid\xE8le;OUI;L\xE9\x61\n")
         << false << QString() << QString() << QStringList {"DVD|Cœur fidèle|1|0|Léa|"}
         << QStringList {"Cœur fidèle|DVD|Léa|" + day} << QStringList {"Léa"} << QString();
     const QByteArray imdb("Const,Your Rating,Date Rated,Title,URL,Title Type,Year\n"
                           "tt0078748,9,2024-01-05,Alien,https://www.imdb.com/title/tt0078748/,Movie,1979\n");
-    QTest::newRow("IMDb with a byte-order mark") << "ratings.csv" << "\xEF\xBB\xBF" + imdb << false << QString()
-                                                 << "Title (Alien)" << QStringList {"DVD|Alien|0|0||"}
-                                                 << QStringList() << QStringList() << QString();
+    QTest::newRow("IMDb with a byte-order mark")
+        << "ratings.csv"
+        << "\xEF\xBB\xBF" + imdb << false << QString() << "Title (Alien)" << QStringList {"DVD|Alien|0|0||"}
+        << QStringList() << QStringList() << QString();
     QTest::newRow("IMDb without") << "ratings.csv" << imdb << false << QString() << "Title (Alien)"
                                   << QStringList {"DVD|Alien|0|0||"} << QStringList() << QStringList() << QString();
     QTest::newRow("tabs without a header")
-        << "list.tsv" << QByteArray("12\tDVD\tAlien\toui\tPaul\n13\tbd\tHeat\t\t\n") << false << QString()
-        << QString() << QStringList {"DVD|Alien|1|0|Paul|", "BLURAY|Heat|0|0||"}
-        << QStringList {"Alien|DVD|Paul|" + day} << QStringList {"Paul"} << QString();
+        << "list.tsv" << QByteArray("12\tDVD\tAlien\toui\tPaul\n13\tbd\tHeat\t\t\n") << false << QString() << QString()
+        << QStringList {"DVD|Alien|1|0|Paul|", "BLURAY|Heat|0|0||"} << QStringList {"Alien|DVD|Paul|" + day}
+        << QStringList {"Paul"} << QString();
     QTest::newRow("Excel CSV") << "list.csv"
                                << QByteArray("Title,Disc,Lent,Borrower\r\n\"Good, the Bad\",Blu-ray,yes,paul\r\n")
                                << false << QString() << QString() << QStringList {"BLURAY|Good, the Bad|0|1||Paul"}
-                               << QStringList {"Good, the Bad|BLURAY|Paul|" + day} << QStringList {"Paul"}
-                               << QString();
+                               << QStringList {"Good, the Bad|BLURAY|Paul|" + day} << QStringList {"Paul"} << QString();
 }
 
 // Lists people have, opened or dropped into an empty catalogue that keeps
@@ -753,9 +761,9 @@ void tst_import_list::enter_imports_from_each_control()
         for (QWidget *w : dialog->findChildren<QWidget *>()) {
             if (!w->isVisibleTo(dialog) || w->focusPolicy() == Qt::NoFocus)
                 continue;
-            if (control == "disc type" ? w == type_chooser_of(dialog)
-                : control == "loans"   ? qobject_cast<QCheckBox *>(w) != nullptr
-                                       : w->accessibleName() == control)
+            if (control == "disc type"   ? w == type_chooser_of(dialog)
+                    : control == "loans" ? qobject_cast<QCheckBox *>(w) != nullptr
+                                         : w->accessibleName() == control)
                 target = w;
         }
         if (!target) {
@@ -906,8 +914,10 @@ void tst_import_list::killed_import_leaves_all_or_nothing()
     const int titles = read_database(database, "SELECT COUNT(*) FROM films;").value(0).value(0).toInt();
     QVERIFY2(titles == 2 || titles == 2 + imported, qPrintable(QString::number(titles)));
     const int lent = read_database(database, "SELECT COUNT(*) FROM films WHERE dvd_lent=1;").value(0).value(0).toInt();
-    const int loans
-        = read_database(database, "SELECT COUNT(*) FROM kinoshelf_loans WHERE returned_on='';").value(0).value(0).toInt();
+    const int loans = read_database(database, "SELECT COUNT(*) FROM kinoshelf_loans WHERE returned_on='';")
+                          .value(0)
+                          .value(0)
+                          .toInt();
     QCOMPARE(lent, titles == 2 ? 1 : 1 + (imported + 6) / 7);
     QCOMPARE(loans, titles == 2 ? 1 : 1 + (imported + 6) / 7);
 }

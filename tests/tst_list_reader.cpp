@@ -127,30 +127,29 @@ void tst_list_reader::read_data()
                       "2024-01-07,Heat,1995,https://boxd.it/2b4a\n")
         << "," << QStringList {"2|Alien||-", "3|Heat||-"} << QStringList() << QStringList();
     QTest::newRow("a header of unknown names is no title")
-        << QByteArray("Seen,Film name,Score\n2024-01-05,Alien,4.5\n2024-01-07,Heat,5\n")
-        << "," << QStringList {"2|Alien||-", "3|Heat||-"} << QStringList() << QStringList();
+        << QByteArray("Seen,Film name,Score\n2024-01-05,Alien,4.5\n2024-01-07,Heat,5\n") << ","
+        << QStringList {"2|Alien||-", "3|Heat||-"} << QStringList() << QStringList();
     QTest::newRow("no header, dates first: the titles, not the dates")
-        << QByteArray("2024-01-05,Alien,1979\n2024-01-07,Heat,1995\n")
-        << "," << QStringList {"1|Alien||-", "2|Heat||-"} << QStringList() << QStringList();
+        << QByteArray("2024-01-05,Alien,1979\n2024-01-07,Heat,1995\n") << "," << QStringList {"1|Alien||-", "2|Heat||-"}
+        << QStringList() << QStringList();
     QTest::newRow("IMDb: Title before Original Title, the title type no title")
         << QByteArray("Const,Your Rating,Date Rated,Title,Original Title,URL,Title Type,Year\n"
                       "tt0078748,9,2024-01-05,Alien,Alien,https://www.imdb.com/title/tt0078748/,Movie,1979\n"
                       "tt0211915,8,2024-01-07,Amelie,Le fabuleux destin d'Amelie Poulain,https://x.org/,Movie,2001\n")
         << "," << QStringList {"2|Alien||-", "3|Amelie||-"} << QStringList() << QStringList();
     QTest::newRow("a plain list: not cut at a semicolon, quotes kept")
-        << QByteArray("Crouching Tiger; Hidden Dragon\n\"Crocodile\" Dundee\nHeat\n\"Good, the Bad\"\n")
-        << "none"
+        << QByteArray("Crouching Tiger; Hidden Dragon\n\"Crocodile\" Dundee\nHeat\n\"Good, the Bad\"\n") << "none"
         << QStringList {"1|Crouching Tiger; Hidden Dragon||-", "2|\"Crocodile\" Dundee||-", "3|Heat||-",
                         "4|Good, the Bad||-"}
         << QStringList() << QStringList();
     QTest::newRow("Tellico CSV: Medium is the disc, Format the video standard, a loan without borrower")
-        << QByteArray("\"Title\",\"Medium\",\"Format\",\"Year\",\"Loaned\"\n\"Alien\",\"DVD\",\"PAL\",\"1979\",\"true\"\n"
-                      "\"Heat\",\"Blu-ray\",\"NTSC\",\"1995\",\"false\"\n\"Ronin\",\"\",\"PAL\",\"1998\",\"\"\n")
-        << "," << QStringList {"2|Alien|DVD|-", "3|Heat|BLURAY|-", "4|Ronin||-"} << QStringList()
-        << QStringList();
+        << QByteArray(
+               "\"Title\",\"Medium\",\"Format\",\"Year\",\"Loaned\"\n\"Alien\",\"DVD\",\"PAL\",\"1979\",\"true\"\n"
+               "\"Heat\",\"Blu-ray\",\"NTSC\",\"1995\",\"false\"\n\"Ronin\",\"\",\"PAL\",\"1998\",\"\"\n")
+        << "," << QStringList {"2|Alien|DVD|-", "3|Heat|BLURAY|-", "4|Ronin||-"} << QStringList() << QStringList();
     QTest::newRow("control characters never reach a title")
-        << QByteArray("Title;Type\nAl\x01ien;DVD\nHeat;DVD\n") << ";"
-        << QStringList {"2|Alien|DVD|-", "3|Heat|DVD|-"} << QStringList() << QStringList();
+        << QByteArray("Title;Type\nAl\x01ien;DVD\nHeat;DVD\n") << ";" << QStringList {"2|Alien|DVD|-", "3|Heat|DVD|-"}
+        << QStringList() << QStringList();
 }
 
 void tst_list_reader::read()
@@ -184,12 +183,10 @@ void tst_list_reader::encoding_data()
     QTest::newRow("Windows-1252, its own signs")
         << QByteArray("C\x9Cur \x80 \x93quoted\x94 \x85 \x8A\x81") << QString::fromUtf8("Cœur € “quoted” … Š\xC2\x81")
         << int(decoded_list::encoding::windows_1252);
-    QTest::newRow("UTF-16 LE with its mark")
-        << QByteArray("\xFF\xFET\0i\0t\0l\0e\0\n\0Z\0o\0\xE9\0", 20) << "Title\nZoé"
-        << int(decoded_list::encoding::utf16_le);
-    QTest::newRow("UTF-16 BE with its mark")
-        << QByteArray("\xFE\xFF\0T\0i\0t\0l\0e\0\n\0Z\0o\0\xE9", 20) << "Title\nZoé"
-        << int(decoded_list::encoding::utf16_be);
+    QTest::newRow("UTF-16 LE with its mark") << QByteArray("\xFF\xFET\0i\0t\0l\0e\0\n\0Z\0o\0\xE9\0", 20)
+                                             << "Title\nZoé" << int(decoded_list::encoding::utf16_le);
+    QTest::newRow("UTF-16 BE with its mark") << QByteArray("\xFE\xFF\0T\0i\0t\0l\0e\0\n\0Z\0o\0\xE9", 20)
+                                             << "Title\nZoé" << int(decoded_list::encoding::utf16_be);
     QTest::newRow("UTF-8 with one Windows-1252 line")
         << QByteArray("Am\xC3\xA9lie\nJ\xE9r\xF4me\nZo\xC3\xA9\n") << "Amélie\nJérôme\nZoé\n"
         << int(decoded_list::encoding::utf8);
@@ -208,8 +205,8 @@ void tst_list_reader::encoding()
     QVERIFY(list.is_text());
     // Only a line of another encoding than the rest of the file is listed.
     const QList<int> fallback(list.windows_1252_lines.cbegin(), list.windows_1252_lines.cend());
-    QCOMPARE(fallback, QTest::currentDataTag() == QByteArray("UTF-8 with one Windows-1252 line") ? QList<int> {2}
-                                                                                                 : QList<int>());
+    QCOMPARE(fallback,
+             QTest::currentDataTag() == QByteArray("UTF-8 with one Windows-1252 line") ? QList<int> {2} : QList<int>());
 }
 
 void tst_list_reader::not_text_data()
@@ -217,17 +214,20 @@ void tst_list_reader::not_text_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("kind");
 
-    QTest::newRow("a spreadsheet (ods)")
-        << QByteArray("PK\x03\x04\x14\0\0\0\0\0mimetypeapplication/vnd.oasis.opendocument.spreadsheetPK", 70)
-        << "a spreadsheet";
-    QTest::newRow("a spreadsheet (xlsx)") << QByteArray("PK\x03\x04\x14\0\x06\0[Content_Types].xml xl/workbook.xml", 43)
-                                          << "a spreadsheet";
+    QTest::newRow("a spreadsheet (ods)") << QByteArray(
+        "PK\x03\x04\x14\0\0\0\0\0mimetypeapplication/vnd.oasis.opendocument.spreadsheetPK", 70)
+                                         << "a spreadsheet";
+    QTest::newRow("a spreadsheet (xlsx)")
+        << QByteArray("PK\x03\x04\x14\0\x06\0[Content_Types].xml xl/workbook.xml", 43) << "a spreadsheet";
     QTest::newRow("a zip") << QByteArray("PK\x03\x04\x14\0\0\0notes.txt", 17) << "an archive (zip)";
     QTest::newRow("a gzip") << QByteArray("\x1F\x8B\x08\0\0\0\0\0", 8) << "an archive";
     QTest::newRow("a PNG image") << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16) << "an image";
     QTest::newRow("a JPEG image") << QByteArray("\xFF\xD8\xFF\xE0\0\x10JFIF", 10) << "an image";
     QTest::newRow("binary bytes") << QByteArray("ELF\0\x01\x02\0\0Alien\nHeat\n", 19) << "not text";
-    QTest::newRow("UTF-16 that is not") << QByteArray("\xFF\xFE" "A\0\0\0B\0", 8) << "not text";
+    QTest::newRow("UTF-16 that is not") << QByteArray("\xFF\xFE"
+                                                      "A\0\0\0B\0",
+                                                      8)
+                                        << "not text";
 }
 
 // A file that is not text is said as such and gives no titles.

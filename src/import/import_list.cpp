@@ -99,9 +99,10 @@ std::optional<list_table> read_table(MainWindow *window, const QString &path, QV
     }
     const decoded_list decoded = decode_list(file.readAll());
     if (!decoded.is_text()) {
-        warn(window, import_texts::tr("The file %1 is %2, not a list of titles as text: nothing was imported.\n"
-                                      "Open it in the program that made it and save it as CSV, then import that file.")
-                         .arg(native(path), decoded.not_text));
+        warn(window,
+             import_texts::tr("The file %1 is %2, not a list of titles as text: nothing was imported.\n"
+                              "Open it in the program that made it and save it as CSV, then import that file.")
+                 .arg(native(path), decoded.not_text));
         return std::nullopt;
     }
     for (const int line : decoded.windows_1252_lines)

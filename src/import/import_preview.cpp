@@ -225,7 +225,8 @@ void import_preview::update_plan()
     m_notes->setVisible(any_change);
     show_first_titles();
     // The loans the list holds, whether or not the user takes them.
-    const int loans = m_loans->isChecked() ? m_plan.loans : import_plan::make(list, m_catalogue, m_type->currentText()).loans;
+    const int loans
+        = m_loans->isChecked() ? m_plan.loans : import_plan::make(list, m_catalogue, m_type->currentText()).loans;
     const QString today = QLocale().toString(QDate::currentDate(), QLocale::LongFormat);
     m_loans->setText(tr("&Take over the %1 lent titles of the list as loans, dated today (%2), the day of the import")
                          .arg(loans)
@@ -262,7 +263,8 @@ QString import_preview::problems_text() const
     // Both kinds of lines in the order of the file.
     QVector<list_problem> lines = m_plan.problems;
     for (const long_title &t : m_plan.too_long)
-        lines.append({t.line, tr("the title is longer than %1 characters: %2").arg(100).arg(list_reader::shown(t.title))});
+        lines.append(
+            {t.line, tr("the title is longer than %1 characters: %2").arg(100).arg(list_reader::shown(t.title))});
     return lines_text(lines, tr("Line %1: %2"), tr("... and %1 more lines"));
 }
 

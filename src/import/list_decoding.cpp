@@ -60,9 +60,8 @@ QString from_windows_1252(const QByteArray &bytes)
 
 QString kind_of_binary(const QByteArray &bytes)
 {
-    const auto starts = [&bytes](const char *mark, qsizetype size) {
-        return bytes.startsWith(QByteArrayView(mark, size));
-    };
+    const auto starts
+        = [&bytes](const char *mark, qsizetype size) { return bytes.startsWith(QByteArrayView(mark, size)); };
     if (starts("PK\x03\x04", 4)) {
         // The names inside a zip tell a spreadsheet or a document.
         if (bytes.contains("application/vnd.oasis.opendocument.spreadsheet") || bytes.contains("xl/workbook.xml"))
@@ -76,7 +75,9 @@ QString kind_of_binary(const QByteArray &bytes)
     if (starts("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))
         return list_decoding::tr("a spreadsheet or document of older Office versions");
     if (starts("\x1F\x8B", 2) || starts("7z\xBC\xAF\x27\x1C", 6) || starts("Rar!", 4) || starts("BZh", 3)
-        || starts("\xFD" "7zXZ", 5))
+        || starts("\xFD"
+                  "7zXZ",
+                  5))
         return list_decoding::tr("an archive");
     if (starts("\x89PNG", 4) || starts("\xFF\xD8\xFF", 3) || starts("GIF87a", 6) || starts("GIF89a", 6)
         || (starts("RIFF", 4) && bytes.mid(8, 4) == "WEBP"))
@@ -86,9 +87,8 @@ QString kind_of_binary(const QByteArray &bytes)
     if (starts("SQLite format 3", 16))
         return list_decoding::tr("a database");
     const QByteArrayView head = QByteArrayView(bytes).first(std::min(bytes.size(), sniffed_size));
-    const auto binary = std::count_if(head.begin(), head.end(), [](char c) {
-        return is_binary_byte(static_cast<unsigned char>(c));
-    });
+    const auto binary
+        = std::count_if(head.begin(), head.end(), [](char c) { return is_binary_byte(static_cast<unsigned char>(c)); });
     // A NUL never stands in text; a few other control bytes may.
     if (head.contains('\0') || binary * 10 > head.size())
         return list_decoding::tr("not text");

@@ -196,15 +196,15 @@ header_name header_kind(const QString &name)
         {QStringLiteral("date du pret"), {k::lent_on, 0}},
     };
     static const QSet<QString> others {
-        QStringLiteral("date"),         QStringLiteral("year"),          QStringLiteral("annee"),
-        QStringLiteral("url"),          QStringLiteral("uri"),           QStringLiteral("letterboxd uri"),
-        QStringLiteral("rating"),       QStringLiteral("your rating"),   QStringLiteral("imdb rating"),
-        QStringLiteral("date rated"),   QStringLiteral("release date"),  QStringLiteral("watched date"),
-        QStringLiteral("const"),        QStringLiteral("id"),            QStringLiteral("runtime (mins)"),
-        QStringLiteral("genres"),       QStringLiteral("directors"),     QStringLiteral("director"),
-        QStringLiteral("num votes"),    QStringLiteral("title type"),    QStringLiteral("rewatch"),
-        QStringLiteral("tags"),         QStringLiteral("note"),          QStringLiteral("due date"),
-        QStringLiteral("realisateur"),  QStringLiteral("genre"),         QStringLiteral("duree"),
+        QStringLiteral("date"),        QStringLiteral("year"),         QStringLiteral("annee"),
+        QStringLiteral("url"),         QStringLiteral("uri"),          QStringLiteral("letterboxd uri"),
+        QStringLiteral("rating"),      QStringLiteral("your rating"),  QStringLiteral("imdb rating"),
+        QStringLiteral("date rated"),  QStringLiteral("release date"), QStringLiteral("watched date"),
+        QStringLiteral("const"),       QStringLiteral("id"),           QStringLiteral("runtime (mins)"),
+        QStringLiteral("genres"),      QStringLiteral("directors"),    QStringLiteral("director"),
+        QStringLiteral("num votes"),   QStringLiteral("title type"),   QStringLiteral("rewatch"),
+        QStringLiteral("tags"),        QStringLiteral("note"),         QStringLiteral("due date"),
+        QStringLiteral("realisateur"), QStringLiteral("genre"),        QStringLiteral("duree"),
     };
     const QString word = folded_word(name);
     const auto found = names.find(word);
@@ -435,7 +435,8 @@ int typed_length(const QString &trimmed)
 // blank. `changed` tells whether anything had to go.
 QString typed_cell(const QString &raw, bool &changed)
 {
-    const bool clean = std::none_of(raw.cbegin(), raw.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+    const bool clean
+        = std::none_of(raw.cbegin(), raw.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
     if (clean)
         return raw;
     QString text;
@@ -623,7 +624,8 @@ read_list list_reader::read(const list_table &table, int title_column)
             list.problems.append({r->line, tr("a double quote opened here is never closed")});
             for (int swallowed = r->line + 1; swallowed <= table.last_line; ++swallowed)
                 list.problems.append(
-                    {swallowed, tr("taken into the double quote opened on line %1, which is never closed").arg(r->line)});
+                    {swallowed,
+                     tr("taken into the double quote opened on line %1, which is never closed").arg(r->line)});
             continue;
         }
         if (r->blank())

@@ -332,8 +332,9 @@ list_table read_tellico(const QByteArray &bytes)
     list_table table;
     table.separator = QChar();
     int line = 1;
-    add_row(table, line, {QStringLiteral("Title"), QStringLiteral("Medium"), QStringLiteral("Lent"),
-                          QStringLiteral("Borrower"), QStringLiteral("Loan date")});
+    add_row(table, line,
+            {QStringLiteral("Title"), QStringLiteral("Medium"), QStringLiteral("Lent"), QStringLiteral("Borrower"),
+             QStringLiteral("Loan date")});
     QVector<QString> ids(entries.size());
     for (auto i = order.cbegin(); i != order.cend(); ++i)
         ids[i.value()] = i.key();
