@@ -33,6 +33,15 @@ void catalogue_keys::add(const QString &title, const QString &type)
     m_types[title] |= type_bit(type);
 }
 
+bool catalogue_keys::add_new(const QString &title, const QString &type)
+{
+    quint8 &types = m_types[title];
+    const quint8 bit = type_bit(type);
+    const bool added = (types & bit) == 0;
+    types |= bit;
+    return added;
+}
+
 bool catalogue_keys::contains(const QString &title, const QString &type) const
 {
     const auto found = m_types.constFind(title);
@@ -98,7 +107,9 @@ import_plan import_plan::make(const read_list &list, const catalogue_keys &catal
             plan.already_there.append(line.line);
             continue;
         }
-        if (!list.own_export && listed.contains(line.title, type)) {
+        // The first line of a title and disc type stands for it, even when
+        // it cannot be taken; the lines after it repeat it.
+        if (!list.own_export && !listed.add_new(line.title, type)) {
             plan.repeated.append(line.line);
             continue;
         }
@@ -131,7 +142,6 @@ import_plan import_plan::make(const read_list &list, const catalogue_keys &catal
                 title.bluray_borrower = normalise_entry(discs.bluray_borrower, int(discs.bluray_borrower.size()), true);
             ++plan.loans;
         }
-        listed.add(title.title, title.type);
         plan.new_titles.append(std::move(title));
     }
     const auto by_line = [](const list_problem &a, const list_problem &b) { return a.line < b.line; };

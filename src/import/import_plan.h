@@ -22,6 +22,8 @@ struct planned_title
     bool lent() const { return dvd_lent || bluray_lent; }
 };
 
+Q_DECLARE_TYPEINFO(planned_title, Q_RELOCATABLE_TYPE);
+
 // The titles of the catalogue as the import compares them: the same title
 // with the same disc type is already there.
 class catalogue_keys
@@ -29,6 +31,8 @@ class catalogue_keys
 public:
     void reserve(qsizetype titles) { m_types.reserve(titles); }
     void add(const QString &title, const QString &type);
+    // Adds the title with the disc type; false when it was there already.
+    bool add_new(const QString &title, const QString &type);
     bool contains(const QString &title, const QString &type) const;
     bool empty() const { return m_types.isEmpty(); }
 

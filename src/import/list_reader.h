@@ -36,6 +36,12 @@ struct list_line
     QString lent_on; // the day the loan began (yyyy-MM-dd) when the list says it
 };
 
+// Texts and numbers only: a vector of a long list's lines moves them as
+// memory when it grows.
+Q_DECLARE_TYPEINFO(list_problem, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(long_title, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(list_line, Q_RELOCATABLE_TYPE);
+
 // The columns a list was read with: -1 where it has none.
 struct list_columns
 {
@@ -66,6 +72,8 @@ struct list_row
     bool unclosed = false; // a quote of it runs to the end of the text
     bool blank() const;
 };
+
+Q_DECLARE_TYPEINFO(list_row, Q_RELOCATABLE_TYPE);
 
 struct list_table
 {
