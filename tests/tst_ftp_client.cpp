@@ -2,6 +2,7 @@
 #include "file_bytes.h"
 #include "ftp_test_server.h"
 #include "mute_server.h"
+#include "tls_ftp_test_server.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -101,6 +102,7 @@ private slots:
     void server_that_encrypted_before_must_encrypt_again();
     void refused_rename_leaves_a_whole_page_data();
     void refused_rename_leaves_a_whole_page();
+    void encrypted_login_is_told_before_a_failure();
     void server_is_known_however_typed_data();
     void server_is_known_however_typed();
     void frozen_server_is_said_within_the_limit_data();
@@ -578,6 +580,39 @@ void tst_ftp_client::refused_rename_leaves_a_whole_page()
         QVERIFY2(aside >= 0, commands.join('|').constData());
         QVERIFY(commands.indexOf("RNTO /www/page.html") > aside);
     }
+}
+
+// Told as the login goes out, so the server is remembered even when the
+// upload fails after it.
+void tst_ftp_client::encrypted_login_is_told_before_a_failure()
+{
+    tls_ftp_test_server server;
+    QVERIFY2(server.started(), qPrintable(server.error()));
+    QBuffer buffer;
+    QVERIFY(open_page(buffer, "page"));
+    ftp_client client;
+    ftp_security security;
+    security.trusted_key = server.key_pin().toLatin1();
+    client.set_security(security);
+    QList<ftp_encrypted_login> logins;
+    connect(&client, &ftp_client::login_encrypted, this,
+            [&logins](const ftp_encrypted_login &login) { logins << login; });
+    QSignalSpy done(&client, &ftp_client::done);
+    client.connectToHost(QStringLiteral("localhost"), server.port());
+    client.login(tls_ftp_test_server::user(), QStringLiteral("guest"));
+    client.cd(server.file(QStringLiteral("/missing/")));
+    client.put(&buffer, QStringLiteral("page.html"));
+    client.close();
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, end_limit_ms);
+    QVERIFY2(client.errorString().startsWith(QStringLiteral("Changing directory failed:\n")),
+             qPrintable(client.errorString()));
+    QCOMPARE(logins.size(), 1);
+    const QString name = QStringLiteral("localhost:%1").arg(server.port());
+    const QString address = QStringLiteral("127.0.0.1:%1").arg(server.port());
+    QCOMPARE(logins.first().names.value(0), name);
+    QVERIFY2(logins.first().names.contains(address), qPrintable(logins.first().names.join(QLatin1Char(' '))));
+    QCOMPARE(logins.first().key_pin, server.key_pin().toLatin1());
+    QVERIFY(!logins.first().implicit_tls);
 }
 
 void tst_ftp_client::server_is_known_however_typed_data()

@@ -54,13 +54,11 @@ QString target_file(const QCommandLineParser &parser, const QString &option)
 
 bool command_line::asks_for_no_window(int argc, const char *const *argv)
 {
-    static const QStringList names = {QStringLiteral("--") + export_html_option,
-                                      QStringLiteral("--") + export_csv_option,
-                                      QStringLiteral("--") + upload_option,
-                                      QStringLiteral("--") + in_place_option,
-                                      QStringLiteral("--") + help_option,
-                                      QStringLiteral("-h"),
-                                      QStringLiteral("--") + version_option};
+    static const QStringList names
+        = {QStringLiteral("--") + export_html_option, QStringLiteral("--") + export_csv_option,
+           QStringLiteral("--") + upload_option,      QStringLiteral("--") + in_place_option,
+           QStringLiteral("--") + help_option,        QStringLiteral("-h"),
+           QStringLiteral("--") + version_option};
     for (int i = 1; i < argc; ++i) {
         // "--export-html=FILE" names its option before the sign.
         const QString argument = QString::fromLocal8Bit(argv[i]).section(QLatin1Char('='), 0, 0);

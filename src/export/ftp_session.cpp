@@ -105,7 +105,7 @@ qint64 now_ms()
 // How long removing a cancelled upload's file may take, and how long after
 // a server went silent: it most likely hangs, and the user waits to hear.
 constexpr int tidy_seconds = 10;
-constexpr int tidy_after_silence_seconds = 3;
+constexpr int tidy_after_silence_seconds = 2;
 
 // How long a server silent from its first byte gets to answer a TLS
 // handshake: a server of implicit TLS answers at once.
@@ -519,8 +519,8 @@ ftp_failure ftp_session::send(const QByteArray &path, const ftp_session_state &s
 // Visitors may see part of the page while it is written, and a transfer
 // cut short leaves only part of it: the user chose this for a server that
 // cannot rename.
-ftp_failure ftp_session::write_in_place(const ftp_session_state &state, const QString &directory,
-                                        const QString &name, ftp_outcome &outcome)
+ftp_failure ftp_session::write_in_place(const ftp_session_state &state, const QString &directory, const QString &name,
+                                        ftp_outcome &outcome)
 {
     const QByteArray path = (directory + name).toUtf8();
     ftp_outcome written;
@@ -534,8 +534,8 @@ ftp_failure ftp_session::write_in_place(const ftp_session_state &state, const QS
     }
     // Once the server took the STOR, the old file is gone, the new one cut.
     const int store_reply = reply_to("STOR " + name.toUtf8());
-    const bool opened = store_reply == 125 || store_reply == 150 || positive(store_reply)
-        || (m_store_sent && store_reply == 0);
+    const bool opened
+        = store_reply == 125 || store_reply == 150 || positive(store_reply) || (m_store_sent && store_reply == 0);
     outcome.held = opened ? ftp_page_held::no_page : ftp_page_held::old_page;
     if (opened)
         outcome.new_kept_as = directory + name;
@@ -545,8 +545,8 @@ ftp_failure ftp_session::write_in_place(const ftp_session_state &state, const QS
 // The server renames, but not over an existing file: the old one is renamed
 // aside, the new one in, and only then the old one removed. Whatever step
 // fails, the old one goes back if it had moved.
-ftp_failure ftp_session::swap_in(const ftp_session_state &state, const QString &directory,
-                                 const QString &temporary, const QString &name, ftp_outcome &outcome)
+ftp_failure ftp_session::swap_in(const ftp_session_state &state, const QString &directory, const QString &temporary,
+                                 const QString &name, ftp_outcome &outcome)
 {
     const QByteArray page = (directory + name).toUtf8();
     const QByteArray fresh = (directory + temporary).toUtf8();
