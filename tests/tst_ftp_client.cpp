@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -102,6 +103,7 @@ private slots:
     void server_that_encrypted_before_must_encrypt_again();
     void refused_rename_leaves_a_whole_page_data();
     void refused_rename_leaves_a_whole_page();
+    void page_written_in_place_and_cut_is_said();
     void encrypted_login_is_told_before_a_failure();
     void server_is_known_however_typed_data();
     void server_is_known_however_typed();
@@ -580,6 +582,38 @@ void tst_ftp_client::refused_rename_leaves_a_whole_page()
         QVERIFY2(aside >= 0, commands.join('|').constData());
         QVERIFY(commands.indexOf("RNTO /www/page.html") > aside);
     }
+}
+
+// Written in place, as the user allowed for a server that cannot rename, a
+// page cut short is said for what it is: no whole page on the server.
+void tst_ftp_client::page_written_in_place_and_cut_is_said()
+{
+    ftp_test_server::options with;
+    with.read_limit = 32 * 1024;
+    with.rename = ftp_test_server::options::renaming::unknown_command;
+    ftp_test_server server(user, password, with);
+    QVERIFY2(server.started(), qPrintable(server.error()));
+    QVERIFY(server.make_directory(QStringLiteral("/www")));
+    const QString page = QStringLiteral("/www/page.html");
+    QVERIFY(write_file_bytes(server.file(page), "<html>old</html>\n"));
+
+    const QByteArray content = numbered_content(1500 * 1000);
+    QBuffer buffer;
+    QVERIFY(open_page(buffer, content));
+    ftp_client client;
+    QSignalSpy done(&client, &ftp_client::done);
+    client.connectToHost(QStringLiteral("127.0.0.1"), server.port());
+    client.login(user, password);
+    client.put(&buffer, page, ftp_put_mode::in_place);
+    client.close();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(server.file(page)).size() >= 64 * 1024, end_limit_ms);
+    server.kill();
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, end_limit_ms);
+    QCOMPARE(done.first().first().toBool(), true);
+    QVERIFY2(client.errorString().endsWith(QStringLiteral("The server holds no whole page now: the page written in "
+                                                          "place of the old one was cut short. Upload again.")),
+             qPrintable(client.errorString()));
+    QVERIFY(QFileInfo(server.file(page)).size() < content.size());
 }
 
 // Told as the login goes out, so the server is remembered even when the
