@@ -103,6 +103,7 @@ private slots:
     void server_that_encrypted_before_must_encrypt_again();
     void refused_rename_leaves_a_whole_page_data();
     void refused_rename_leaves_a_whole_page();
+    void refused_return_says_where_both_pages_are();
     void page_written_in_place_and_cut_is_said();
     void encrypted_login_is_told_before_a_failure();
     void server_is_known_however_typed_data();
@@ -534,6 +535,45 @@ void tst_ftp_client::refused_rename_leaves_a_whole_page_data()
     QTest::newRow("RNFR unknown") << int(renaming::unknown_command) << false << refused;
     QTest::newRow("renaming not permitted") << int(renaming::not_permitted) << false << refused;
     QTest::newRow("no renaming over a file") << int(renaming::not_over_a_file) << true << QString();
+}
+
+// A server that lets the old page be renamed aside but then refuses both
+// pages their name: the message names where each of them was left, and
+// both are there, whole.
+void tst_ftp_client::refused_return_says_where_both_pages_are()
+{
+    ftp_test_server::options with;
+    with.rename = ftp_test_server::options::renaming::never_to_page;
+    ftp_test_server server(user, password, with);
+    QVERIFY2(server.started(), qPrintable(server.error()));
+    QVERIFY(server.make_directory(QStringLiteral("/www")));
+    const QByteArray old_page("<html>the page of an earlier upload</html>\n");
+    QVERIFY(write_file_bytes(server.file(QStringLiteral("/www/page.html")), old_page));
+
+    const QByteArray content = binary_content();
+    QBuffer buffer;
+    QVERIFY(open_page(buffer, content));
+    ftp_client client;
+    QSignalSpy done(&client, &ftp_client::done);
+    client.connectToHost(QStringLiteral("127.0.0.1"), server.port());
+    client.login(user, password);
+    client.put(&buffer, QStringLiteral("/www/page.html"));
+    client.close();
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, end_limit_ms);
+    QCOMPARE(done.first().first().toBool(), true);
+
+    const QStringList files = server.files();
+    QCOMPARE(files.size(), 2);
+    const QString old_name = files.filter(QStringLiteral(".old")).value(0);
+    const QString new_name = files.filter(QStringLiteral(".part")).value(0);
+    QVERIFY2(!old_name.isEmpty() && !new_name.isEmpty(), qPrintable(files.join(QLatin1Char(' '))));
+    QCOMPARE(file_bytes(server.file(old_name)), old_page);
+    QCOMPARE(file_bytes(server.file(new_name)), content);
+    QVERIFY2(client.errorString().endsWith(
+                 QStringLiteral("The server holds no page under its name now: the old page is kept on it as %1, and "
+                                "the new one as %2.")
+                     .arg(old_name, new_name)),
+             qPrintable(client.errorString()));
 }
 
 // Whatever the server refuses, it ends with one whole page, the old or the

@@ -16,7 +16,7 @@ constexpr int start_limit_ms = 20000;
 // Arguments: address, root, user, password, bytes a second taken of an
 // upload (0: no limit), renaming ("allowed", "unknown", "denied", "no-overwrite").
 const char *const server_program = R"(
-import logging, sys
+import logging, os, sys
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
@@ -33,6 +33,13 @@ class Handler(FTPHandler):
             self.respond('500 Command "RNFR" not understood.')
         def ftp_RNTO(self, path):
             self.respond('500 Command "RNTO" not understood.')
+    if renaming == 'not-to-page':
+        def ftp_RNTO(self, path):
+            if os.path.basename(path) == 'page.html':
+                self._rnfr = None
+                self.respond('550 Not that name.')
+                return
+            return FTPHandler.ftp_RNTO(self, path)
     if renaming == 'no-overwrite':
         def ftp_RNTO(self, path):
             if self._rnfr and self.fs.lexists(path):
@@ -61,6 +68,8 @@ QString renaming_argument(ftp_test_server::options::renaming rename)
         return QStringLiteral("denied");
     case renaming::not_over_a_file:
         return QStringLiteral("no-overwrite");
+    case renaming::never_to_page:
+        return QStringLiteral("not-to-page");
     }
     return QStringLiteral("allowed");
 }

@@ -20,8 +20,9 @@ public:
         int read_limit = 0; // bytes a second it takes of an upload; 0: no limit
         // How it treats renaming: as most servers do, or as one that says
         // it does not know RNFR (500), that does not give the right to
-        // rename (550), or that renames but never over an existing file.
-        enum class renaming { allowed, unknown_command, not_permitted, not_over_a_file };
+        // rename (550), that renames but never over an existing file, or
+        // that renames anything but to the name of a given file ("page.html").
+        enum class renaming { allowed, unknown_command, not_permitted, not_over_a_file, never_to_page };
         renaming rename = renaming::allowed;
     };
 
