@@ -706,6 +706,8 @@ void tst_ftp_client::server_is_known_however_typed_data()
                                << "[::1]:21";
     QTest::newRow("IPv6 in brackets") << "[::1]"
                                       << "[::1]:21";
+    QTest::newRow("IPv6 as earlier versions kept it") << "[[::1]]"
+                                                      << "[::1]:21";
     QTest::newRow("IPv6 written long") << "0:0:0:0:0:0:0:1"
                                        << "[::1]:21";
     QTest::newRow("IPv6 in capitals") << "[FE80::A]"

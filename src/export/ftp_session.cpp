@@ -143,13 +143,14 @@ QString numeric_form(const QString &host)
     return QString();
 }
 
-// The bare host: no brackets around an IPv6 address.
+// The bare host: no brackets around an IPv6 address, not even the two
+// pairs that earlier versions wrote for a host typed in brackets.
 QString bare_host(const QString &host)
 {
-    const QString trimmed = host.trimmed();
-    if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']')))
-        return trimmed.mid(1, trimmed.size() - 2);
-    return trimmed;
+    QString bare = host.trimmed();
+    while (bare.startsWith(QLatin1Char('[')) && bare.endsWith(QLatin1Char(']')))
+        bare = bare.mid(1, bare.size() - 2);
+    return bare;
 }
 
 // The addresses `host` resolves to now, as server names with `port`.
