@@ -441,7 +441,7 @@ Il est resté tel quel.</translation>
     </message>
     <message>
         <source>Usage: kinoshelf [FILE]
-       kinoshelf [--export-html FILE] [--export-csv FILE] [--upload]
+       kinoshelf [--export-html FILE] [--export-csv FILE] [--upload [--upload-in-place]]
 
 Without options Kinoshelf opens its window; a FILE given alone is opened in it (a list of titles to import, or a catalogue).
 
@@ -450,6 +450,10 @@ Publishing without a window (no display is needed):
   --export-csv FILE   writes the catalogue to FILE as CSV, as Database &gt; Export &gt; To CSV
   --upload            writes the page kinoshelf.html beside the program and sends it to the FTP
                       server of the configuration, as Database &gt; Upload database
+  --upload-in-place   with --upload, lets a server that cannot rename files get the page written
+                      directly over the old one (visitors may see part of it meanwhile, and a
+                      broken transfer leaves part of it); without it such a server keeps the
+                      old page
   -h, --help          shows this help
   --version           shows the version
 
@@ -458,7 +462,7 @@ The options may be given together: they run in the order above and stop at the f
 Exit codes: 0 done, 1 failed (the message says why), 2 wrong options, 8 SQLite driver missing.
 </source>
         <translation>Utilisation : kinoshelf [FICHIER]
-                kinoshelf [--export-html FICHIER] [--export-csv FICHIER] [--upload]
+                kinoshelf [--export-html FICHIER] [--export-csv FICHIER] [--upload [--upload-in-place]]
 
 Sans option, Kinoshelf ouvre sa fenêtre ; un FICHIER donné seul y est ouvert (une liste de titres à importer, ou un catalogue).
 
@@ -467,6 +471,10 @@ Publier sans fenêtre (aucun affichage n&apos;est nécessaire) :
   --export-csv FICHIER   écrit le catalogue en CSV dans FICHIER, comme Base de données &gt; Exporter &gt; Vers CSV
   --upload               écrit la page kinoshelf.html à côté du programme et l&apos;envoie au serveur FTP
                          de la configuration, comme Base de données &gt; Envoyer la base
+  --upload-in-place      avec --upload, laisse un serveur qui ne sait pas renommer les fichiers recevoir
+                         la page écrite directement par-dessus l&apos;ancienne (les visiteurs peuvent en voir
+                         une partie pendant ce temps, et un transfert coupé en laisse une partie) ; sans
+                         elle, un tel serveur garde l&apos;ancienne page
   -h, --help             affiche cette aide
   --version              affiche la version
 
@@ -474,6 +482,10 @@ Les options peuvent être données ensemble : elles s&apos;exécutent dans l&apo
 
 Codes de sortie : 0 terminé, 1 échec (le message dit pourquoi), 2 options erronées, 8 pilote SQLite absent.
 </translation>
+    </message>
+    <message>
+        <source>The option --%1 goes with --%2.</source>
+        <translation>L&apos;option --%1 va avec --%2.</translation>
     </message>
 </context>
 <context>
@@ -735,6 +747,22 @@ L&apos;erreur renvoyée est :
         <source>The network library reports: %1</source>
         <translation>La bibliothèque réseau signale : %1</translation>
     </message>
+    <message>
+        <source>The server does not let files be renamed, so the new page cannot take the place of the old one in one step.</source>
+        <translation>Le serveur ne permet pas de renommer les fichiers : la nouvelle page ne peut pas prendre la place de l&apos;ancienne en une seule étape.</translation>
+    </message>
+    <message>
+        <source>The server still holds the old page, unchanged.</source>
+        <translation>Le serveur contient toujours l&apos;ancienne page, inchangée.</translation>
+    </message>
+    <message>
+        <source>The server holds no page under its name now: the old page is kept on it as %1, and the new one as %2.</source>
+        <translation>Le serveur ne contient plus de page sous son nom : l&apos;ancienne page y est gardée sous le nom %1, et la nouvelle sous le nom %2.</translation>
+    </message>
+    <message>
+        <source>The server holds no whole page now: the page written in place of the old one was cut short. Upload again.</source>
+        <translation>Le serveur ne contient plus de page entière : la page écrite à la place de l&apos;ancienne a été coupée. Envoyez-la de nouveau.</translation>
+    </message>
 </context>
 <context>
     <name>ftp_functions</name>
@@ -825,6 +853,14 @@ Empreinte SHA-256 du certificat :
 %2
 
 Poursuivre cet envoi et faire confiance à ce certificat pour ce serveur désormais ?</translation>
+    </message>
+    <message>
+        <source>The server %1 does not let files be renamed, so the new page cannot take the place of the old one in one step. The server still holds the old page, unchanged.
+
+Write the new page directly over the old one? While it is being written, visitors see only part of it, and if the transfer breaks, the server is left without a whole page.</source>
+        <translation>Le serveur %1 ne permet pas de renommer les fichiers : la nouvelle page ne peut pas prendre la place de l&apos;ancienne en une seule étape. Le serveur contient toujours l&apos;ancienne page, inchangée.
+
+Écrire la nouvelle page directement par-dessus l&apos;ancienne ? Pendant l&apos;écriture, les visiteurs n&apos;en voient qu&apos;une partie, et si le transfert est coupé, le serveur reste sans page entière.</translation>
     </message>
 </context>
 <context>
@@ -1648,6 +1684,25 @@ Il est laissé tel quel. Lancez Kinoshelf avec sa fenêtre : il convertit une ba
     </message>
 </context>
 <context>
+    <name>sqlite_reason</name>
+    <message>
+        <source>Another program is writing to the database.</source>
+        <translation>Un autre programme écrit dans la base de données.</translation>
+    </message>
+    <message>
+        <source>The database file is damaged.</source>
+        <translation>Le fichier de base de données est endommagé.</translation>
+    </message>
+    <message>
+        <source>The file is not a database.</source>
+        <translation>Le fichier n&apos;est pas une base de données.</translation>
+    </message>
+    <message>
+        <source>The disk is full.</source>
+        <translation>Le disque est plein.</translation>
+    </message>
+</context>
+<context>
     <name>title_menu</name>
     <message>
         <source>OK</source>
@@ -1821,6 +1876,10 @@ Rien n&apos;a été envoyé.</translation>
     <message>
         <source>Upload done.</source>
         <translation>Envoi terminé.</translation>
+    </message>
+    <message>
+        <source>To write the page directly over the old one on such a server, run the upload with --upload-in-place.</source>
+        <translation>Pour écrire la page directement par-dessus l&apos;ancienne sur un tel serveur, lancez l&apos;envoi avec --upload-in-place.</translation>
     </message>
 </context>
 <context>

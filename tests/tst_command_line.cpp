@@ -91,6 +91,8 @@ private slots:
     void upload_sends_page_data();
     void upload_sends_page();
     void unknown_certificate_is_trusted_only_from_window();
+    void server_that_does_not_rename_data();
+    void server_that_does_not_rename();
 
 private:
     // Runs the copied executable in the program folder with no display.
@@ -422,6 +424,8 @@ void tst_command_line::wrong_usage_data()
         << QStringList {"--upload", "page.html"} << "A file name is given without an option: page.html";
     QTest::newRow("the same option twice") << QStringList {"--export-csv", "a.csv", "--export-csv", "b.csv"}
                                            << "The option --export-csv is given more than once.";
+    QTest::newRow("in place without the upload")
+        << QStringList {"--upload-in-place"} << "The option --upload-in-place goes with --upload.";
 }
 
 // Wrong options do nothing but say so: no file, no database touched.
@@ -475,7 +479,7 @@ void tst_command_line::help_lists_options()
     QVERIFY2(result.out.startsWith(first_words), qPrintable(result.out));
     if (option == QLatin1String("--version"))
         return;
-    for (const char *name : {"--export-html", "--export-csv", "--upload", "--help", "--version"})
+    for (const char *name : {"--export-html", "--export-csv", "--upload", "--upload-in-place", "--help", "--version"})
         QVERIFY2(result.out.contains(QLatin1String(name)), name);
     // The help needs no database: none was made for it.
     QVERIFY(!QFile::exists(m_folder->database_path()));
@@ -528,6 +532,8 @@ void tst_command_line::upload_sends_page()
         QCOMPARE(server.files(), QStringList());
         return;
     }
+    // The test server refuses TLS: said once for the run.
+    QCOMPARE(result.err.count(QStringLiteral("The server refused encryption")), 1);
     // The page the window's upload sends, beside the program and on the
     // server, and nothing else there: no temporary name left behind.
     QCOMPARE(file_bytes(m_folder->file(kino::html_export_file)), file_bytes(from_menu));
@@ -612,6 +618,57 @@ void tst_command_line::unknown_certificate_is_trusted_only_from_window()
     QVERIFY2(result.err.contains(server.fingerprint()), qPrintable(result.err));
     QVERIFY(!QFile::exists(on_server));
     QVERIFY(trusted() != server.key_pin());
+}
+
+void tst_command_line::server_that_does_not_rename_data()
+{
+    QTest::addColumn<bool>("in_place");
+    QTest::newRow("--upload alone keeps the old page") << false;
+    QTest::newRow("--upload-in-place writes over it") << true;
+}
+
+// The command line asks nothing: the old page stays unless the option says
+// in advance that it may be written over.
+void tst_command_line::server_that_does_not_rename()
+{
+    QFETCH(bool, in_place);
+    ftp_test_server::options with;
+    with.rename = ftp_test_server::options::renaming::unknown_command;
+    ftp_test_server server(QStringLiteral("john"), QStringLiteral("secret"), with);
+    QVERIFY2(server.started(), qPrintable(server.error()));
+    QVERIFY(server.make_directory(QStringLiteral("/www")));
+    const QString on_server = server.file(QStringLiteral("/www/kinoshelf.html"));
+    const QByteArray old_page("<html>the page of an earlier upload</html>\n");
+    QVERIFY(write_file_bytes(on_server, old_page));
+    m_folder->write_settings({{kino::key_ftp_host, QStringLiteral("127.0.0.1")},
+                              {kino::key_ftp_port, QString::number(server.port())},
+                              {kino::key_ftp_path, QStringLiteral("/www/")},
+                              {kino::key_ftp_login, QStringLiteral("john")},
+                              {kino::key_ftp_password, scramble_password(QStringLiteral("secret"))}});
+    fill_catalogue(m_folder->database_path(), catalogue());
+
+    QStringList arguments {QStringLiteral("--upload")};
+    if (in_place)
+        arguments << QStringLiteral("--upload-in-place");
+    const program_run result = run(arguments);
+
+    QVERIFY(result.finished);
+    QCOMPARE(server.files(), QStringList {QStringLiteral("/www/kinoshelf.html")});
+    QCOMPARE(result.exit_code, in_place ? 0 : 1);
+    // Several connections, each refused TLS: said once.
+    QCOMPARE(result.err.count(QStringLiteral("The server refused encryption")), 1);
+    QCOMPARE(server.commands().contains("STOR kinoshelf.html"), in_place);
+    if (in_place) {
+        QVERIFY2(result.err.contains(QStringLiteral("Upload done.")), qPrintable(result.err));
+        QCOMPARE(file_bytes(on_server), file_bytes(m_folder->file(kino::html_export_file)));
+        return;
+    }
+    QVERIFY2(result.err.contains(QStringLiteral("The server does not let files be renamed, so the new page cannot "
+                                                "take the place of the old one in one step.\nThe server still "
+                                                "holds the old page, unchanged.")),
+             qPrintable(result.err));
+    QVERIFY2(result.err.contains(QStringLiteral("--upload-in-place")), qPrintable(result.err));
+    QCOMPARE(file_bytes(on_server), old_page);
 }
 
 QTEST_MAIN(tst_command_line)

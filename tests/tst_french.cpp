@@ -3,10 +3,12 @@
 
 #include "app/constants.h"
 #include "app/start_stop.h"
+#include "config/password_scrambling.h"
 #include "modal_answers.h"
 #include "test_folder.h"
 #include "ui/main_window.h"
 #include "ui/title_model.h"
+#include "write_lock_holder.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -30,6 +32,7 @@ class tst_french : public QObject
 private slots:
     void menus_and_list_in_french();
     void boxes_in_french();
+    void locked_database_said_in_french();
     void every_text_translated();
 
 private:
@@ -99,6 +102,36 @@ void tst_french::boxes_in_french()
     }
     // The toolkit's own button texts are French as well.
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Oui"));
+    QCoreApplication::removeTranslator(m_translator.get());
+    m_starter.reset();
+}
+
+// SQLite speaks English whatever the language, and the toolkit translates
+// its own words: the reason is the program's French, SQLite's text apart.
+void tst_french::locked_database_said_in_french()
+{
+    test_folder folder;
+    start_in_french(folder,
+                    {{kino::key_ftp_host, QStringLiteral("127.0.0.1")},
+                     {kino::key_ftp_port, QStringLiteral("21")},
+                     {kino::key_ftp_path, QStringLiteral("/")},
+                     {kino::key_ftp_login, QStringLiteral("john")},
+                     {kino::key_ftp_password, scramble_password(QStringLiteral("secret"))}});
+    {
+        MainWindow window(m_starter->language(), kino::app_version);
+        write_lock_holder writer(folder.database_path());
+        QVERIFY2(writer.locked(), qPrintable(writer.error()));
+        modal_answers answers;
+        answers.accept();
+        window.findChild<QAction *>(QStringLiteral("action_upload"))->trigger();
+        QVERIFY(answers.finished());
+        const QString text = answers.last_text();
+        QVERIFY2(text.startsWith(QStringLiteral(u"La base de données ne peut pas être lue")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral(u"L'erreur renvoyée est :\nUn autre programme écrit dans la base de "
+                                              u"données.\n(SQLite: database is locked)")),
+                 qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("locked Impossible")), qPrintable(text));
+    }
     QCoreApplication::removeTranslator(m_translator.get());
     m_starter.reset();
 }

@@ -2,10 +2,13 @@
 #include "file_bytes.h"
 #include "ftp_test_server.h"
 #include "mute_server.h"
+#include "tls_ftp_test_server.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -98,6 +101,15 @@ private slots:
     void interrupted_upload_keeps_the_old_file();
     void slow_server_is_waited_for();
     void server_that_encrypted_before_must_encrypt_again();
+    void refused_rename_leaves_a_whole_page_data();
+    void refused_rename_leaves_a_whole_page();
+    void refused_return_says_where_both_pages_are();
+    void page_written_in_place_and_cut_is_said();
+    void encrypted_login_is_told_before_a_failure();
+    void server_is_known_however_typed_data();
+    void server_is_known_however_typed();
+    void frozen_server_is_said_within_the_limit_data();
+    void frozen_server_is_said_within_the_limit();
 
 private:
     std::unique_ptr<ftp_test_server> m_server;
@@ -508,6 +520,267 @@ void tst_ftp_client::server_that_encrypted_before_must_encrypt_again()
     QVERIFY(!lines.isEmpty() && lines.first().startsWith("AUTH "));
     for (const QByteArray &line : lines)
         QVERIFY2(!line.startsWith("USER") && !line.startsWith("PASS"), line.constData());
+}
+
+void tst_ftp_client::refused_rename_leaves_a_whole_page_data()
+{
+    using renaming = ftp_test_server::options::renaming;
+    QTest::addColumn<int>("rename");
+    QTest::addColumn<bool>("new_page"); // the server ends with the new page, else the old one
+    QTest::addColumn<QString>("error");
+
+    const QString refused = QStringLiteral("The server does not let files be renamed, so the new page cannot take "
+                                           "the place of the old one in one step.\nThe server still holds the old "
+                                           "page, unchanged.");
+    QTest::newRow("RNFR unknown") << int(renaming::unknown_command) << false << refused;
+    QTest::newRow("renaming not permitted") << int(renaming::not_permitted) << false << refused;
+    QTest::newRow("no renaming over a file") << int(renaming::not_over_a_file) << true << QString();
+}
+
+// A server that lets the old page be renamed aside but then refuses both
+// pages their name: the message names where each of them was left, and
+// both are there, whole.
+void tst_ftp_client::refused_return_says_where_both_pages_are()
+{
+    ftp_test_server::options with;
+    with.rename = ftp_test_server::options::renaming::never_to_page;
+    ftp_test_server server(user, password, with);
+    QVERIFY2(server.started(), qPrintable(server.error()));
+    QVERIFY(server.make_directory(QStringLiteral("/www")));
+    const QByteArray old_page("<html>the page of an earlier upload</html>\n");
+    QVERIFY(write_file_bytes(server.file(QStringLiteral("/www/page.html")), old_page));
+
+    const QByteArray content = binary_content();
+    QBuffer buffer;
+    QVERIFY(open_page(buffer, content));
+    ftp_client client;
+    QSignalSpy done(&client, &ftp_client::done);
+    client.connectToHost(QStringLiteral("127.0.0.1"), server.port());
+    client.login(user, password);
+    client.put(&buffer, QStringLiteral("/www/page.html"));
+    client.close();
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, end_limit_ms);
+    QCOMPARE(done.first().first().toBool(), true);
+
+    const QStringList files = server.files();
+    QCOMPARE(files.size(), 2);
+    const QString old_name = files.filter(QStringLiteral(".old")).value(0);
+    const QString new_name = files.filter(QStringLiteral(".part")).value(0);
+    QVERIFY2(!old_name.isEmpty() && !new_name.isEmpty(), qPrintable(files.join(QLatin1Char(' '))));
+    QCOMPARE(file_bytes(server.file(old_name)), old_page);
+    QCOMPARE(file_bytes(server.file(new_name)), content);
+    QVERIFY2(client.errorString().endsWith(
+                 QStringLiteral("The server holds no page under its name now: the old page is kept on it as %1, and "
+                                "the new one as %2.")
+                     .arg(old_name, new_name)),
+             qPrintable(client.errorString()));
+}
+
+// Whatever the server refuses, it ends with one whole page, the old or the
+// new one, and says which; the page is never removed before the new one is
+// in its place.
+void tst_ftp_client::refused_rename_leaves_a_whole_page()
+{
+    QFETCH(int, rename);
+    QFETCH(bool, new_page);
+    QFETCH(QString, error);
+
+    ftp_test_server::options with;
+    with.rename = ftp_test_server::options::renaming(rename);
+    ftp_test_server server(user, password, with);
+    QVERIFY2(server.started(), qPrintable(server.error()));
+    QVERIFY(server.make_directory(QStringLiteral("/www")));
+    const QString page = QStringLiteral("/www/page.html");
+    const QByteArray old_page("<html>the page of an earlier upload</html>\n");
+    QVERIFY(write_file_bytes(server.file(page), old_page));
+
+    const QByteArray content = binary_content();
+    QBuffer buffer;
+    QVERIFY(open_page(buffer, content));
+    ftp_client client;
+    QSignalSpy done(&client, &ftp_client::done);
+    client.connectToHost(QStringLiteral("127.0.0.1"), server.port());
+    client.login(user, password);
+    client.cd(QStringLiteral("/www/"));
+    client.put(&buffer, QStringLiteral("page.html"));
+    client.close();
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, end_limit_ms);
+
+    QCOMPARE(server.files(), QStringList {page});
+    QCOMPARE(file_bytes(server.file(page)), new_page ? content : old_page);
+    QCOMPARE(done.first().first().toBool(), !new_page);
+    QVERIFY2(client.errorString().endsWith(error), qPrintable(client.errorString()));
+    // The page itself was never removed, nor written in place.
+    const QList<QByteArray> commands = server.commands();
+    for (const QByteArray &command : commands) {
+        QVERIFY2(!(command.startsWith("DELE") && command.endsWith("/page.html")), command.constData());
+        QVERIFY2(!command.startsWith("STOR page.html"), command.constData());
+    }
+    if (new_page) {
+        // Set aside first, then the new one in, then the old one gone.
+        const qsizetype aside = commands.indexOf("RNFR /www/page.html");
+        QVERIFY2(aside >= 0, commands.join('|').constData());
+        QVERIFY(commands.indexOf("RNTO /www/page.html") > aside);
+    }
+}
+
+// Written in place, as the user allowed for a server that cannot rename, a
+// page cut short is said for what it is: no whole page on the server.
+void tst_ftp_client::page_written_in_place_and_cut_is_said()
+{
+    ftp_test_server::options with;
+    with.read_limit = 32 * 1024;
+    with.rename = ftp_test_server::options::renaming::unknown_command;
+    ftp_test_server server(user, password, with);
+    QVERIFY2(server.started(), qPrintable(server.error()));
+    QVERIFY(server.make_directory(QStringLiteral("/www")));
+    const QString page = QStringLiteral("/www/page.html");
+    QVERIFY(write_file_bytes(server.file(page), "<html>old</html>\n"));
+
+    const QByteArray content = numbered_content(1500 * 1000);
+    QBuffer buffer;
+    QVERIFY(open_page(buffer, content));
+    ftp_client client;
+    QSignalSpy done(&client, &ftp_client::done);
+    client.connectToHost(QStringLiteral("127.0.0.1"), server.port());
+    client.login(user, password);
+    client.put(&buffer, page, ftp_put_mode::in_place);
+    client.close();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(server.file(page)).size() >= 64 * 1024, end_limit_ms);
+    server.kill();
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, end_limit_ms);
+    QCOMPARE(done.first().first().toBool(), true);
+    QVERIFY2(client.errorString().endsWith(QStringLiteral("The server holds no whole page now: the page written in "
+                                                          "place of the old one was cut short. Upload again.")),
+             qPrintable(client.errorString()));
+    QVERIFY(QFileInfo(server.file(page)).size() < content.size());
+}
+
+// Told as the login goes out, so the server is remembered even when the
+// upload fails after it.
+void tst_ftp_client::encrypted_login_is_told_before_a_failure()
+{
+    tls_ftp_test_server server;
+    QVERIFY2(server.started(), qPrintable(server.error()));
+    QBuffer buffer;
+    QVERIFY(open_page(buffer, "page"));
+    ftp_client client;
+    ftp_security security;
+    security.trusted_key = server.key_pin().toLatin1();
+    client.set_security(security);
+    QList<ftp_encrypted_login> logins;
+    connect(&client, &ftp_client::login_encrypted, this,
+            [&logins](const ftp_encrypted_login &login) { logins << login; });
+    QSignalSpy done(&client, &ftp_client::done);
+    client.connectToHost(QStringLiteral("localhost"), server.port());
+    client.login(tls_ftp_test_server::user(), QStringLiteral("guest"));
+    client.cd(server.file(QStringLiteral("/missing/")));
+    client.put(&buffer, QStringLiteral("page.html"));
+    client.close();
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, end_limit_ms);
+    QVERIFY2(client.errorString().startsWith(QStringLiteral("Changing directory failed:\n")),
+             qPrintable(client.errorString()));
+    QCOMPARE(logins.size(), 1);
+    const QString name = QStringLiteral("localhost:%1").arg(server.port());
+    const QString address = QStringLiteral("127.0.0.1:%1").arg(server.port());
+    QCOMPARE(logins.first().names.value(0), name);
+    QVERIFY2(logins.first().names.contains(address), qPrintable(logins.first().names.join(QLatin1Char(' '))));
+    QCOMPARE(logins.first().key_pin, server.key_pin().toLatin1());
+    QVERIFY(!logins.first().implicit_tls);
+}
+
+void tst_ftp_client::server_is_known_however_typed_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("plain name") << "ftp.example.org"
+                                << "ftp.example.org:21";
+    QTest::newRow("capitals and a final dot") << "FTP.Example.ORG."
+                                              << "ftp.example.org:21";
+    QTest::newRow("blanks around") << " ftp.example.org "
+                                   << "ftp.example.org:21";
+    QTest::newRow("IPv4") << "127.0.0.1"
+                          << "127.0.0.1:21";
+    QTest::newRow("IPv6 bare") << "::1"
+                               << "[::1]:21";
+    QTest::newRow("IPv6 in brackets") << "[::1]"
+                                      << "[::1]:21";
+    QTest::newRow("IPv6 as earlier versions kept it") << "[[::1]]"
+                                                      << "[::1]:21";
+    QTest::newRow("IPv6 written long") << "0:0:0:0:0:0:0:1"
+                                       << "[::1]:21";
+    QTest::newRow("IPv6 in capitals") << "[FE80::A]"
+                                      << "[fe80::a]:21";
+}
+
+// Trust is looked up by these names: one server, one name.
+void tst_ftp_client::server_is_known_however_typed()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, name);
+    QCOMPARE(ftp_server_name(typed, 21), name);
+
+    ftp_security security;
+    security.known = {{QStringLiteral("elsewhere:21"), QByteArray(), false, {name}}};
+    QVERIFY(security.for_names({ftp_server_name(typed, 21)}).requires_tls());
+    QVERIFY(!security.for_names({QStringLiteral("other:21")}).requires_tls());
+}
+
+void tst_ftp_client::frozen_server_is_said_within_the_limit_data()
+{
+    QTest::addColumn<bool>("from_the_start");
+    QTest::newRow("frozen during the transfer") << false;
+    QTest::newRow("frozen from the start") << true;
+}
+
+// The user hears of a server that hangs within the limit and a few seconds:
+// no later connection to it, and no try at another protocol, waits for it
+// once more.
+void tst_ftp_client::frozen_server_is_said_within_the_limit()
+{
+    QFETCH(bool, from_the_start);
+    constexpr int limit_seconds = 6;
+    constexpr qint64 said_within_ms = (limit_seconds + 5) * 1000;
+    ftp_test_server server(user, password, {QStringLiteral("127.0.0.1"), 32 * 1024});
+    QVERIFY2(server.started(), qPrintable(server.error()));
+    QVERIFY(server.make_directory(QStringLiteral("/www")));
+    const QString page = QStringLiteral("/www/page.html");
+    const QByteArray old_page("<html>the page of an earlier upload</html>\n");
+    QVERIFY(write_file_bytes(server.file(page), old_page));
+
+    QBuffer buffer;
+    QVERIFY(open_page(buffer, numbered_content(1500 * 1000)));
+    ftp_client client;
+    client.set_limits({limit_seconds, limit_seconds});
+    QSignalSpy done(&client, &ftp_client::done);
+    // The limit counts from the server's last sign of life: the last bytes
+    // it took (the system may still take some once it hangs) or its freeze.
+    QElapsedTimer since_frozen;
+    connect(&client, &ftp_client::dataTransferProgress, this, [&since_frozen] {
+        if (since_frozen.isValid())
+            since_frozen.restart();
+    });
+    if (from_the_start) {
+        QVERIFY(server.freeze());
+        since_frozen.start();
+    }
+    client.connectToHost(QStringLiteral("127.0.0.1"), server.port());
+    client.login(user, password);
+    client.put(&buffer, page);
+    client.close();
+    if (!from_the_start) {
+        QTRY_VERIFY_WITH_TIMEOUT(temporary_size(server, page) >= 64 * 1024, end_limit_ms);
+        QVERIFY(server.freeze());
+        since_frozen.start();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, end_limit_ms);
+    const qint64 said_after = since_frozen.elapsed();
+    qInfo("said %lld ms after the server's last sign of life, limit %d s", said_after, limit_seconds);
+    QVERIFY2(said_after < said_within_ms, qPrintable(QString::number(said_after)));
+    QVERIFY2(client.errorString().startsWith(QStringLiteral("The server did not answer in time:\n")),
+             qPrintable(client.errorString()));
+    QCOMPARE(file_bytes(server.file(page)), old_page);
 }
 
 QTEST_GUILESS_MAIN(tst_ftp_client)

@@ -183,9 +183,10 @@ void tst_ftp_fields::known_servers()
         QCOMPARE(found, expected);
     }
     // What a server must do next time: encrypt, with its pin when it has one.
-    const ftp_security security = ftp_known_servers::security_for(QStringLiteral("HOST0:21"));
+    const ftp_security kept = ftp_known_servers::security();
+    const ftp_security security = kept.for_names({ftp_known_servers::server_name(QStringLiteral("HOST0."), 21)});
     QCOMPARE(security.encrypted_before, remembered > 0 && remembered <= ftp_known_servers::most);
-    QVERIFY(!ftp_known_servers::security_for(QStringLiteral("elsewhere:21")).requires_tls());
+    QVERIFY(!kept.for_names({QStringLiteral("elsewhere:21")}).requires_tls());
     QCOMPARE(QFile::permissions(m_folder->file(kino::settings_file)),
              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
     // The earlier pair is read once into the list, then not again.

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
@@ -33,6 +34,8 @@ const QString downgrade_error = error_intro
                      "may not be your server: the password was not sent.");
 constexpr int end_limit_ms = 60000;
 constexpr quint16 implicit_port = 990;
+// How long the implicit TLS server's silence is waited for.
+constexpr int silence_limit_seconds = 10;
 
 } // namespace
 
@@ -52,6 +55,9 @@ private slots:
     void every_trusted_server_is_kept_from_a_downgrade();
     void implicit_tls_data();
     void implicit_tls();
+    void trust_outlives_a_failed_upload();
+    void trust_follows_the_server_data();
+    void trust_follows_the_server();
 
 private:
     void use_server(const tls_ftp_test_server &server);
@@ -259,15 +265,83 @@ void tst_ftp_tls::implicit_tls()
             functions = found;
     }
     QVERIFY(functions);
-    functions->set_limits({3, 3});
+    functions->set_limits({silence_limit_seconds, silence_limit_seconds});
 
     QString question;
     QCOMPARE(upload(QMessageBox::Yes, &question), QStringLiteral("Upload done."));
     QVERIFY2(question.contains(m_server->fingerprint()), qPrintable(question));
     QCOMPARE(file_bytes(m_server->file(on_server)), file_bytes(m_folder->file(kino::html_export_file)));
     QCOMPARE(trusted_key(), m_server->key_pin());
-    // The pin holds for the next upload: nothing asked.
+    // The pin holds for the next upload: nothing asked, and no silence
+    // waited for again, since the server's way is remembered.
+    QElapsedTimer second;
+    second.start();
     QCOMPARE(upload(QMessageBox::NoButton), QStringLiteral("Upload done."));
+    QVERIFY2(second.elapsed() < silence_limit_seconds * 1000, qPrintable(QString::number(second.elapsed())));
+}
+
+// A login that went encrypted is enough: the upload that failed after it
+// (a folder that does not exist) still leaves the server known for TLS.
+void tst_ftp_tls::trust_outlives_a_failed_upload()
+{
+    m_folder->write_settings({{kino::key_ftp_path, m_server->file(QStringLiteral("/missing/"))}});
+    const QString end = upload(QMessageBox::Yes);
+    QVERIFY2(end.startsWith(error_intro + QStringLiteral("Changing directory failed:\n")), qPrintable(end));
+    QCOMPARE(trusted_key(), m_server->key_pin());
+
+    QVERIFY(m_server->refuse_tls());
+    use_server(*m_server);
+    QCOMPARE(upload(QMessageBox::NoButton), downgrade_error);
+    const QList<QByteArray> lines = m_server->refused_tls_lines();
+    QVERIFY(!lines.isEmpty() && lines.first().startsWith("AUTH "));
+    for (const QByteArray &line : lines)
+        QVERIFY2(!line.startsWith("USER") && !line.startsWith("PASS"), line.constData());
+}
+
+void tst_ftp_tls::trust_follows_the_server_data()
+{
+    QTest::addColumn<QString>("address"); // where the server listens
+    QTest::addColumn<QString>("first_host"); // as typed for the trusted upload
+    QTest::addColumn<QString>("second_host"); // as typed when it refuses TLS
+
+    QTest::newRow("localhost after 127.0.0.1") << "127.0.0.1"
+                                               << "127.0.0.1"
+                                               << "localhost";
+    QTest::newRow("127.0.0.1 after localhost") << "127.0.0.1"
+                                               << "localhost"
+                                               << "127.0.0.1";
+    QTest::newRow("capitals") << "127.0.0.1"
+                              << "localhost"
+                              << "LocalHost";
+    QTest::newRow("[::1] after ::1") << "::1"
+                                     << "::1"
+                                     << "[::1]";
+}
+
+// The server is known by what it is, not by how its name was typed: any
+// name or address that reaches a server that encrypted before gets no
+// login when TLS is refused.
+void tst_ftp_tls::trust_follows_the_server()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, first_host);
+    QFETCH(QString, second_host);
+    if (address != m_server->address()) {
+        m_server = std::make_unique<tls_ftp_test_server>(tls_ftp_test_server::tls::explicit_tls, 0, address);
+        if (!m_server->started())
+            QSKIP("::1 is not available here");
+        use_server(*m_server);
+    }
+    m_folder->write_settings({{kino::key_ftp_host, first_host}});
+    QCOMPARE(upload(QMessageBox::Yes), QStringLiteral("Upload done."));
+
+    QVERIFY(m_server->refuse_tls());
+    m_folder->write_settings({{kino::key_ftp_host, second_host}});
+    QCOMPARE(upload(QMessageBox::NoButton), downgrade_error);
+    const QList<QByteArray> lines = m_server->refused_tls_lines();
+    QVERIFY(!lines.isEmpty() && lines.first().startsWith("AUTH "));
+    for (const QByteArray &line : lines)
+        QVERIFY2(!line.startsWith("USER") && !line.startsWith("PASS"), line.constData());
 }
 
 QTEST_MAIN(tst_ftp_tls)

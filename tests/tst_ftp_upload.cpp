@@ -18,6 +18,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -154,6 +155,8 @@ private slots:
     void password_outside_the_basic_plane_survives_a_restart();
     void trusted_server_refusing_tls_gets_no_password_data();
     void trusted_server_refusing_tls_gets_no_password();
+    void server_that_does_not_rename_data();
+    void server_that_does_not_rename();
 
 private:
     void configure(const QString &path, const QString &stored_password, const QString &host = "127.0.0.1",
@@ -694,6 +697,83 @@ void tst_ftp_upload::trusted_server_refusing_tls_gets_no_password()
         QCOMPARE(security->text(), unencrypted_notice);
         window->findChild<QPushButton *>(QStringLiteral("close_button"))->click();
     }
+}
+
+void tst_ftp_upload::server_that_does_not_rename_data()
+{
+    using renaming = ftp_test_server::options::renaming;
+    QTest::addColumn<int>("rename");
+    QTest::addColumn<int>("answer"); // to the question; NoButton: none is asked
+    QTest::addColumn<QString>("end");
+
+    const QString kept = error_intro
+        + QStringLiteral("The server does not let files be renamed, so the new page cannot take the place of the "
+                         "old one in one step.\nThe server still holds the old page, unchanged.");
+    QTest::newRow("RNFR unknown, No") << int(renaming::unknown_command) << int(QMessageBox::No) << kept;
+    QTest::newRow("RNFR unknown, Yes") << int(renaming::unknown_command) << int(QMessageBox::Yes) << "Upload done.";
+    QTest::newRow("renaming not permitted, No") << int(renaming::not_permitted) << int(QMessageBox::No) << kept;
+    QTest::newRow("renaming not permitted, Yes")
+        << int(renaming::not_permitted) << int(QMessageBox::Yes) << "Upload done.";
+    QTest::newRow("no renaming over a file")
+        << int(renaming::not_over_a_file) << int(QMessageBox::NoButton) << "Upload done.";
+}
+
+// A server that cannot rename is asked about before its page is touched;
+// whatever the answer, it ends with one whole page, and the window says
+// which.
+void tst_ftp_upload::server_that_does_not_rename()
+{
+    QFETCH(int, rename);
+    QFETCH(int, answer);
+    QFETCH(QString, end);
+
+    ftp_test_server::options with;
+    with.rename = ftp_test_server::options::renaming(rename);
+    ftp_test_server server(user, password, with);
+    QVERIFY2(server.started(), qPrintable(server.error()));
+    QVERIFY(server.make_directory(QStringLiteral("/www")));
+    const QString on_server = server.file(QStringLiteral("/www/kinoshelf.html"));
+    const QByteArray old_page("<html>the page of an earlier upload</html>\n");
+    QVERIFY(write_file_bytes(on_server, old_page));
+    configure(QStringLiteral("/www/"), password, QStringLiteral("127.0.0.1"), user, server.port());
+
+    QList<QByteArray> commands_when_asked;
+    QByteArray page_when_asked;
+    QStringList files_when_asked;
+    modal_answers answers;
+    if (answer != QMessageBox::NoButton) {
+        answers.then([&](QDialog *box) {
+            commands_when_asked = server.commands();
+            page_when_asked = file_bytes(on_server);
+            files_when_asked = server.files();
+            qobject_cast<QMessageBox *>(box)->button(QMessageBox::StandardButton(answer))->click();
+        });
+    }
+    trigger_upload();
+    QWidget *window = upload_window();
+    QVERIFY(window);
+    QCOMPARE(end_text(window), end);
+    QVERIFY(answers.finished());
+    const bool uploaded = end == QLatin1String("Upload done.");
+    QCOMPARE(file_bytes(on_server), uploaded ? file_bytes(local_page()) : old_page);
+    QCOMPARE(server.files(), QStringList {QStringLiteral("/www/kinoshelf.html")});
+    const QList<QByteArray> commands = server.commands();
+    for (const QByteArray &command : commands)
+        QVERIFY2(command != "DELE /www/kinoshelf.html", command.constData());
+    if (answer == QMessageBox::NoButton) {
+        QCOMPARE(answers.answered(), 0);
+        return;
+    }
+    // Asked with the old page whole and alone on the server, before any
+    // command that writes it.
+    QCOMPARE(answers.texts().size(), 1);
+    QVERIFY2(answers.texts().first().startsWith(
+                 QStringLiteral("The server 127.0.0.1:%1 does not let files be renamed").arg(server.port())),
+             qPrintable(answers.texts().first()));
+    QCOMPARE(page_when_asked, old_page);
+    QCOMPARE(files_when_asked, QStringList {QStringLiteral("/www/kinoshelf.html")});
+    QVERIFY(!commands_when_asked.contains("STOR kinoshelf.html"));
+    QCOMPARE(commands.contains("STOR kinoshelf.html"), answer == QMessageBox::Yes);
 }
 
 QTEST_MAIN(tst_ftp_upload)

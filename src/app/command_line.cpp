@@ -19,6 +19,7 @@ namespace {
 const QString export_html_option = QStringLiteral("export-html");
 const QString export_csv_option = QStringLiteral("export-csv");
 const QString upload_option = QStringLiteral("upload");
+const QString in_place_option = QStringLiteral("upload-in-place");
 const QString help_option = QStringLiteral("help");
 const QString version_option = QStringLiteral("version");
 
@@ -53,12 +54,11 @@ QString target_file(const QCommandLineParser &parser, const QString &option)
 
 bool command_line::asks_for_no_window(int argc, const char *const *argv)
 {
-    static const QStringList names = {QStringLiteral("--") + export_html_option,
-                                      QStringLiteral("--") + export_csv_option,
-                                      QStringLiteral("--") + upload_option,
-                                      QStringLiteral("--") + help_option,
-                                      QStringLiteral("-h"),
-                                      QStringLiteral("--") + version_option};
+    static const QStringList names
+        = {QStringLiteral("--") + export_html_option, QStringLiteral("--") + export_csv_option,
+           QStringLiteral("--") + upload_option,      QStringLiteral("--") + in_place_option,
+           QStringLiteral("--") + help_option,        QStringLiteral("-h"),
+           QStringLiteral("--") + version_option};
     for (int i = 1; i < argc; ++i) {
         // "--export-html=FILE" names its option before the sign.
         const QString argument = QString::fromLocal8Bit(argv[i]).section(QLatin1Char('='), 0, 0);
@@ -71,7 +71,7 @@ bool command_line::asks_for_no_window(int argc, const char *const *argv)
 QString command_line::help_text()
 {
     return tr("Usage: kinoshelf [FILE]\n"
-              "       kinoshelf [--export-html FILE] [--export-csv FILE] [--upload]\n"
+              "       kinoshelf [--export-html FILE] [--export-csv FILE] [--upload [--upload-in-place]]\n"
               "\n"
               "Without options Kinoshelf opens its window; a FILE given alone is opened in it (a list of titles "
               "to import, or a catalogue).\n"
@@ -81,6 +81,10 @@ QString command_line::help_text()
               "  --export-csv FILE   writes the catalogue to FILE as CSV, as Database > Export > To CSV\n"
               "  --upload            writes the page kinoshelf.html beside the program and sends it to the FTP\n"
               "                      server of the configuration, as Database > Upload database\n"
+              "  --upload-in-place   with --upload, lets a server that cannot rename files get the page written\n"
+              "                      directly over the old one (visitors may see part of it meanwhile, and a\n"
+              "                      broken transfer leaves part of it); without it such a server keeps the\n"
+              "                      old page\n"
               "  -h, --help          shows this help\n"
               "  --version           shows the version\n"
               "\n"
@@ -107,6 +111,7 @@ int command_line::run(const QStringList &arguments, QTextStream &out, QTextStrea
     parser.addOption({export_html_option, QString(), QStringLiteral("FILE")});
     parser.addOption({export_csv_option, QString(), QStringLiteral("FILE")});
     parser.addOption({upload_option, QString()});
+    parser.addOption({in_place_option, QString()});
     parser.addOption({{QStringLiteral("h"), help_option}, QString()});
     parser.addOption({version_option, QString()});
 
@@ -116,6 +121,8 @@ int command_line::run(const QStringList &arguments, QTextStream &out, QTextStrea
     };
     if (!parser.parse(arguments))
         return usage_error(parser.errorText());
+    if (parser.isSet(in_place_option) && !parser.isSet(upload_option))
+        return usage_error(tr("The option --%1 goes with --%2.").arg(in_place_option, upload_option));
     if (!parser.positionalArguments().isEmpty())
         return usage_error(
             tr("A file name is given without an option: %1").arg(parser.positionalArguments().join(QLatin1Char(' '))));
@@ -169,7 +176,9 @@ int command_line::run(const QStringList &arguments, QTextStream &out, QTextStrea
         return failed;
     if (parser.isSet(upload_option)) {
         const auto say = [&err](const QString &text) { err << text << Qt::endl; };
-        if (!unattended_upload(database, say, say).run())
+        unattended_upload upload(database, say, say);
+        upload.set_write_in_place(parser.isSet(in_place_option));
+        if (!upload.run())
             return failed;
     }
     return done;

@@ -5,6 +5,7 @@
 #include "export/html_page.h"
 #include "export/utf8_output.h"
 #include "store/sql_functions.h"
+#include "store/sqlite_reason.h"
 
 #include <QDir>
 #include <QSqlError>
@@ -19,7 +20,7 @@ export_outcome catalogue_export::write_html(const QString &path, const progress_
 {
     export_counts counts;
     if (!refresh_counts(counts))
-        return {export_outcome::result::database_unread, m_query_result.query.lastError().text()};
+        return {export_outcome::result::database_unread, sqlite_reason::text(m_query_result.query.lastError())};
     const export_labels words = labels();
     return write_export(path, counts.total.toInt(), progress, [&](utf8_output &out, const title_reader &read_title) {
         html_page_writer page(out, words);
@@ -53,7 +54,7 @@ export_outcome catalogue_export::write_export(const QString &path, int expected,
     m_database.run_query(request::select_all_titles);
     QSqlQuery &query = m_query_result.query;
     if (!m_query_result.succeeded)
-        return {export_outcome::result::database_unread, query.lastError().text()};
+        return {export_outcome::result::database_unread, sqlite_reason::text(query.lastError())};
 
     const file_write written = write_file_atomically(path, [&](QIODevice &device) {
         utf8_output out(device);
@@ -70,7 +71,7 @@ export_outcome catalogue_export::write_export(const QString &path, int expected,
         out.finish();
         // A row that could not be read ends the steps as the last one would:
         // only the query's error tells them apart.
-        return query.lastError().isValid() ? query.lastError().text() : QString();
+        return query.lastError().isValid() ? sqlite_reason::text(query.lastError()) : QString();
     });
     switch (written.result) {
     case file_write::outcome::written:

@@ -40,9 +40,9 @@ void ftp_client::cd(const QString &directory)
     enqueue({ftp_command::change_directory, directory, QString(), 0, nullptr});
 }
 
-void ftp_client::put(QIODevice *device, const QString &file)
+void ftp_client::put(QIODevice *device, const QString &file, ftp_put_mode mode)
 {
-    enqueue({ftp_command::put_file, file, QString(), 0, device});
+    enqueue({ftp_command::put_file, file, QString(), 0, device, mode});
 }
 
 void ftp_client::close()
@@ -100,6 +100,7 @@ void ftp_client::start_session()
     std::vector<ftp_command> commands(m_queue.begin(), m_queue.end());
     m_queue.clear();
     m_error_text.clear();
+    m_failure = ftp_failure::none;
     m_abort = false;
     run_commands(std::move(commands));
 }
@@ -120,6 +121,10 @@ void ftp_client::run_commands(std::vector<ftp_command> commands)
     on.plain_login = [this] {
         QMetaObject::invokeMethod(
             this, [this] { emit connection_unencrypted(); }, Qt::QueuedConnection);
+    };
+    on.encrypted_login = [this](const ftp_encrypted_login &login) {
+        QMetaObject::invokeMethod(
+            this, [this, login] { emit login_encrypted(login); }, Qt::QueuedConnection);
     };
     // Results come back as queued calls on this object, in the GUI thread;
     // the destructor waits for the worker, so `this` outlives it.
@@ -167,7 +172,11 @@ void ftp_client::end_with(const ftp_outcome &outcome)
     m_running = false;
     m_state = outcome.state;
     m_state.connected = false;
+    m_failure = outcome.failure;
     m_error_text = error_text(outcome);
+    const QString held = held_text(outcome);
+    if (!held.isEmpty())
+        m_error_text += QLatin1Char('\n') + held;
     m_queue.clear();
     emit done(true);
 }
@@ -202,8 +211,36 @@ QString ftp_client::error_text(const ftp_outcome &outcome) const
         return tr("Uploading file failed:\n%1").arg(reason_text(outcome));
     case ftp_failure::timed_out:
         return tr("The server did not answer in time:\n%1").arg(reason_text(outcome));
+    case ftp_failure::renaming_refused:
+        return tr("The server does not let files be renamed, so the new page cannot take the place of the old "
+                  "one in one step.");
+    case ftp_failure::replacing_refused:
+        return tr("Uploading file failed:\n%1")
+            .arg(tr("The server took the new file but refused to put it in place of the old one."));
     case ftp_failure::cancelled:
         return tr("The upload was cancelled.");
+    }
+    return QString();
+}
+
+// Said after every failure once the file began to reach the server.
+QString ftp_client::held_text(const ftp_outcome &outcome) const
+{
+    switch (outcome.held) {
+    case ftp_page_held::untouched:
+    case ftp_page_held::new_page:
+        break;
+    case ftp_page_held::old_page:
+        if (outcome.failure != ftp_failure::cancelled)
+            return tr("The server still holds the old page, unchanged.");
+        break;
+    case ftp_page_held::no_page:
+        if (!outcome.old_kept_as.isEmpty())
+            return tr("The server holds no page under its name now: the old page is kept on it as %1, and the "
+                      "new one as %2.")
+                .arg(outcome.old_kept_as, outcome.new_kept_as);
+        return tr("The server holds no whole page now: the page written in place of the old one was cut "
+                  "short. Upload again.");
     }
     return QString();
 }

@@ -19,7 +19,8 @@ class QThread;
 // once by done(); the first failing command drops the ones after it.
 //
 // A file replaces the one on the server only once it got there whole (see
-// ftp_session); a cancelled or failed transfer leaves the old one.
+// ftp_session); a cancelled or failed transfer leaves the old one, and the
+// error says what the server holds.
 //
 // The connection is upgraded to TLS when the server offers it and stays in
 // plain FTP otherwise, which connection_unencrypted() tells before the
@@ -28,7 +29,7 @@ class QThread;
 // the queue with certificate_unverified(); answer_certificate() goes on or
 // ends it. A server that does not accept the connection within 30 seconds,
 // or takes no data and gives no answer for 30 seconds, ends the queue with
-// an error; a slow one is waited for.
+// an error within a few seconds more; a slow one is waited for.
 class ftp_client : public QObject
 {
     Q_OBJECT
@@ -44,8 +45,9 @@ public:
     void cd(const QString &directory);
     // Sends what `device` (open for reading) holds, in binary, as `file`:
     // a name in the current directory or an absolute path. The device must
-    // stay untouched until done().
-    void put(QIODevice *device, const QString &file);
+    // stay untouched until done(). `mode` says whether a server that cannot
+    // rename may get the file written in place.
+    void put(QIODevice *device, const QString &file, ftp_put_mode mode = ftp_put_mode::whole_or_nothing);
     void close();
 
     // Stops the transfer under way and drops the commands not yet run;
@@ -58,8 +60,11 @@ public:
     // life; without, it ends with the certificate error.
     void answer_certificate(bool trust);
 
-    // What went wrong, for the user; empty while nothing failed.
+    // What went wrong, for the user, with what the server now holds under
+    // the file's name; empty while nothing failed.
     QString errorString() const { return m_error_text; }
+    // Why the queue ended, none while nothing failed.
+    ftp_failure failure() const { return m_failure; }
     // Whether the last transfer, or the check of a close, went over TLS.
     bool encrypted() const { return m_state.encrypted; }
     // The key accepted for this server: the one set, or the one the user
@@ -75,6 +80,9 @@ signals:
     void done(bool error);
     // The server refused TLS: the login and the file go out unencrypted.
     void connection_unencrypted();
+    // The login is going out encrypted: from now on this server must
+    // encrypt, and a refusal would be a downgrade.
+    void login_encrypted(const ftp_encrypted_login &login);
     // The server offers TLS with a certificate that cannot be verified, or
     // with another one than the trusted key; nothing was sent to it yet.
     void certificate_unverified(const server_certificate &certificate, bool changed);
@@ -87,6 +95,7 @@ private:
     void end_with(const ftp_outcome &outcome);
     QString error_text(const ftp_outcome &outcome) const;
     QString reason_text(const ftp_outcome &outcome) const;
+    QString held_text(const ftp_outcome &outcome) const;
     bool asks_about_certificates() const;
 
     std::deque<ftp_command> m_queue;
@@ -101,6 +110,7 @@ private:
     bool m_running = false;
     bool m_start_scheduled = false;
     QString m_error_text;
+    ftp_failure m_failure = ftp_failure::none;
     // A run stopped at a certificate, waiting for the user's answer.
     std::vector<ftp_command> m_paused;
     ftp_outcome m_paused_outcome;

@@ -81,18 +81,32 @@ void ftp_functions::slot_connexion()
         if (password.isEmpty())
             return;
     }
-    const QString remote_name = values[ftp_path] + kino::html_export_file.mid(1);
-    const quint16 port = ftp_field_rules::port_number(values[ftp_port]);
+    page.reset();
 
     // One upload at a time: the one under way ends here, with its window.
     drop_current_upload();
     if (m_window)
         m_window->close();
     m_carrier = std::move(carrier);
-    m_server = ftp_known_servers::server_name(values[ftp_host], port);
+    m_upload.host = values[ftp_host];
+    m_upload.port = ftp_field_rules::port_number(values[ftp_port]);
+    m_upload.path = values[ftp_path];
+    m_upload.login = values[ftp_login];
+    m_upload.password = password;
+    m_upload.local_page = local_page;
+    m_server = ftp_known_servers::server_name(m_upload.host, m_upload.port);
 
     show_progress_window();
+    start_transfer(ftp_put_mode::whole_or_nothing);
+}
 
+void ftp_functions::start_transfer(ftp_put_mode mode)
+{
+    auto page = std::make_unique<QFile>(m_upload.local_page);
+    if (!page->open(QIODevice::ReadOnly)) {
+        show_end(tr("File cannot be opened"));
+        return;
+    }
     // A child of this object, so a transfer still running at the end of
     // the run is stopped with it.
     auto *client = new ftp_client(this);
@@ -101,13 +115,16 @@ void ftp_functions::slot_connexion()
     connect(client, &ftp_client::dataTransferProgress, this, &ftp_functions::slot_progression);
     connect(client, &ftp_client::connection_unencrypted, this, &ftp_functions::slot_unencrypted);
     connect(client, &ftp_client::certificate_unverified, this, &ftp_functions::slot_certificate);
-    client->set_security(ftp_known_servers::security_for(m_server));
+    // Remembered at once: the upload may still fail after the login.
+    connect(client, &ftp_client::login_encrypted, this,
+            [](const ftp_encrypted_login &login) { ftp_known_servers::remember(login); });
+    client->set_security(ftp_known_servers::security());
     client->set_limits(m_limits);
     page->setParent(client);
-    client->connectToHost(values[ftp_host], port);
-    client->login(values[ftp_login], password);
-    client->cd(values[ftp_path]);
-    client->put(page.release(), remote_name);
+    client->connectToHost(m_upload.host, m_upload.port);
+    client->login(m_upload.login, m_upload.password);
+    client->cd(m_upload.path);
+    client->put(page.release(), m_upload.path + kino::html_export_file.mid(1), mode);
     client->close();
 }
 
@@ -173,6 +190,7 @@ void ftp_functions::show_progress_window()
 
 void ftp_functions::drop_current_upload()
 {
+    m_upload = upload_values();
     ftp_client *client = m_client;
     m_client = nullptr;
     if (!client)
@@ -245,14 +263,35 @@ void ftp_functions::slot_endupload(bool error)
     if (!client || client != m_client)
         return; // an upload given up since; its result means nothing now
     const QString reason = client->errorString();
+    const bool renaming_refused = client->failure() == ftp_failure::renaming_refused;
     client->deleteLater(); // and the page file with it
     m_client = nullptr;
+    if (error && renaming_refused && write_in_place_allowed()) {
+        if (m_information_label)
+            m_information_label->setText(tr("Works."));
+        start_transfer(ftp_put_mode::in_place);
+        return;
+    }
+    m_upload = upload_values();
     if (error) {
         show_end(tr("Error has occured during transfert.\n Return error is : \n\n") + reason);
         return;
     }
-    // From now on this server must encrypt: a refusal would be a downgrade.
-    if (client->encrypted())
-        ftp_known_servers::remember(m_server, client->trusted_key());
     show_end(tr("Upload done."));
+}
+
+// Asked once the server was found unable to rename, before its page is
+// touched.
+bool ftp_functions::write_in_place_allowed()
+{
+    const auto answer = QMessageBox::question(
+        m_carrier.get(), tr("Kinoshelf - Upload file"),
+        tr("The server %1 does not let files be renamed, so the new page cannot take the place of the old one in "
+           "one step. The server still holds the old page, unchanged.\n\nWrite the new page directly over the "
+           "old one? While it is being written, visitors see only part of it, and if the transfer breaks, the "
+           "server is left without a whole page.")
+            .arg(m_server),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    // The window may have been closed, or another upload begun, meanwhile.
+    return answer == QMessageBox::Yes && m_window && !m_client;
 }

@@ -42,6 +42,8 @@ private slots:
 
 private:
     QString ask_password(QWidget *carrier) const;
+    void start_transfer(ftp_put_mode mode);
+    bool write_in_place_allowed();
     void show_progress_window();
     void drop_current_upload();
     void show_end(const QString &text);
@@ -57,6 +59,18 @@ private:
     std::unique_ptr<QWidget> m_carrier;
     QPointer<ftp_client> m_client;
     QString m_server;
+    // What the current upload sends, kept to write the page in place when
+    // the user allows it; the typed password goes with the upload.
+    struct upload_values
+    {
+        QString host;
+        quint16 port = 0;
+        QString path;
+        QString login;
+        QString password;
+        QString local_page;
+    };
+    upload_values m_upload;
     // The progress window of the current upload. The user may close it
     // (which deletes it) before the transfer ends, hence the guarded pointers.
     QPointer<QWidget> m_window;

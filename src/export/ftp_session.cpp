@@ -2,14 +2,18 @@
 
 #include <QByteArrayView>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QUrl>
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netdb.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -98,14 +102,114 @@ qint64 now_ms()
         .count();
 }
 
-// How long removing a cancelled upload's file may take.
+// How long removing a cancelled upload's file may take, and how long after
+// a server went silent: it most likely hangs, and the user waits to hear.
 constexpr int tidy_seconds = 10;
+constexpr int tidy_after_silence_seconds = 2;
+
+// How long a server silent from its first byte gets to answer a TLS
+// handshake: a server of implicit TLS answers at once.
+constexpr int implicit_tls_answer_seconds = 3;
+
+// The final line of a reply: three digits and a space; its code, else 0.
+int final_reply_code(QByteArrayView line)
+{
+    if (line.size() < 4 || line.at(3) != ' ')
+        return 0;
+    int code = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (line.at(i) < '0' || line.at(i) > '9')
+            return 0;
+        code = code * 10 + (line.at(i) - '0');
+    }
+    return code;
+}
+
+bool positive(int reply)
+{
+    return reply >= 200 && reply < 300;
+}
+
+// An address in its shortest form, or an empty text when `host` is none.
+QString numeric_form(const QString &host)
+{
+    const QByteArray text = host.toLatin1();
+    unsigned char bytes[sizeof(in6_addr)];
+    char shown[INET6_ADDRSTRLEN] = {};
+    if (inet_pton(AF_INET, text.constData(), bytes) == 1)
+        return QString::fromLatin1(inet_ntop(AF_INET, bytes, shown, sizeof(shown)));
+    if (inet_pton(AF_INET6, text.constData(), bytes) == 1)
+        return QString::fromLatin1(inet_ntop(AF_INET6, bytes, shown, sizeof(shown)));
+    return QString();
+}
+
+// The bare host: no brackets around an IPv6 address, not even the two
+// pairs that earlier versions wrote for a host typed in brackets.
+QString bare_host(const QString &host)
+{
+    QString bare = host.trimmed();
+    while (bare.startsWith(QLatin1Char('[')) && bare.endsWith(QLatin1Char(']')))
+        bare = bare.mid(1, bare.size() - 2);
+    return bare;
+}
+
+// The addresses `host` resolves to now, as server names with `port`.
+QStringList resolved_names(const QString &host, quint16 port)
+{
+    QStringList names;
+    addrinfo hints {};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *found = nullptr;
+    if (::getaddrinfo(bare_host(host).toUtf8().constData(), nullptr, &hints, &found) != 0)
+        return names;
+    for (const addrinfo *entry = found; entry; entry = entry->ai_next) {
+        char shown[NI_MAXHOST] = {};
+        if (::getnameinfo(entry->ai_addr, entry->ai_addrlen, shown, sizeof(shown), nullptr, 0, NI_NUMERICHOST) != 0)
+            continue;
+        const QString name = ftp_server_name(QString::fromLatin1(shown), port);
+        if (!names.contains(name))
+            names << name;
+    }
+    ::freeaddrinfo(found);
+    return names;
+}
 
 // A pin no key can have: it makes the library stop right after the TLS
 // handshake, before any command, with the certificate in hand.
 const char *const no_key_pin = "sha256//AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=";
 
 } // namespace
+
+QString ftp_server_name(const QString &host, quint16 port)
+{
+    QString name = bare_host(host).toLower();
+    while (name.endsWith(QLatin1Char('.')))
+        name.chop(1);
+    const QString address = numeric_form(name);
+    if (!address.isEmpty())
+        name = address;
+    if (name.contains(QLatin1Char(':')))
+        name = QLatin1Char('[') + name + QLatin1Char(']');
+    return name + QLatin1Char(':') + QString::number(port);
+}
+
+ftp_security ftp_security::for_names(const QStringList &names) const
+{
+    ftp_security found = *this;
+    for (const ftp_known_server &server : known) {
+        const bool same = names.contains(server.name, Qt::CaseInsensitive)
+            || std::any_of(server.addresses.cbegin(), server.addresses.cend(),
+                           [&names](const QString &address) { return names.contains(address, Qt::CaseInsensitive); });
+        if (!same)
+            continue;
+        found.encrypted_before = true;
+        found.implicit_tls = found.implicit_tls || server.implicit_tls;
+        if (found.trusted_key.isEmpty())
+            found.trusted_key = server.key_pin;
+    }
+    return found;
+}
 
 void ftp_wakeup::wake()
 {
@@ -137,8 +241,19 @@ struct ftp_callbacks
         // A command left without an answer for too long. libcurl's own
         // limit on answers is set long enough for the final answer of an
         // upload (attempt()); the other answers are held to the limit here.
+        const qint64 now = now_ms();
+        const qint64 limit_ms = qint64(session->m_limits.stall_seconds) * 1000;
         const qint64 asked = session->m_asked_at;
-        if (asked != 0 && now_ms() - asked > qint64(session->m_limits.stall_seconds) * 1000) {
+        if (asked != 0 && now - asked > limit_ms) {
+            session->m_silent = true;
+            return 1;
+        }
+        // A file the server stopped taking. libcurl's own low speed check
+        // averages over the last seconds and says it only seconds later.
+        if (done != session->m_taken_bytes || session->m_taken_at == 0) {
+            session->m_taken_bytes = done;
+            session->m_taken_at = now;
+        } else if (total > 0 && done < total && now - session->m_taken_at > limit_ms) {
             session->m_silent = true;
             return 1;
         }
@@ -160,18 +275,26 @@ struct ftp_callbacks
         const QByteArrayView line(data, static_cast<qsizetype>(size));
         if (type == CURLINFO_HEADER_OUT) {
             const bool asks_for_tls = line.startsWith("AUTH ");
-            if (line.startsWith("USER ") && !session->m_encrypted && session->m_events.plain_login)
-                session->m_events.plain_login();
+            if (line.startsWith("USER "))
+                session->login_going_out();
             if (line.startsWith("STOR "))
                 session->m_store_sent = true;
             session->m_asked_at = now_ms();
             session->m_waiting_for_tls_answer = asks_for_tls;
+            const bool password = line.startsWith("PASS ");
+            session->m_exchanges.append({password ? QByteArray("PASS") : line.trimmed().toByteArray(), 0});
         } else if (type == CURLINFO_HEADER_IN) {
             session->m_heard = true;
+            session->m_taken_at = now_ms(); // a sign of life as well
+            session->m_ever_heard = true;
             session->m_asked_at = 0;
             if (session->m_waiting_for_tls_answer && line.startsWith("234"))
                 session->m_encrypted = true;
             session->m_waiting_for_tls_answer = false;
+            // Commands go one at a time: a reply answers the last one.
+            const int code = final_reply_code(line);
+            if (code != 0 && !session->m_exchanges.isEmpty() && session->m_exchanges.last().second == 0)
+                session->m_exchanges.last().second = code;
         }
         return 0;
     }
@@ -227,11 +350,12 @@ ftp_outcome ftp_session::run(const std::vector<ftp_command> &commands, ftp_sessi
             now.port = command.port;
             now.connected = true;
             now.unchecked = true;
-            m_implicit_tls = command.port == implicit_tls_port;
             if (command.port == 0)
                 failure = ftp_failure::bad_port;
             else if (url_for(now, QString()).isEmpty())
                 failure = ftp_failure::bad_host;
+            else
+                look_up_server(now);
 
         } else if (command.type == ftp_command::log_in) {
             now.user = command.first;
@@ -243,7 +367,7 @@ ftp_outcome ftp_session::run(const std::vector<ftp_command> &commands, ftp_sessi
             now.unchecked = true;
 
         } else if (command.type == ftp_command::put_file) {
-            failure = transfer(now, joined(now.directory, command.first), command.device, outcome);
+            failure = transfer(now, joined(now.directory, command.first), command.device, command.mode, outcome);
             now.unchecked = false;
             now.encrypted = m_encrypted;
 
@@ -269,6 +393,54 @@ ftp_outcome ftp_session::run(const std::vector<ftp_command> &commands, ftp_sessi
     return outcome;
 }
 
+// Known by its name, or by any address that name reaches now: a server that
+// encrypted before is not trusted less for being typed another way.
+void ftp_session::look_up_server(const ftp_session_state &state)
+{
+    m_port = state.port;
+    m_server_names = QStringList {ftp_server_name(state.host, state.port)};
+    for (const QString &name : resolved_names(state.host, state.port)) {
+        if (!m_server_names.contains(name))
+            m_server_names << name;
+    }
+    m_security = m_security.for_names(m_server_names);
+    m_implicit_tls = state.port == implicit_tls_port || m_security.implicit_tls;
+}
+
+void ftp_session::login_going_out()
+{
+    if (!m_encrypted) {
+        if (m_events.plain_login)
+            m_events.plain_login();
+        return;
+    }
+    if (m_login_encrypted)
+        return;
+    m_login_encrypted = true;
+    if (!m_events.encrypted_login)
+        return;
+    ftp_encrypted_login login;
+    login.names = m_server_names;
+    char *address = nullptr;
+    if (curl_easy_getinfo(m_curl, CURLINFO_PRIMARY_IP, &address) == CURLE_OK && address && *address) {
+        const QString name = ftp_server_name(QString::fromLatin1(address), m_port);
+        if (!login.names.contains(name))
+            login.names << name;
+    }
+    login.key_pin = m_security.trusted_key;
+    login.implicit_tls = m_attempt_implicit;
+    m_events.encrypted_login(login);
+}
+
+int ftp_session::reply_to(const QByteArray &command) const
+{
+    for (auto it = m_exchanges.crbegin(); it != m_exchanges.crend(); ++it) {
+        if (it->first == command)
+            return it->second;
+    }
+    return -1; // never sent
+}
+
 QByteArray ftp_session::url_for(const ftp_session_state &state, const QString &remote_path, bool implicit_tls)
 {
     QUrl server;
@@ -291,54 +463,141 @@ QString ftp_session::temporary_name(const QString &name)
 }
 
 ftp_failure ftp_session::transfer(const ftp_session_state &state, const QString &remote_path, QIODevice *device,
-                                  ftp_outcome &outcome)
+                                  ftp_put_mode mode, ftp_outcome &outcome)
 {
     if (!device || !device->isReadable())
         return ftp_failure::file_not_readable;
     const qsizetype slash = remote_path.lastIndexOf(QLatin1Char('/'));
     const QString directory = remote_path.left(slash + 1);
     const QString name = remote_path.mid(slash + 1);
-    if (name.isEmpty() || !fits_in_a_command(name)) {
+    if (name.isEmpty() || !fits_in_a_command(name) || !fits_in_a_command(directory)) {
         outcome.code = CURLE_URL_MALFORMAT;
         return ftp_failure::changing_directory;
     }
-    const QString temporary = temporary_name(name);
+    m_device = device;
+    m_device_start = device->isSequential() ? 0 : device->pos();
+    const auto release = qScopeGuard([this] { m_device = nullptr; });
+    if (mode == ftp_put_mode::in_place)
+        return write_in_place(state, directory, name, outcome);
 
     // libcurl sends these on the same connection once the server has
     // confirmed the whole file, and never after a failed transfer.
+    const QString temporary = temporary_name(name);
+    const QByteArray rename_from = "RNFR " + temporary.toUtf8();
     commands_around rename;
-    rename.after = {"RNFR " + temporary.toUtf8(), "RNTO " + name.toUtf8()};
-    m_device = device;
-    m_device_start = device->isSequential() ? 0 : device->pos();
+    rename.after = {rename_from, "RNTO " + name.toUtf8()};
+    ftp_failure failure = send((directory + temporary).toUtf8(), state, outcome, rename);
+    if (failure == ftp_failure::none) {
+        outcome.held = ftp_page_held::new_page;
+        return failure;
+    }
+    if (m_store_sent)
+        outcome.held = ftp_page_held::old_page;
+    if (outcome.code != CURLE_QUOTE_ERROR || stop_requested()) {
+        if (m_store_sent && !m_quit.load())
+            remove_left_over(state, directory + temporary);
+        return failure;
+    }
+
+    if (reply_to(rename_from) == 350)
+        return swap_in(state, directory, temporary, name, outcome);
+    // The server renames nothing: the old file stays, untouched, unless
+    // the user allowed writing over it.
+    remove_left_over(state, directory + temporary);
+    if (mode == ftp_put_mode::in_place_when_renaming_refused && !stop_requested())
+        return write_in_place(state, directory, name, outcome);
+    return ftp_failure::renaming_refused;
+}
+
+ftp_failure ftp_session::send(const QByteArray &path, const ftp_session_state &state, ftp_outcome &outcome,
+                              const commands_around &commands)
+{
     m_last_done = m_last_total = -1;
     m_store_sent = false;
-    ftp_failure failure = perform((directory + temporary).toUtf8(), state, outcome, ftp_failure::uploading, rename);
-    m_device = nullptr;
+    return perform(path, state, outcome, ftp_failure::uploading, commands);
+}
 
-    if (failure != ftp_failure::none && outcome.code == CURLE_QUOTE_ERROR && !stop_requested())
-        failure = put_in_place(state, directory, temporary, name, outcome);
-    if (failure != ftp_failure::none && m_store_sent && !m_quit.load())
-        remove_left_over(state, directory + temporary);
+// Visitors may see part of the page while it is written, and a transfer
+// cut short leaves only part of it: the user chose this for a server that
+// cannot rename.
+ftp_failure ftp_session::write_in_place(const ftp_session_state &state, const QString &directory, const QString &name,
+                                        ftp_outcome &outcome)
+{
+    const QByteArray path = (directory + name).toUtf8();
+    ftp_outcome written;
+    written.state = outcome.state;
+    const ftp_failure failure = send(path, state, written, commands_around());
+    outcome.code = written.code;
+    outcome.detail = written.detail;
+    if (failure == ftp_failure::none) {
+        outcome.held = ftp_page_held::new_page;
+        return failure;
+    }
+    // Once the server took the STOR, the old file is gone, the new one cut.
+    const int store_reply = reply_to("STOR " + name.toUtf8());
+    const bool opened
+        = store_reply == 125 || store_reply == 150 || positive(store_reply) || (m_store_sent && store_reply == 0);
+    outcome.held = opened ? ftp_page_held::no_page : ftp_page_held::old_page;
+    if (opened)
+        outcome.new_kept_as = directory + name;
     return failure;
 }
 
-// Some servers do not rename over an existing file. The old one goes
-// first then: for a moment there is no page, but never a cut one.
-ftp_failure ftp_session::put_in_place(const ftp_session_state &state, const QString &directory,
-                                      const QString &temporary, const QString &name, ftp_outcome &outcome)
+// The server renames, but not over an existing file: the old one is renamed
+// aside, the new one in, and only then the old one removed. Whatever step
+// fails, the old one goes back if it had moved.
+ftp_failure ftp_session::swap_in(const ftp_session_state &state, const QString &directory, const QString &temporary,
+                                 const QString &name, ftp_outcome &outcome)
 {
-    if (!fits_in_a_command(directory))
-        return ftp_failure::uploading;
-    commands_around replace;
-    replace.before = {"*DELE " + (directory + name).toUtf8(), "RNFR " + (directory + temporary).toUtf8(),
-                      "RNTO " + (directory + name).toUtf8()};
-    ftp_outcome second;
-    second.state = outcome.state;
-    const ftp_failure failure = perform(QByteArray(), state, second, ftp_failure::uploading, replace);
-    if (failure == ftp_failure::none)
-        return failure;
-    outcome.code = CURLE_QUOTE_ERROR; // the first refusal says it best
-    return ftp_failure::uploading;
+    const QByteArray page = (directory + name).toUtf8();
+    const QByteArray fresh = (directory + temporary).toUtf8();
+    const QString aside = directory + aside_name(name);
+    const QByteArray old = aside.toUtf8();
+    const QByteArray set_aside = "RNTO " + old;
+    const QByteArray put_in = "RNTO " + page;
+    run_commands(state, {"RNFR " + page, set_aside, "RNFR " + fresh, put_in, "*DELE " + old});
+    if (positive(reply_to(put_in))) {
+        outcome.held = ftp_page_held::new_page;
+        return ftp_failure::none;
+    }
+    const int aside_reply = reply_to(set_aside);
+    outcome.held = ftp_page_held::old_page;
+    if (aside_reply == 0 || positive(aside_reply)) {
+        // It moved, or may have: back to its name.
+        run_commands(state, {"RNFR " + old, put_in});
+        const bool back = positive(reply_to(put_in));
+        const bool never_moved = aside_reply == 0 && reply_to("RNFR " + old) >= 500;
+        if (!back && !never_moved) {
+            outcome.held = ftp_page_held::no_page;
+            outcome.old_kept_as = aside;
+            outcome.new_kept_as = directory + temporary;
+            return ftp_failure::replacing_refused;
+        }
+    }
+    if (!m_quit.load())
+        remove_left_over(state, directory + temporary);
+    return ftp_failure::replacing_refused;
+}
+
+// `commands` on a connection of their own, in order, until one is refused;
+// reply_to() then tells how far they went.
+bool ftp_session::run_commands(const ftp_session_state &state, const QList<QByteArray> &commands)
+{
+    commands_around around;
+    around.before = commands;
+    ftp_outcome ignored;
+    ignored.state = state;
+    QIODevice *const device = std::exchange(m_device, nullptr); // no file goes with them
+    const bool done = perform(QByteArray(), state, ignored, ftp_failure::uploading, around) == ftp_failure::none;
+    m_device = device;
+    return done;
+}
+
+QString ftp_session::aside_name(const QString &name)
+{
+    return QLatin1Char('.') + name + QLatin1Char('.')
+        + QString::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, QLatin1Char('0'))
+        + QStringLiteral(".old");
 }
 
 void ftp_session::remove_left_over(const ftp_session_state &state, const QString &path)
@@ -346,13 +605,11 @@ void ftp_session::remove_left_over(const ftp_session_state &state, const QString
     if (!fits_in_a_command(path))
         return;
     const ftp_limits limits = m_limits;
-    m_limits.connect_seconds = std::min(m_limits.connect_seconds, tidy_seconds);
-    m_limits.stall_seconds = std::min(m_limits.stall_seconds, tidy_seconds);
+    const int most = m_after_silence ? tidy_after_silence_seconds : tidy_seconds;
+    m_limits.connect_seconds = std::min(m_limits.connect_seconds, most);
+    m_limits.stall_seconds = std::min(m_limits.stall_seconds, most);
     m_tidying = true;
-    commands_around remove;
-    remove.before = {"DELE " + path.toUtf8()};
-    ftp_outcome ignored;
-    perform(QByteArray(), state, ignored, ftp_failure::uploading, remove);
+    run_commands(state, {"DELE " + path.toUtf8()});
     m_tidying = false;
     m_limits = limits;
 }
@@ -371,17 +628,23 @@ ftp_failure ftp_session::perform(const QByteArray &path, const ftp_session_state
     const bool pinned = !m_security.trusted_key.isEmpty();
     const tls_check check = pinned ? tls_check::pinned : tls_check::verified;
     auto code = static_cast<CURLcode>(attempt(path, state, check, m_implicit_tls, commands, outcome.detail));
-    if (code == CURLE_OPERATION_TIMEDOUT && m_connected && !m_heard && !m_implicit_tls && !stop_requested()) {
-        // Connected, but not a word, not even a greeting: a server of
-        // implicit TLS on another port than 990 waits for the handshake.
+    if (code == CURLE_OPERATION_TIMEDOUT && m_connected && !m_ever_heard && !m_implicit_tls && !m_tidying
+        && !stop_requested()) {
+        // Connected, but not a word from the first byte, not even a
+        // greeting: a server of implicit TLS on another port than 990 waits
+        // for the handshake. It answers one at once; a server that hangs
+        // is not waited for again.
         QString detail;
+        m_first_word_by = now_ms() + qint64(std::min(m_limits.stall_seconds, implicit_tls_answer_seconds)) * 1000;
         const auto implicit_code = static_cast<CURLcode>(attempt(path, state, check, true, commands, detail));
+        m_first_word_by = 0;
         if (!no_tls_heard(implicit_code)) {
             m_implicit_tls = true;
             code = implicit_code;
             outcome.detail = detail;
         }
     }
+    m_after_silence = code == CURLE_OPERATION_TIMEDOUT;
     if (code == CURLE_OK)
         return ftp_failure::none;
     outcome.code = code;
@@ -486,12 +749,16 @@ int ftp_session::attempt(const QByteArray &path, const ftp_session_state &state,
     }
 
     m_encrypted = implicit_tls;
+    m_attempt_implicit = implicit_tls;
     m_heard = false;
+    m_exchanges.clear();
+    m_taken_at = 0;
+    m_taken_bytes = -1;
     m_asked_at = 0;
     m_silent = false;
     m_waiting_for_tls_answer = false;
     CURLcode code = static_cast<CURLcode>(run_until_done());
-    if (code == CURLE_ABORTED_BY_CALLBACK && m_silent)
+    if ((code == CURLE_ABORTED_BY_CALLBACK || code == CURLE_OPERATION_TIMEDOUT) && m_silent)
         code = CURLE_OPERATION_TIMEDOUT;
     curl_off_t connect_time = 0;
     m_connected = curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connect_time) == CURLE_OK && connect_time > 0;
@@ -531,7 +798,12 @@ int ftp_session::run_until_done()
             }
             break;
         }
-        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        if (m_first_word_by != 0 && !m_heard && now_ms() > m_first_word_by) {
+            m_silent = true;
+            result = CURLE_OPERATION_TIMEDOUT;
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, m_first_word_by != 0 ? 100 : 1000, nullptr);
     }
 
     m_wakeup.attach(nullptr);

@@ -4,7 +4,9 @@
 
 #include <QIODevice>
 #include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -13,6 +15,18 @@
 
 using CURL = void;
 using CURLM = void;
+
+// How a file takes the place of the one on the server.
+enum class ftp_put_mode {
+    // Sent under a temporary name, then renamed over the old one; a server
+    // that cannot rename at all keeps its old file and the put fails.
+    whole_or_nothing,
+    // The same, but a server that cannot rename at all gets the file
+    // written in place, as the user allowed beforehand.
+    in_place_when_renaming_refused,
+    // Written in place at once: the server is known not to rename.
+    in_place,
+};
 
 // One command queued on the FTP client.
 struct ftp_command
@@ -23,6 +37,7 @@ struct ftp_command
     QString second; // password
     quint16 port = 0;
     QIODevice *device = nullptr;
+    ftp_put_mode mode = ftp_put_mode::whole_or_nothing;
 };
 
 // What a connection has been told so far; kept between runs.
@@ -49,14 +64,28 @@ enum class ftp_failure {
     file_not_readable,
     uploading,
     timed_out,
+    renaming_refused, // the server cannot rename files: the new one was not put in place
+    replacing_refused, // it renames, but the old file could not make room for the new one
     untrusted_certificate, // TLS offered, certificate neither verified nor trusted
     encryption_refused, // a server known for TLS now refuses it
     cancelled
 };
 
+// What the server holds under the file's name once a put has ended.
+enum class ftp_page_held {
+    untouched, // the put did not begin: nothing was sent beside the file
+    old_page, // the file it had before, unchanged (none, when it had none)
+    new_page,
+    no_page, // neither whole: the old one set aside, or the new one cut short
+};
+
 struct ftp_outcome
 {
     ftp_failure failure = ftp_failure::none;
+    ftp_page_held held = ftp_page_held::untouched;
+    // With no_page: where the old and the new file were left, when they were.
+    QString old_kept_as;
+    QString new_kept_as;
     int code = 0; // the library's result of the failing transfer
     QString detail; // the library's or the server's own words
     server_certificate certificate; // of an untrusted certificate
@@ -72,6 +101,20 @@ struct ftp_limits
     int stall_seconds = 30; // no byte taken, or no answer from the server
 };
 
+// "host:port" as a server is known by: the host without brackets, in lower
+// case and without a final dot, an address in its shortest form, and an
+// IPv6 address in brackets.
+QString ftp_server_name(const QString &host, quint16 port);
+
+// A server that encrypted a login before, as it is remembered.
+struct ftp_known_server
+{
+    QString name; // ftp_server_name() of the host as typed
+    QByteArray key_pin; // the key the user trusted; empty: its certificate verified
+    bool implicit_tls = false; // it speaks TLS from the first byte
+    QStringList addresses; // ftp_server_name() of every address it was reached at
+};
+
 // What the upload allows of the server's encryption.
 struct ftp_security
 {
@@ -82,8 +125,24 @@ struct ftp_security
     // The server encrypted before with a certificate that verified: it must
     // encrypt again, and a refusal stops the run before the login.
     bool encrypted_before = false;
+    // It was found speaking TLS from its first byte.
+    bool implicit_tls = false;
+    // The servers that encrypted before. The session looks the server up
+    // there by its name and by every address its name resolves to, and
+    // adds what it finds to the fields above.
+    QList<ftp_known_server> known;
 
     bool requires_tls() const { return encrypted_before || !trusted_key.isEmpty(); }
+    // This security with what `known` holds for any of `names`.
+    ftp_security for_names(const QStringList &names) const;
+};
+
+// A login went out encrypted: what to remember of the server.
+struct ftp_encrypted_login
+{
+    QStringList names; // the server's name first, then its addresses
+    QByteArray key_pin; // the key accepted; empty when the certificate verified
+    bool implicit_tls = false;
 };
 
 // The port where servers speak TLS from the first byte (implicit FTPS).
@@ -110,12 +169,16 @@ private:
 //
 // A file is sent under a temporary name beside its own and renamed over it
 // once the server has it all, so the server holds the old file or the new
-// one, never part of one. A transfer that fails or is cancelled resets its
-// connections, so nothing still queued reaches the server, and the
-// temporary file is removed while the server still answers.
+// one, never part of one. A server that does not rename over a file gets
+// the old one renamed aside first, then the new one in, then the old one
+// removed; one that cannot rename at all keeps its old file (or, when the
+// put allows it, gets the file written in place). A transfer that fails or
+// is cancelled resets its connections, so nothing still queued reaches the
+// server, and the temporary file is removed while the server still answers.
 //
 // TLS is used when the server offers it, with the certificate verified;
-// port 990, or a server silent until spoken to in TLS, gets implicit TLS.
+// port 990, a server known for it, or a server silent from its first byte
+// until spoken to in TLS gets implicit TLS.
 // A certificate that cannot be verified, or that differs from the trusted
 // one, ends the run with untrusted_certificate and the certificate read
 // without logging in, so the user can be asked about it.
@@ -126,6 +189,7 @@ public:
     {
         std::function<void(qint64 done, qint64 total)> progress;
         std::function<void()> plain_login; // the login is about to go out unencrypted
+        std::function<void(const ftp_encrypted_login &)> encrypted_login; // it is going out encrypted
     };
 
     // `abort` stops the transfer and lets the session remove what it left
@@ -154,10 +218,22 @@ private:
     };
 
     ftp_failure transfer(const ftp_session_state &state, const QString &remote_path, QIODevice *device,
-                         ftp_outcome &outcome);
-    ftp_failure put_in_place(const ftp_session_state &state, const QString &directory, const QString &temporary,
-                             const QString &name, ftp_outcome &outcome);
+                         ftp_put_mode mode, ftp_outcome &outcome);
+    ftp_failure send(const QByteArray &path, const ftp_session_state &state, ftp_outcome &outcome,
+                     const commands_around &commands);
+    ftp_failure write_in_place(const ftp_session_state &state, const QString &directory, const QString &name,
+                               ftp_outcome &outcome);
+    ftp_failure swap_in(const ftp_session_state &state, const QString &directory, const QString &temporary,
+                        const QString &name, ftp_outcome &outcome);
+    bool run_commands(const ftp_session_state &state, const QList<QByteArray> &commands);
     void remove_left_over(const ftp_session_state &state, const QString &path);
+    void look_up_server(const ftp_session_state &state);
+    // The final reply to the last `command` sent in the latest attempt: 0
+    // when none came, -1 when it was not sent.
+    int reply_to(const QByteArray &command) const;
+    void login_going_out();
+    // The name the old file takes while the new one replaces it.
+    static QString aside_name(const QString &name);
     ftp_failure check_directory(const ftp_session_state &state, ftp_outcome &outcome);
     ftp_failure perform(const QByteArray &path, const ftp_session_state &state, ftp_outcome &outcome,
                         ftp_failure default_failure, const commands_around &commands = {});
@@ -185,6 +261,7 @@ private:
     // The server speaks TLS from its first byte: found at port 990, or when
     // it stayed silent until a TLS handshake.
     bool m_implicit_tls = false;
+    bool m_attempt_implicit = false; // the attempt under way speaks it
     // What the server's replies said of the connection under way.
     bool m_waiting_for_tls_answer = false;
     bool m_encrypted = false;
@@ -195,6 +272,24 @@ private:
     // 0 when none waits; and whether the wait ended the attempt.
     qint64 m_asked_at = 0;
     bool m_silent = false;
+    // The bytes of the file the server had taken, and when that last
+    // changed or the server last spoke (steady milliseconds, 0: not yet).
+    qint64 m_taken_bytes = -1;
+    qint64 m_taken_at = 0;
+    // The server said something on some connection of this session: its
+    // silence later is a hang, not a server waiting for a TLS handshake.
+    bool m_ever_heard = false;
+    // Until when an attempt waits for the server's first word, 0: the limits.
+    qint64 m_first_word_by = 0;
+    // The last time-out ended a transfer: what follows it is brief.
+    bool m_after_silence = false;
+    // The commands of the attempt under way (the password left out) and
+    // the final reply code to each, 0 while none came.
+    QList<QPair<QByteArray, int>> m_exchanges;
+    // The server's name and addresses, and whether its login went encrypted.
+    QStringList m_server_names;
+    quint16 m_port = 0;
+    bool m_login_encrypted = false;
 
     friend struct ftp_callbacks;
 };

@@ -85,8 +85,11 @@ bool unattended_upload::run()
     m_progress(tr("Sending the page to %1 as %2").arg(server, remote_name));
 
     ftp_client client;
-    client.set_security(ftp_known_servers::security_for(server));
+    client.set_security(ftp_known_servers::security());
     client.set_limits(m_limits);
+    // Remembered at once: the upload may still fail after the login.
+    QObject::connect(&client, &ftp_client::login_encrypted,
+                     [](const ftp_encrypted_login &login) { ftp_known_servers::remember(login); });
     bool certificate_said = false;
     int last_percent = -1;
     QObject::connect(&client, &ftp_client::dataTransferProgress, [&](qint64 done, qint64 total) {
@@ -97,7 +100,12 @@ bool unattended_upload::run()
         last_percent = percent;
         m_progress(tr("Sent: %1%").arg(percent));
     });
+    // Each connection of the upload logs in again; once is enough to say it.
+    bool unencrypted_said = false;
     QObject::connect(&client, &ftp_client::connection_unencrypted, [&] {
+        if (unencrypted_said)
+            return;
+        unencrypted_said = true;
         m_progress(tr("The server refused encryption: the login, the password and the page travel "
                       "unencrypted."));
     });
@@ -126,7 +134,8 @@ bool unattended_upload::run()
     client.connectToHost(values.host, port);
     client.login(values.login, values.password);
     client.cd(values.path);
-    client.put(&page, remote_name);
+    client.put(&page, remote_name,
+               m_write_in_place ? ftp_put_mode::in_place_when_renaming_refused : ftp_put_mode::whole_or_nothing);
     client.close();
     if (!failed)
         loop.exec();
@@ -134,12 +143,11 @@ bool unattended_upload::run()
     if (*failed) {
         if (!certificate_said)
             m_failure(tr("Error has occured during transfert.\n Return error is : \n\n") + client.errorString());
+        if (client.failure() == ftp_failure::renaming_refused)
+            m_failure(tr("To write the page directly over the old one on such a server, run the upload with "
+                         "--upload-in-place."));
         return false;
     }
-    // As after an upload from the window: from now on this server must
-    // encrypt, and a refusal would be a downgrade.
-    if (client.encrypted())
-        ftp_known_servers::remember(server, client.trusted_key());
     m_progress(tr("Upload done."));
     return true;
 }

@@ -27,6 +27,9 @@ public:
 
     // How long a server may stay silent or take no data.
     void set_limits(const ftp_limits &limits) { m_limits = limits; }
+    // Whether a server that cannot rename gets the page written in place
+    // (visitors may see part of it meanwhile); without, it keeps the old one.
+    void set_write_in_place(bool allowed) { m_write_in_place = allowed; }
 
     // Writes the page beside the program and sends it, waiting for the end
     // in an event loop of its own; true when the server has the new page.
@@ -37,4 +40,5 @@ private:
     message m_progress;
     message m_failure;
     ftp_limits m_limits;
+    bool m_write_in_place = false;
 };

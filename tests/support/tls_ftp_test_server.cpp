@@ -33,9 +33,9 @@ QByteArray run(const QString &program, const QStringList &arguments, bool &ok, c
 // refuses TLS, and prints each line it gets.
 const char *const wrapper = R"(
 import os, socket, subprocess, sys, threading
-config, refuse, port = sys.argv[1], sys.argv[2], int(sys.argv[3])
-listener = socket.socket()
-listener.bind(('127.0.0.1', port))
+config, refuse, port, address = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+listener = socket.socket(socket.AF_INET6 if ':' in address else socket.AF_INET)
+listener.bind((address, port))
 listener.listen(16)
 print('port', listener.getsockname()[1], flush=True)
 
@@ -68,7 +68,8 @@ while True:
 
 } // namespace
 
-tls_ftp_test_server::tls_ftp_test_server(tls mode, quint16 port)
+tls_ftp_test_server::tls_ftp_test_server(tls mode, quint16 port, const QString &address)
+    : m_address(address)
 {
     const QString root = m_folder.path() + QStringLiteral("/root");
     // The anonymous root must not be writable; its www folder must be.
@@ -177,7 +178,7 @@ bool tls_ftp_test_server::start(quint16 port)
     m_process.start(QStringLiteral("/usr/bin/python3"),
                     {QStringLiteral("-u"), QStringLiteral("-c"), QString::fromUtf8(wrapper),
                      m_folder.filePath(QStringLiteral("vsftpd.conf")), m_folder.filePath(QStringLiteral("refuse")),
-                     QString::number(port)});
+                     QString::number(port), m_address});
     static const QRegularExpression listening(QStringLiteral("^port (\\d+)\\n"));
     const QDeadlineTimer deadline(step_limit_ms);
     while (!deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {

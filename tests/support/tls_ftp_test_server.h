@@ -6,7 +6,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// A real FTP server with TLS on 127.0.0.1 for the length of a test:
+// A real FTP server with TLS on 127.0.0.1 (or ::1) for the length of a test:
 // Debian's vsftpd, with a self-signed certificate made by openssl in a
 // temporary folder. It lets anonymous users write to /www, so it runs as
 // whoever starts the test, root or not; it then does not change its root,
@@ -23,13 +23,15 @@ class tls_ftp_test_server
 {
 public:
     enum class tls { explicit_tls, implicit_tls };
-    // Port 0: one the system picks.
-    explicit tls_ftp_test_server(tls mode = tls::explicit_tls, quint16 port = 0);
+    // Port 0: one the system picks. `address` is 127.0.0.1 or ::1.
+    explicit tls_ftp_test_server(tls mode = tls::explicit_tls, quint16 port = 0,
+                                 const QString &address = QStringLiteral("127.0.0.1"));
     ~tls_ftp_test_server();
 
     bool started() const { return m_process.state() == QProcess::Running && m_port != 0; }
     QString error() const { return m_error; }
     quint16 port() const { return m_port; }
+    QString address() const { return m_address; }
     static QString user() { return QStringLiteral("anonymous"); }
 
     // The path of `name` ("/www/...") on the server and on this machine.
@@ -53,6 +55,7 @@ private:
     bool start(quint16 port);
 
     QTemporaryDir m_folder;
+    QString m_address;
     QProcess m_process;
     quint16 m_port = 0;
     QString m_error;
