@@ -765,6 +765,10 @@ Veuillez renseigner tous les paramètres FTP dans le menu de configuration</tran
         <translation>En cours.</translation>
     </message>
     <message>
+        <source>Upload progress</source>
+        <translation>Progression de l&apos;envoi</translation>
+    </message>
+    <message>
         <source>Informations : </source>
         <translation>Informations : </translation>
     </message>
@@ -928,6 +932,14 @@ Poursuivre cet envoi et faire confiance à ce certificat pour ce serveur désorm
     <message>
         <source>Line %1: %2</source>
         <translation>Ligne %1 : %2</translation>
+    </message>
+</context>
+<context>
+    <name>interface_language</name>
+    <message>
+        <source>en</source>
+        <comment>The code of the language of this translation: fr in French</comment>
+        <translation>fr</translation>
     </message>
 </context>
 <context>
@@ -1574,6 +1586,10 @@ Voulez-vous le supprimer ?</translation>
     <message>
         <source>Matching titles</source>
         <translation>Titres trouvés</translation>
+    </message>
+    <message>
+        <source>Kinoshelf - Deleting titles</source>
+        <translation>Kinoshelf - Suppression de titres</translation>
     </message>
     <message>
         <source>Deleting the titles</source>
