@@ -5,12 +5,12 @@
 
 #include "tst_title_fixture.h"
 
+#include "accessible_reading.h"
 #include "app/app_paths.h"
 #include "import/import_list.h"
 #include "store/borrower_functions.h"
-#include "ui/progress_window.h"
-#include "accessible_reading.h"
 #include "test_screen.h"
+#include "ui/progress_window.h"
 
 #include <QAccessible>
 #include <QFile>
@@ -20,8 +20,8 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
 

@@ -136,9 +136,10 @@ QStringList stored_rows(const QString &database)
 QStringList open_loans(const QString &database)
 {
     QStringList loans;
-    const auto read = read_database(database,
-                                    QStringLiteral("SELECT title,disc,borrower,substr(lent_on,1,10) FROM kinoshelf_loans "
-                                                   "WHERE returned_on='' ORDER BY title,disc;"));
+    const auto read
+        = read_database(database,
+                        QStringLiteral("SELECT title,disc,borrower,substr(lent_on,1,10) FROM kinoshelf_loans "
+                                       "WHERE returned_on='' ORDER BY title,disc;"));
     for (const QVariantList &r : read)
         loans << QStringLiteral("%1|%2|%3|%4").arg(r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString());
     return loans;
@@ -482,8 +483,10 @@ void tst_import_list::killed_import_leaves_all_or_nothing()
     const int titles = read_database(database, "SELECT COUNT(*) FROM films;").value(0).value(0).toInt();
     QVERIFY2(titles == 2 || titles == 2 + imported, qPrintable(QString::number(titles)));
     const int lent = read_database(database, "SELECT COUNT(*) FROM films WHERE dvd_lent=1;").value(0).value(0).toInt();
-    const int loans
-        = read_database(database, "SELECT COUNT(*) FROM kinoshelf_loans WHERE returned_on='';").value(0).value(0).toInt();
+    const int loans = read_database(database, "SELECT COUNT(*) FROM kinoshelf_loans WHERE returned_on='';")
+                          .value(0)
+                          .value(0)
+                          .toInt();
     QCOMPARE(lent, titles == 2 ? 1 : 1 + (imported + 6) / 7);
     QCOMPARE(loans, titles == 2 ? 1 : 1 + (imported + 6) / 7);
 }

@@ -139,7 +139,8 @@ bool catalogue_restore::replace_with(const QString &source)
 
 QString catalogue_restore::when_text(const QDateTime &when) const
 {
-    return interface_language::locale_of(m_main_window->language()).toString(when, QStringLiteral("d MMMM yyyy, HH:mm:ss"));
+    return interface_language::locale_of(m_main_window->language())
+        .toString(when, QStringLiteral("d MMMM yyyy, HH:mm:ss"));
 }
 
 bool catalogue_restore::ask(const QString &question) const

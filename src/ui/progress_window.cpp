@@ -5,12 +5,12 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QMainWindow>
-#include <QScreen>
-#include <QStyle>
 #include <QIcon>
 #include <QLabel>
+#include <QMainWindow>
 #include <QProgressBar>
+#include <QScreen>
+#include <QStyle>
 
 namespace {
 
