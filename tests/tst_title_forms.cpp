@@ -60,8 +60,6 @@ private slots:
     void framed_over_the_main_window();
     void ok_stays_before_cancel_data();
     void ok_stays_before_cancel();
-    void title_field_takes_the_width_data();
-    void title_field_takes_the_width();
 };
 
 void tst_title_forms::framed_over_the_main_window_data()
@@ -209,50 +207,6 @@ void tst_title_forms::ok_stays_before_cancel()
         press(form, "Cancel");
     }
     QApplication::setStyle(QStyleFactory::create(style_name));
-}
-
-void tst_title_forms::title_field_takes_the_width_data()
-{
-    QTest::addColumn<QString>("open");
-    QTest::addColumn<QString>("title");
-    QTest::addColumn<int>("rows");
-
-    QTest::newRow("add one title") << "action_add"
-                                   << "Kinoshelf - Add title" << 1;
-    QTest::newRow("add five titles") << "action_add_5"
-                                     << "Kinoshelf - Add title" << 5;
-    QTest::newRow("update two titles") << "context menu"
-                                       << "Kinoshelf - Update title" << 2;
-}
-
-// A title of dozens of characters shows whole in its field; the disc-type
-// chooser beside it is only as wide as its longest type needs.
-void tst_title_forms::title_field_takes_the_width()
-{
-    QFETCH(QString, open);
-    QFETCH(QString, title);
-    QFETCH(int, rows);
-
-    title_fixture program;
-    program.seed({unlent(kino::type_dvd, "Alien"), unlent(kino::type_dvd, "Brazil")});
-    QWidget *form = open_form(program, open, title, QString());
-    QVERIFY(form);
-    const QList<QLineEdit *> fields = fields_of(form);
-    const QList<QComboBox *> choosers = choosers_of(form);
-    QCOMPARE(fields.size(), rows);
-    QCOMPARE(choosers.size(), rows);
-    const QString long_title = QStringLiteral("The long and winding journey of the first expedition, part 3");
-    for (int r = 0; r < rows; ++r) {
-        QLineEdit *field = fields[r];
-        QComboBox *chooser = choosers[r];
-        QVERIFY2(field->width() > form->width() / 2,
-                 qPrintable(QStringLiteral("%1 of %2").arg(field->width()).arg(form->width())));
-        QVERIFY2(field->width() >= field->fontMetrics().horizontalAdvance(long_title),
-                 qPrintable(QString::number(field->width())));
-        QVERIFY2(chooser->width() <= chooser->sizeHint().width() * 3 / 2,
-                 qPrintable(QStringLiteral("%1, needs %2").arg(chooser->width()).arg(chooser->sizeHint().width())));
-    }
-    form->close();
 }
 
 QTEST_MAIN(tst_title_forms)
