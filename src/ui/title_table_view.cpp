@@ -122,7 +122,13 @@ void title_table_view::currentChanged(const QModelIndex &current, const QModelIn
 void title_table_view::focusInEvent(QFocusEvent *event)
 {
     QTableView::focusInEvent(event);
-    // The title made current while the focus was elsewhere is told now.
-    if (currentIndex().isValid())
-        QTableView::currentChanged(currentIndex(), currentIndex());
+    // The title made current while the focus was elsewhere is told once
+    // the list itself has been told as the focus, after this event.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (hasFocus() && currentIndex().isValid())
+                QTableView::currentChanged(currentIndex(), currentIndex());
+        },
+        Qt::QueuedConnection);
 }
