@@ -793,6 +793,10 @@ Veuillez renseigner tous les paramètres FTP dans le menu de configuration</tran
         <translation>En cours.</translation>
     </message>
     <message>
+        <source>Upload progress</source>
+        <translation>Progression de l&apos;envoi</translation>
+    </message>
+    <message>
         <source>Informations : </source>
         <translation>Informations : </translation>
     </message>
@@ -1060,6 +1064,14 @@ Ouvrez-le dans le programme qui l&apos;a créé et enregistrez-le en CSV, puis i
     <message>
         <source>the same title and disc type as an earlier line: imported once</source>
         <translation>le même titre et le même type de disque qu&apos;une ligne précédente : importé une fois</translation>
+    </message>
+</context>
+<context>
+    <name>interface_language</name>
+    <message>
+        <source>en</source>
+        <comment>The code of the language of this translation: fr in French</comment>
+        <translation>fr</translation>
     </message>
 </context>
 <context>
@@ -1799,6 +1811,10 @@ Voulez-vous le supprimer ?</translation>
     <message>
         <source>Matching titles</source>
         <translation>Titres trouvés</translation>
+    </message>
+    <message>
+        <source>Kinoshelf - Deleting titles</source>
+        <translation>Kinoshelf - Suppression de titres</translation>
     </message>
     <message>
         <source>Deleting the titles</source>

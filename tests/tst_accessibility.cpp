@@ -5,17 +5,23 @@
 
 #include "tst_title_fixture.h"
 
+#include "accessible_reading.h"
 #include "app/app_paths.h"
+#include "import/import_list.h"
 #include "store/borrower_functions.h"
 #include "test_screen.h"
+#include "ui/progress_window.h"
 
 #include <QAccessible>
+#include <QFile>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSettings>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
 
@@ -99,6 +105,9 @@ private slots:
     void every_control_is_named_data();
     void every_control_is_named();
     void rich_question_is_named_in_plain_words();
+    void five_title_rows_are_heard_with_their_row();
+    void disc_type_choosers_say_their_value_data();
+    void disc_type_choosers_say_their_value();
     void mode_shown_is_exposed_data();
     void mode_shown_is_exposed();
     void focused_mode_button_shows_it();
@@ -111,6 +120,9 @@ private slots:
     void filter_line_keys();
     void result_forms_open_in_their_list_data();
     void result_forms_open_in_their_list();
+    void enter_takes_the_highlighted_title_data();
+    void enter_takes_the_highlighted_title();
+    void progress_leaves_the_form_in_sight();
     void unexpected_box_fails_at_once();
     void configuration_tabs_and_layout();
 };
@@ -217,6 +229,132 @@ void tst_accessibility::rich_question_is_named_in_plain_words()
     QCOMPARE(name, QStringLiteral("Blanc hiver is already lent. Do you want to change the name of the borrower"));
 }
 
+// A screen reader calls a field after the label the field is related to,
+// not after the field's own name: both say the row.
+void tst_accessibility::five_title_rows_are_heard_with_their_row()
+{
+    title_fixture program;
+    program.trigger("action_add_5");
+    QWidget *form = open_window();
+    QVERIFY(form);
+    const QList<QLineEdit *> fields = fields_of(form);
+    const QList<QComboBox *> choosers = choosers_of(form);
+    QCOMPARE(fields.size(), 5);
+    QCOMPARE(choosers.size(), 5);
+    QStringList heard;
+    QStringList expected;
+    for (int r = 0; r < 5; ++r) {
+        for (QWidget *field : {static_cast<QWidget *>(fields[r]), static_cast<QWidget *>(choosers[r])}) {
+            QAccessibleInterface *accessible = interface_of(field);
+            QVERIFY(accessible);
+            QStringList labels;
+            const auto relations = accessible->relations(QAccessible::Label);
+            for (const auto &relation : relations)
+                labels << relation.first->text(QAccessible::Name);
+            const QString name = field == fields[r] ? QStringLiteral("Movie title, row %1").arg(r + 1)
+                                                    : QStringLiteral("Type of disc, row %1").arg(r + 1);
+            expected << name + QStringLiteral(" / ") + name;
+            heard << labels.join(QLatin1Char('+')) + QStringLiteral(" / ")
+                    + (field == fields[r] ? accessible->text(QAccessible::Name) : field->accessibleName());
+        }
+    }
+    QCOMPARE(heard, expected);
+    form->close();
+}
+
+void tst_accessibility::disc_type_choosers_say_their_value_data()
+{
+    QTest::addColumn<QString>("open"); // an action, a context menu entry on Heat, or "import"
+    QTest::addColumn<QString>("first"); // the value shown first
+    QTest::addColumn<QString>("next"); // the value after Down
+
+    QTest::newRow("add one title") << "action_add"
+                                   << "DVD"
+                                   << "BLURAY";
+    QTest::newRow("add five titles") << "action_add_5"
+                                     << "DVD"
+                                     << "BLURAY";
+    QTest::newRow("modify") << "Modify"
+                            << "COMBO"
+                            << "BLURAY";
+    QTest::newRow("lend a combo") << "Lent to"
+                                  << "DVD"
+                                  << "BLURAY";
+    QTest::newRow("take a combo back") << "Back"
+                                       << "DVD"
+                                       << "BLURAY";
+    QTest::newRow("import") << "import"
+                            << "DVD"
+                            << "BLURAY";
+}
+
+// A screen reader reads a chooser's value from its text, and says a new
+// value when the text that comes in is the text shown selected: every
+// disc-type chooser holds its value as its text, all of it selected, before
+// and after the user changes it.
+void tst_accessibility::disc_type_choosers_say_their_value()
+{
+    QFETCH(QString, open);
+    QFETCH(QString, first);
+    QFETCH(QString, next);
+
+    title_fixture program;
+    program.seed({{kino::type_combo, "Heat", "1", "1", "Paul", "Paul"}});
+    QStringList heard;
+    const auto listen = [&heard, next](QComboBox *chooser) {
+        QVERIFY(chooser);
+        heard << accessible_reading::text_of(chooser) << accessible_reading::selected_text_of(chooser);
+        QTest::keyClick(chooser, Qt::Key_Down);
+        QCOMPARE(chooser->currentText(), next);
+        heard << accessible_reading::text_of(chooser) << accessible_reading::selected_text_of(chooser);
+    };
+    if (open.startsWith(QLatin1String("action_"))) {
+        program.trigger(open.toLatin1().constData());
+        QWidget *form = open_window();
+        QVERIFY(form);
+        for (QComboBox *chooser : choosers_of(form))
+            listen(chooser);
+        form->close();
+    } else if (open == QLatin1String("Modify")) {
+        program.select_titles({"Heat"});
+        program.choose_in_context_menu(open);
+        QWidget *form = open_window();
+        QVERIFY(form);
+        listen(choosers_of(form).value(0));
+        form->close();
+    } else if (open == QLatin1String("import")) {
+        QTemporaryDir folder;
+        const QString list = folder.filePath(QStringLiteral("list.txt"));
+        QFile file(list);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Title\nAlien\n");
+        file.close();
+        modal_answers answers;
+        answers.then([&](QDialog *preview) {
+            listen(preview->findChild<QComboBox *>());
+            preview->reject();
+        });
+        import_list::offer(&program.window(), list);
+        QVERIFY(answers.finished());
+    } else {
+        modal_answers answers;
+        if (open == QLatin1String("Lent to"))
+            answers.type_and_accept(QStringLiteral("Anne"));
+        answers.then([&](QDialog *box) {
+            listen(box->findChild<QComboBox *>());
+            box->reject();
+        });
+        program.select_titles({"Heat"});
+        program.choose_in_context_menu(open);
+        QVERIFY(answers.finished());
+    }
+    const int choosers = open == QLatin1String("action_add_5") ? 5 : 1;
+    QStringList expected;
+    for (int i = 0; i < choosers; ++i)
+        expected << first << first << next << next;
+    QCOMPARE(heard, expected);
+}
+
 void tst_accessibility::mode_shown_is_exposed_data()
 {
     QTest::addColumn<QString>("action"); // a Display entry, or "filter" to filter the list
@@ -262,9 +400,12 @@ void tst_accessibility::keyboard_lends_a_title_data()
 {
     QTest::addColumn<int>("downs");
     QTest::addColumn<QString>("lent");
-    QTest::newRow("first") << 0 << "Alien";
-    QTest::newRow("second") << 1 << "Brazil";
-    QTest::newRow("third") << 2 << "Heat";
+    QTest::addColumn<bool>("shift_f10"); // instead of the Menu key
+    QTest::newRow("first") << 0 << "Alien" << false;
+    QTest::newRow("second") << 1 << "Brazil" << false;
+    QTest::newRow("third") << 2 << "Heat" << false;
+    QTest::newRow("first, Shift+F10") << 0 << "Alien" << true;
+    QTest::newRow("third, Shift+F10") << 2 << "Heat" << true;
 }
 
 // The grey button of the mode shown still shows when it has the keyboard.
@@ -283,12 +424,14 @@ void tst_accessibility::focused_mode_button_shows_it()
 }
 
 // With the keyboard alone: the list has the focus when the window opens,
-// on the first title; Down moves down the titles, the Menu key opens the
-// list's menu, "Lent to", a name and Enter lend the title reached.
+// on the first title; Down moves down the titles, the Menu key (or
+// Shift+F10, for keyboards without it) opens the list's menu, "Lent to", a
+// name and Enter lend the title reached.
 void tst_accessibility::keyboard_lends_a_title()
 {
     QFETCH(int, downs);
     QFETCH(QString, lent);
+    QFETCH(bool, shift_f10);
 
     title_fixture program;
     const QStringList titles {"Alien", "Brazil", "Heat"};
@@ -309,7 +452,10 @@ void tst_accessibility::keyboard_lends_a_title()
     for (int i = 0; i < downs; ++i)
         press_keys(&window, {Qt::Key_Down});
     pick_in_next_menu(QStringLiteral("Lent to"));
-    press_menu_key();
+    if (shift_f10)
+        QTest::keyClick(window.windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
+    else
+        press_menu_key();
     QTRY_VERIFY(answers.finished());
     QCOMPARE(answers.texts(), QStringList {"What is the borrower name ?"});
     QStringList expected;
@@ -462,6 +608,109 @@ void tst_accessibility::result_forms_open_in_their_list()
     QVERIFY(QTest::qWaitForWindowActive(form));
     QTest::keyClick(list, Qt::Key_Space);
     QCOMPARE(list->selectionModel()->selectedIndexes().size(), 1);
+    form->close();
+}
+
+void tst_accessibility::enter_takes_the_highlighted_title_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("lent"); // titles lent to Paul, all matching the fragment
+    QTest::addColumn<bool>("down"); // pressed before Enter
+    QTest::addColumn<QString>("taken");
+
+    const QStringList one {"Alien"};
+    const QStringList two {"Alien", "Brazil"};
+    QTest::newRow("modify, one title, down") << "action_modify" << one << true << "Alien";
+    QTest::newRow("modify, two titles") << "action_modify" << two << false << "Alien";
+    QTest::newRow("return, one title, down") << "action_back" << one << true << "Alien";
+    QTest::newRow("return, two titles") << "action_back" << two << false << "Alien";
+}
+
+// The result list opens with its first title highlighted but none chosen;
+// Enter takes the title the keyboard is on instead of closing the form
+// with nothing done.
+void tst_accessibility::enter_takes_the_highlighted_title()
+{
+    QFETCH(QString, action);
+    QFETCH(QStringList, lent);
+    QFETCH(bool, down);
+    QFETCH(QString, taken);
+
+    title_fixture program;
+    QList<film> films;
+    for (const QString &title : lent)
+        films.push_back(dvd_lent_to(title, "Paul"));
+    program.seed(films);
+    program.trigger(action.toLatin1().constData());
+    QWidget *search = open_window();
+    QVERIFY(search);
+    type_text(fields_of(search).value(0), QStringLiteral("a"));
+    QTest::keyClick(search->focusWidget(), Qt::Key_Return);
+    QWidget *form = open_window();
+    QVERIFY(form);
+    QListView *list = result_list_of(form);
+    QVERIFY(list);
+    QApplication::setActiveWindow(form);
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QCOMPARE(QApplication::focusWidget(), list);
+    if (down)
+        QTest::keyClick(form->windowHandle(), Qt::Key_Down);
+    QVERIFY(list->selectionModel()->selectedIndexes().isEmpty());
+    QVERIFY(list->currentIndex().isValid());
+    QTest::keyClick(form->windowHandle(), Qt::Key_Return);
+
+    QStringList expected;
+    if (action == QLatin1String("action_modify")) {
+        QWidget *update = visible_form(QStringLiteral("Kinoshelf - Update title"));
+        QVERIFY(update);
+        QCOMPARE(update == form, false);
+        QCOMPARE(fields_of(update).size(), 1);
+        QCOMPARE(fields_of(update).first()->text(), taken);
+        update->close();
+        for (const QString &title : lent)
+            expected << dvd_lent_to(title, "Paul").text();
+    } else {
+        for (const QString &title : lent) {
+            expected << (title == taken ? film {kino::type_dvd, title, "0", QString(), "", QString()}
+                                        : dvd_lent_to(title, "Paul"))
+                            .text();
+        }
+    }
+    QCOMPARE(program.stored(), expected);
+}
+
+// The window of a long deletion or snapshot opens while the result form
+// whose OK started it is still up: beside it, not over its list and
+// buttons.
+void tst_accessibility::progress_leaves_the_form_in_sight()
+{
+    title_fixture program;
+    program.seed({unlent(kino::type_dvd, "Alien"), unlent(kino::type_dvd, "Brazil")});
+    program.trigger("action_delete");
+    QWidget *search = open_window();
+    QVERIFY(search);
+    type_text(fields_of(search).value(0), QStringLiteral("a"));
+    press(search, QStringLiteral("OK"));
+    QWidget *form = open_window();
+    QVERIFY(form);
+    QVERIFY(result_list_of(form));
+    const QRect screen = form->screen()->availableGeometry();
+    // The one and the other window of a deletion, in turn.
+    for (int shown = 0; shown < 2; ++shown) {
+        progress_window progress(program.window().geometry(), QStringLiteral("Kinoshelf - Deleting titles"), true, 10);
+        QVERIFY(progress.isVisible());
+        QVERIFY2(!progress.frameGeometry().intersects(form->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4 over the form at %5,%6 %7x%8")
+                                .arg(progress.x())
+                                .arg(progress.y())
+                                .arg(progress.width())
+                                .arg(progress.height())
+                                .arg(form->x())
+                                .arg(form->y())
+                                .arg(form->width())
+                                .arg(form->height())));
+        QVERIFY(screen.contains(progress.frameGeometry()));
+    }
     form->close();
 }
 

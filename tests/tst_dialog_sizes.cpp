@@ -8,6 +8,7 @@
 #include "app/app_paths.h"
 #include "test_screen.h"
 
+#include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QInputDialog>
 #include <QScreen>
@@ -22,6 +23,8 @@ private slots:
     void forms_fit_their_layout_data();
     void forms_fit_their_layout();
     void long_title_box_shows_the_title();
+    void title_field_takes_the_width_data();
+    void title_field_takes_the_width();
 };
 
 void tst_dialog_sizes::initTestCase()
@@ -129,6 +132,60 @@ void tst_dialog_sizes::long_title_box_shows_the_title()
     QVERIFY(answers.finished());
     QCOMPARE(answers.texts().value(1), QStringLiteral("What is the title to add ? "));
     QVERIFY2(field_width > text_width, qPrintable(QStringLiteral("%1 <= %2").arg(field_width).arg(text_width)));
+}
+
+void tst_dialog_sizes::title_field_takes_the_width_data()
+{
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("rows");
+
+    QTest::newRow("add one title") << "action_add"
+                                   << "Kinoshelf - Add title" << 1;
+    QTest::newRow("add five titles") << "action_add_5"
+                                     << "Kinoshelf - Add title" << 5;
+    QTest::newRow("update two titles") << "context menu"
+                                       << "Kinoshelf - Update title" << 2;
+}
+
+// The title field takes the width the form has; the disc-type chooser
+// beside it is only as wide as its column needs.
+void tst_dialog_sizes::title_field_takes_the_width()
+{
+    QFETCH(QString, open);
+    QFETCH(QString, title);
+    QFETCH(int, rows);
+
+    title_fixture program;
+    program.seed({unlent(kino::type_dvd, "Alien"), unlent(kino::type_dvd, "Brazil")});
+    if (open == QLatin1String("context menu")) {
+        program.select_titles({"Alien", "Brazil"});
+        program.choose_in_context_menu("Modify");
+    } else {
+        program.trigger(open.toLatin1().constData());
+    }
+    QWidget *form = visible_form(title);
+    QVERIFY(form);
+    const QList<QLineEdit *> fields = fields_of(form);
+    const QList<QComboBox *> choosers = choosers_of(form);
+    QCOMPARE(fields.size(), rows);
+    QCOMPARE(choosers.size(), rows);
+    // The buttons below share the chooser's column.
+    const auto *buttons = form->findChild<QDialogButtonBox *>();
+    QVERIFY(buttons);
+    for (int r = 0; r < rows; ++r) {
+        QLineEdit *field = fields[r];
+        QComboBox *chooser = choosers[r];
+        const int column_needs = qMax(chooser->sizeHint().width(), buttons->sizeHint().width());
+        QVERIFY2(chooser->width() <= column_needs,
+                 qPrintable(QStringLiteral("chooser %1, needs %2").arg(chooser->width()).arg(column_needs)));
+        QVERIFY2(2 * field->width() >= 3 * chooser->width(),
+                 qPrintable(QStringLiteral("field %1, chooser %2").arg(field->width()).arg(chooser->width())));
+        // Some 35 characters of a title at least.
+        QVERIFY2(field->width() >= 35 * field->fontMetrics().averageCharWidth(),
+                 qPrintable(QStringLiteral("field %1").arg(field->width())));
+    }
+    form->close();
 }
 
 KINO_TEST_SCREEN_MAIN(tst_dialog_sizes)

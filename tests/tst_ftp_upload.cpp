@@ -1,3 +1,4 @@
+#include "accessible_reading.h"
 #include "app/constants.h"
 #include "config/password_scrambling.h"
 #include "export/ftp_client.h"
@@ -165,6 +166,7 @@ private:
     static QString end_text(QWidget *window);
     void trigger_upload() { m_window->findChild<QAction *>(QStringLiteral("action_upload"))->trigger(); }
     QWidget *upload_window() const;
+    static void expect_result_read(QWidget *window, const QString &result);
     ftp_functions *uploader() const;
     QString local_page() const { return m_folder->file(kino::html_export_file); }
 
@@ -214,6 +216,16 @@ QString tst_ftp_upload::end_text(QWidget *window)
     if (!QTest::qWaitFor([button] { return button->text() == QLatin1String("Close"); }, end_limit_ms))
         return QStringLiteral("no end: ") + label->text();
     return label->text();
+}
+
+// The keyboard, and with it a screen reader, is on the result, which a
+// screen reader reads as it is shown.
+void tst_ftp_upload::expect_result_read(QWidget *window, const QString &result)
+{
+    QWidget *focus = window->focusWidget();
+    QVERIFY(focus);
+    QCOMPARE(focus->objectName(), QStringLiteral("information_label"));
+    QCOMPARE(accessible_reading::name_of(focus), result);
 }
 
 QWidget *tst_ftp_upload::upload_window() const
@@ -266,8 +278,12 @@ void tst_ftp_upload::uploads_the_page()
     QVERIFY(close_button->isEnabled());
     QCOMPARE(label->text(), QStringLiteral("Works."));
     QVERIFY(security->isHidden());
+    // A screen reader announces a dialog and names its bar.
+    QCOMPARE(accessible_reading::role_of(window), QAccessible::Dialog);
+    QCOMPARE(accessible_reading::name_of(bar), QStringLiteral("Upload progress"));
 
     QCOMPARE(end_text(window), QStringLiteral("Upload done."));
+    expect_result_read(window, QStringLiteral("Upload done."));
     // The test server answers 500 to AUTH TLS: the login went in the clear.
     QVERIFY(!security->isHidden());
     QCOMPARE(security->text(), unencrypted_notice);
@@ -307,6 +323,7 @@ void tst_ftp_upload::transfer_errors()
     QWidget *window = upload_window();
     QVERIFY(window);
     QCOMPARE(end_text(window), error_intro + reason);
+    expect_result_read(window, error_intro + reason);
     QCOMPARE(m_server->files(), QStringList());
 }
 

@@ -18,11 +18,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -844,6 +846,9 @@ void tst_import_list::preview_in_french()
     QCOMPARE(caption, QStringLiteral("Kinoshelf - Importer une liste"));
     QCOMPARE(seen.problems, QStringLiteral("Ligne 2 : « VHS » n'est pas un type de disque"));
     QVERIFY2(seen.loans.startsWith("&Reprendre les 1 titres prêtés de la liste comme prêts"), qPrintable(seen.loans));
+    // The day in French, whatever the system's locale (C here).
+    const QString today = QLocale(QLocale::French, QLocale::France).toString(QDate::currentDate(), QLocale::LongFormat);
+    QVERIFY2(seen.loans.contains(QLatin1Char('(') + today + QLatin1Char(')')), qPrintable(seen.loans));
 }
 
 // The database refuses one title in the middle of the list: the user is

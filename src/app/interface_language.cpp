@@ -11,6 +11,19 @@
 
 namespace interface_language {
 
+namespace {
+
+// Its translation gives the code of its own language.
+class translation_language
+{
+    Q_DECLARE_TR_FUNCTIONS(interface_language)
+
+public:
+    static QString code() { return tr("en", "The code of the language of this translation: fr in French"); }
+};
+
+} // namespace
+
 QString from_settings()
 {
     const QString language = settings::read_text(kino::key_lang);
@@ -30,6 +43,23 @@ void load(const QString &language, QTranslator &toolkit, QTranslator &own)
     if (language == kino::lang_fr && QFile::exists(own_dir + own_file + QStringLiteral(".qm"))) {
         [[maybe_unused]] const bool loaded = own.load(own_file, own_dir);
     }
+}
+
+QLocale locale_of(const QString &language)
+{
+    if (language == kino::lang_fr)
+        return QLocale(QLocale::French, QLocale::France);
+    return QLocale(QLocale::English, QLocale::UnitedKingdom);
+}
+
+QString shown()
+{
+    return translation_language::code() == kino::lang_fr ? kino::lang_fr : kino::lang_en;
+}
+
+QLocale shown_locale()
+{
+    return locale_of(shown());
 }
 
 } // namespace interface_language

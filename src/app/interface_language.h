@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 
 class QTranslator;
@@ -16,5 +17,17 @@ QString from_settings();
 // found, and the program's French file into `own`, which the caller
 // installs. A missing file leaves those texts in English.
 void load(const QString &language, QTranslator &toolkit, QTranslator &own);
+
+// How the language writes dates and numbers, whatever the system's locale
+// (a system set to C or to another language still shows French dates in
+// the French interface).
+QLocale locale_of(const QString &language);
+
+// The language of the texts installed now, as their own translation names
+// it: "fr" once the French texts are installed, else "en".
+QString shown();
+
+// locale_of(shown()): for windows that are not told the language.
+QLocale shown_locale();
 
 } // namespace interface_language

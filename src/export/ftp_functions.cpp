@@ -12,6 +12,7 @@
 #include "ui/dialog_helpers.h"
 #include "ui/main_window.h"
 
+#include <QDialog>
 #include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -138,7 +139,9 @@ QString ftp_functions::ask_password(QWidget *carrier) const
 
 void ftp_functions::show_progress_window()
 {
-    auto *window = new QWidget(this, Qt::Window);
+    // A dialog, so that a screen reader says what it is and reads it out
+    // when it opens.
+    auto *window = new QDialog(this);
     window->setObjectName(QStringLiteral("upload_window"));
     window->setAttribute(Qt::WA_DeleteOnClose);
     frame_dialog(window, m_main_window->geometry(), tr("Kinoshelf - Upload file"), QIcon(kino::dialog_icon), 2, 2);
@@ -146,6 +149,7 @@ void ftp_functions::show_progress_window()
 
     m_progress_bar = new QProgressBar;
     m_progress_bar->setMinimum(0);
+    m_progress_bar->setAccessibleName(tr("Upload progress"));
     m_information_label = new QLabel(tr("Works."));
     m_information_label->setObjectName(QStringLiteral("information_label"));
     m_information_label->setWordWrap(true);
@@ -211,8 +215,15 @@ void ftp_functions::show_end(const QString &text)
 {
     if (m_close_button)
         m_close_button->setText(tr("Close"));
-    if (m_information_label)
-        m_information_label->setText(text);
+    if (!m_information_label)
+        return;
+    m_information_label->setText(text);
+    // A screen reader reads what has the focus: the result, which the
+    // keyboard can then select and copy. Return and Escape still close the
+    // window, Tab reaches its button.
+    m_information_label->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    m_information_label->setFocusPolicy(Qt::StrongFocus);
+    m_information_label->setFocus(Qt::OtherFocusReason);
 }
 
 void ftp_functions::slot_progression(qint64 done, qint64 total)

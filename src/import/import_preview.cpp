@@ -1,6 +1,8 @@
 #include "import_preview.h"
 
 #include "app/constants.h"
+#include "app/interface_language.h"
+#include "ui/spoken_fields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -143,6 +145,7 @@ import_preview::import_preview(const QString &file_name, list_table table, read_
     m_type_label = new QLabel(tr("&Disc type of the lines without one:"));
     m_type = new QComboBox;
     m_type->addItems({kino::type_dvd, kino::type_bluray, kino::type_combo, kino::type_combo_digital});
+    spoken_fields::speak_value(m_type);
     m_type->setAccessibleName(tr("Disc type of the lines without one"));
     m_type_label->setBuddy(m_type);
     choices->addRow(m_type_label, m_type);
@@ -227,7 +230,7 @@ void import_preview::update_plan()
     // The loans the list holds, whether or not the user takes them.
     const int loans
         = m_loans->isChecked() ? m_plan.loans : import_plan::make(list, m_catalogue, m_type->currentText()).loans;
-    const QString today = QLocale().toString(QDate::currentDate(), QLocale::LongFormat);
+    const QString today = interface_language::shown_locale().toString(QDate::currentDate(), QLocale::LongFormat);
     m_loans->setText(tr("&Take over the %1 lent titles of the list as loans, dated today (%2), the day of the import")
                          .arg(loans)
                          .arg(today));

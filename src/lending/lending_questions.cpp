@@ -6,6 +6,7 @@
 #include "store/title_keys.h"
 #include "ui/dialog_helpers.h"
 #include "ui/main_window.h"
+#include "ui/spoken_fields.h"
 
 #include <QComboBox>
 #include <QCompleter>
@@ -36,9 +37,14 @@ bool ask_item(QWidget *carrier, const QString &title, const QString &label, cons
     box.setLabelText(label);
     box.setComboBoxItems(items);
     box.setComboBoxEditable(editable);
-    // Completion offers the stored names but keeps the letter case typed.
-    if (auto *combo = box.findChild<QComboBox *>(); combo && combo->completer())
-        combo->completer()->setCaseSensitivity(Qt::CaseSensitive);
+    if (auto *combo = box.findChild<QComboBox *>()) {
+        // Completion offers the stored names but keeps the letter case typed.
+        if (combo->completer())
+            combo->completer()->setCaseSensitivity(Qt::CaseSensitive);
+        // Which disc is lent or taken back is heard, as it is seen.
+        if (!editable)
+            spoken_fields::speak_value(combo);
+    }
     box.setTextValue(items.value(current));
     if (box.exec() != QDialog::Accepted)
         return false;

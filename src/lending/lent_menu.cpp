@@ -84,7 +84,7 @@ void lent_menu::open_result_form(const QString &title, const QStringList &entrie
     m_forms.keep_result_form(form, form->show_with_list(entries, name, button_row));
 }
 
-QStringList lent_menu::chosen_titles(bool from_result_list) const
+QStringList lent_menu::chosen_titles(bool from_result_list, bool or_highlighted) const
 {
     QStringList titles;
     if (from_result_list) {
@@ -93,7 +93,8 @@ QStringList lent_menu::chosen_titles(bool from_result_list) const
         const QListView *list = m_forms.result_list();
         if (!list)
             return titles;
-        const QModelIndexList chosen = list->selectionModel()->selectedIndexes();
+        const QModelIndexList chosen
+            = or_highlighted ? m_forms.chosen_or_highlighted() : list->selectionModel()->selectedIndexes();
         for (const QModelIndex &index : chosen) {
             if (!index.data().toString().isEmpty())
                 titles.append(m_result_titles.value(index.row()));
@@ -293,7 +294,8 @@ void lent_menu::slot_back_displaytitles()
 void lent_menu::slot_back_sql()
 {
     const bool from_result_list = m_forms.triggered_by_result_form(sender());
-    const QStringList titles = chosen_titles(from_result_list);
+    // Enter on the result list takes back the title it highlights.
+    const QStringList titles = chosen_titles(from_result_list, true);
     const int row = from_result_list ? 0 : last_selected_row();
     if (return_titles(titles, from_result_list))
         m_main_window->refresh_after_change(row);

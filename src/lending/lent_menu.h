@@ -67,7 +67,9 @@ private:
     void open_result_form(const QString &title, const QStringList &entries, const QStringList &titles,
                           const QString &name, void (lent_menu::*on_ok)(), int button_row);
     // The chosen titles of the result list or of the main list's title column.
-    QStringList chosen_titles(bool from_result_list) const;
+    // `or_highlighted`: in the result list, with no entry chosen, the
+    // highlighted one.
+    QStringList chosen_titles(bool from_result_list, bool or_highlighted = false) const;
     int last_selected_row() const;
     void forget_result_form();
     // Lends the titles to the current borrower in one batch, remembering the

@@ -1,6 +1,7 @@
 #include "loan_tooltip.h"
 
 #include "app/constants.h"
+#include "app/interface_language.h"
 #include "store/loan_log.h"
 #include "store/sql_functions.h"
 #include "ui/title_model.h"
@@ -127,8 +128,7 @@ QVector<history_row> read_history_rows(QSqlQuery &query)
 
 loan_tooltip::loan_tooltip(sql_functions *database, const QString &language)
     : m_database(database)
-    , m_locale(language == kino::lang_fr ? QLocale(QLocale::French, QLocale::France)
-                                         : QLocale(QLocale::English, QLocale::UnitedKingdom))
+    , m_locale(interface_language::locale_of(language))
 { }
 
 std::function<QString(int, const QString &, const QString &)> loan_tooltip::describer(sql_functions *database,

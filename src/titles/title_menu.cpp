@@ -173,13 +173,14 @@ void title_menu::open_result_form(const QString &title, const QString &no_match_
 
 // ---- Choosing the titles of an action --------------------------------------
 
-title_menu::chosen_titles title_menu::chosen_in_result_list() const
+title_menu::chosen_titles title_menu::chosen_in_result_list(bool or_highlighted) const
 {
     chosen_titles chosen;
     const QListView *list = m_forms.result_list();
     if (!list)
         return chosen;
-    const QModelIndexList indexes = list->selectionModel()->selectedIndexes();
+    const QModelIndexList indexes
+        = or_highlighted ? m_forms.chosen_or_highlighted() : list->selectionModel()->selectedIndexes();
     for (const QModelIndex &index : indexes) {
         const QString title = index.data().toString();
         if (!title.isEmpty())
@@ -274,7 +275,7 @@ bool title_menu::delete_titles(const QStringList &titles)
         if (batch.started()) {
             delayed_progress progress(
                 m_main_window->geometry(),
-                {tr("Kinoshelf - Delete title"), tr("Deleting the titles"), tr("Titles deleted")});
+                {tr("Kinoshelf - Deleting titles"), tr("Deleting the titles"), tr("Titles deleted")});
             int done = 0;
             for (const QString &title : std::as_const(agreed)) {
                 progress.reached(done++, static_cast<int>(agreed.size()));
@@ -332,8 +333,9 @@ void title_menu::slot_update_select()
 
 void title_menu::slot_update()
 {
+    // Enter on the result list updates the title it highlights.
     const chosen_titles chosen
-        = m_forms.triggered_by_result_form(sender()) ? chosen_in_result_list() : chosen_in_main_list();
+        = m_forms.triggered_by_result_form(sender()) ? chosen_in_result_list(true) : chosen_in_main_list();
     m_update_row_to_select = chosen.row_to_select;
     const QStringList titles = chosen.titles.mid(0, max_update_rows);
     if (titles.isEmpty())

@@ -94,7 +94,8 @@ private:
     void open_add_form(int row_count);
     void open_search_form(const QString &title, void (title_menu::*action)());
     void open_result_form(const QString &title, const QString &no_match_text, void (title_menu::*action)());
-    chosen_titles chosen_in_result_list() const;
+    // `or_highlighted`: with no entry chosen, the highlighted one.
+    chosen_titles chosen_in_result_list(bool or_highlighted = false) const;
     chosen_titles chosen_in_main_list() const;
     void forget_result_form();
 

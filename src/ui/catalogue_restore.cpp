@@ -1,6 +1,7 @@
 #include "catalogue_restore.h"
 
 #include "app/constants.h"
+#include "app/interface_language.h"
 #include "store/database_copy.h"
 #include "store/snapshots.h"
 #include "ui/delayed_progress.h"
@@ -138,10 +139,8 @@ bool catalogue_restore::replace_with(const QString &source)
 
 QString catalogue_restore::when_text(const QDateTime &when) const
 {
-    const QLocale locale = m_main_window->language() == kino::lang_fr
-        ? QLocale(QLocale::French, QLocale::France)
-        : QLocale(QLocale::English, QLocale::UnitedKingdom);
-    return locale.toString(when, QStringLiteral("d MMMM yyyy, HH:mm:ss"));
+    return interface_language::locale_of(m_main_window->language())
+        .toString(when, QStringLiteral("d MMMM yyyy, HH:mm:ss"));
 }
 
 bool catalogue_restore::ask(const QString &question) const

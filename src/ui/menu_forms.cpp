@@ -3,6 +3,7 @@
 #include "ui/dialog_helpers.h"
 #include "ui/entry_form.h"
 
+#include <QItemSelectionModel>
 #include <QListView>
 #include <QPushButton>
 
@@ -37,6 +38,17 @@ bool menu_forms::triggered_by_result_form(const QObject *sender) const
 QListView *menu_forms::result_list() const
 {
     return m_result_list;
+}
+
+QModelIndexList menu_forms::chosen_or_highlighted() const
+{
+    if (!m_result_list)
+        return {};
+    const QModelIndexList chosen = m_result_list->selectionModel()->selectedIndexes();
+    if (!chosen.isEmpty())
+        return chosen;
+    const QModelIndex highlighted = m_result_list->currentIndex();
+    return highlighted.isValid() ? QModelIndexList {highlighted} : QModelIndexList {};
 }
 
 void menu_forms::forget_result_form()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QModelIndexList>
 #include <QPointer>
 #include <QRect>
 #include <QStringList>
@@ -36,6 +37,10 @@ public:
     // never speaks for the list's context menu.
     bool triggered_by_result_form(const QObject *sender) const;
     QListView *result_list() const;
+    // The entries chosen in the result list, in the order the selection
+    // reports them; with none chosen, the one the keyboard highlights, so
+    // that Enter on a highlighted entry acts on it rather than on nothing.
+    QModelIndexList chosen_or_highlighted() const;
     void forget_result_form();
 
     // Says, in a box over the main window's rectangle, which titles an

@@ -3,16 +3,51 @@
 #include "app/constants.h"
 #include "ui/dialog_helpers.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QIcon>
 #include <QLabel>
+#include <QMainWindow>
 #include <QProgressBar>
+#include <QScreen>
+#include <QStyle>
 
 namespace {
 
 // Half the time after which a window that does not answer looks stuck, so
 // that a slow step between two paints still keeps the gap under it.
 constexpr qint64 paint_interval_ms = 50;
+
+// The forms still open while the work runs (the result form whose OK
+// started it) stay in sight: the window goes below them, or above them
+// when the screen has no room below, rather than over their list and
+// buttons, where it would look like a part of them.
+void keep_clear_of_open_forms(QWidget *window)
+{
+    QRect forms;
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget *other : windows) {
+        if (other == window || !other->isVisible() || qobject_cast<QMainWindow *>(other))
+            continue;
+        forms |= other->frameGeometry();
+    }
+    QRect placed = window->geometry();
+    if (forms.isNull() || !forms.intersects(placed))
+        return;
+    const QScreen *screen = window->screen();
+    const QRect room = screen ? screen->availableGeometry() : QRect();
+    // Room for the window's own title bar, which is not drawn yet.
+    const int gap = 2 * window->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const int below = forms.bottom() + 1 + gap;
+    const int above = forms.top() - gap - placed.height();
+    if (room.isNull() || below + placed.height() <= room.bottom())
+        placed.moveTop(below);
+    else if (above >= room.top() + gap)
+        placed.moveTop(above);
+    else
+        return; // no room: over them rather than off the screen
+    window->move(placed.topLeft());
+}
 
 } // namespace
 
@@ -29,6 +64,7 @@ progress_window::progress_window(const QRect &anchor, const QString &caption, bo
     setAutoReset(false);
     setAutoClose(false);
     frame_dialog(this, anchor, caption, QIcon(kino::dialog_icon), 1, 1);
+    keep_clear_of_open_forms(this);
     show();
     paint_now();
 }

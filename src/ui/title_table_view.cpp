@@ -1,6 +1,9 @@
 #include "title_table_view.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QScrollBar>
 
 title_table_view::title_table_view(int title_column, QWidget *parent)
@@ -37,8 +40,9 @@ bool title_table_view::choose_first_title()
     const QModelIndex cell = title_cell(first_shown_row());
     if (!cell.isValid())
         return false;
-    setFocus(Qt::OtherFocusReason);
+    // Chosen first: the focus then brings the title to screen readers once.
     selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect);
+    setFocus(Qt::OtherFocusReason);
     return true;
 }
 
@@ -81,4 +85,50 @@ QModelIndex title_table_view::moveCursor(CursorAction action, Qt::KeyboardModifi
     default:
         return QTableView::moveCursor(action, modifiers);
     }
+}
+
+void title_table_view::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F10 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
+        open_context_menu();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void title_table_view::open_context_menu()
+{
+    // Where the Menu key opens it: at the current title when it is in
+    // sight, else in the middle of the list.
+    QRect cell = visualRect(currentIndex());
+    if (!cell.isValid() || !viewport()->rect().intersects(cell))
+        cell = viewport()->rect();
+    const QPoint inside = viewport()->mapTo(this, viewport()->rect().intersected(cell).center());
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, inside, mapToGlobal(inside));
+    QApplication::sendEvent(this, &menu);
+}
+
+void title_table_view::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    // The table tells screen readers of its current cell as of a new focus,
+    // whether or not it has the focus itself; the item view tells them only
+    // when it has.
+    if (hasFocus())
+        QTableView::currentChanged(current, previous);
+    else
+        QAbstractItemView::currentChanged(current, previous);
+}
+
+void title_table_view::focusInEvent(QFocusEvent *event)
+{
+    QTableView::focusInEvent(event);
+    // The title made current while the focus was elsewhere is told once
+    // the list itself has been told as the focus, after this event.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (hasFocus() && currentIndex().isValid())
+                QTableView::currentChanged(currentIndex(), currentIndex());
+        },
+        Qt::QueuedConnection);
 }

@@ -26,6 +26,9 @@ public:
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     QModelIndex title_cell(int view_row) const;
@@ -33,6 +36,7 @@ private:
     int last_shown_row() const;
     bool read_end();
     void on_scrolled(int value);
+    void open_context_menu();
 
     int m_title_column;
     std::function<bool()> m_read_end;

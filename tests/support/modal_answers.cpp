@@ -126,8 +126,9 @@ void modal_answers::poll()
     auto *dialog = is_box(modal) ? static_cast<QDialog *>(modal) : nullptr;
     if (!dialog || !dialog->isVisible() || dialog->property(answered_property).toBool())
         return;
-    // A progress window asks nothing: the boxes of the work open over it.
-    if (qobject_cast<QProgressDialog *>(dialog))
+    // A progress window, or the upload's window, asks nothing: the boxes of
+    // the work open over it.
+    if (qobject_cast<QProgressDialog *>(dialog) || dialog->objectName() == QLatin1String("upload_window"))
         return;
     dialog->setProperty(answered_property, true);
     m_texts.append(text_of(dialog));
