@@ -197,6 +197,13 @@ void ftp_functions::show_end(const QString &text)
         m_information_label->setText(text);
 }
 
+void ftp_functions::say_unremembered(const settings_write &written) const
+{
+    const QString text = ftp_known_servers::remember_failure_text(m_server, written);
+    if (!text.isEmpty())
+        show_warning_on_carrier(m_main_window->geometry(), tr("Kinoshelf - Warning"), text);
+}
+
 void ftp_functions::slot_progression(qint64 done, qint64 total)
 {
     if (!m_progress_bar)
@@ -235,7 +242,7 @@ void ftp_functions::slot_certificate(const server_certificate &certificate, bool
     if (!client || client != m_client)
         return; // given up while the question was open
     if (answer == QMessageBox::Yes)
-        ftp_known_servers::remember(m_server, certificate.key_pin);
+        say_unremembered(ftp_known_servers::remember(m_server, certificate.key_pin));
     client->answer_certificate(answer == QMessageBox::Yes);
 }
 
@@ -253,6 +260,6 @@ void ftp_functions::slot_endupload(bool error)
     }
     // From now on this server must encrypt: a refusal would be a downgrade.
     if (client->encrypted())
-        ftp_known_servers::remember(m_server, client->trusted_key());
+        say_unremembered(ftp_known_servers::remember(m_server, client->trusted_key()));
     show_end(tr("Upload done."));
 }

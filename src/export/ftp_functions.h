@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/settings_file.h"
+
 #include "export/ftp_session.h"
 
 #include <QPointer>
@@ -45,6 +47,8 @@ private:
     void show_progress_window();
     void drop_current_upload();
     void show_end(const QString &text);
+    // Says that the server could not be remembered as one that encrypts.
+    void say_unremembered(const settings_write &written) const;
 
     MainWindow *m_main_window;
     options_menu *m_options = nullptr;

@@ -68,10 +68,10 @@ ftp_security security_for(const QString &name)
     return security;
 }
 
-void remember(const QString &name, const QByteArray &key_pin)
+settings_write remember(const QString &name, const QByteArray &key_pin)
 {
     if (!settings_file::exists())
-        return; // an upload goes on without; nothing is created for it
+        return {}; // an upload goes on without; nothing is created for it
     settings_file file;
     QList<server> servers = read_from(file);
     server kept {name, key_pin};
@@ -94,6 +94,17 @@ void remember(const QString &name, const QByteArray &key_pin)
     // The list holds it now.
     file.set(kino::key_ftp_trusted_server, QString());
     file.set(kino::key_ftp_trusted_key, QString());
+    return file.save();
+}
+
+QString remember_failure_text(const QString &name, const settings_write &written)
+{
+    const QString why = settings_file::failure_text(written);
+    if (why.isEmpty())
+        return QString();
+    return settings_file::tr("The server %1 encrypted this upload, but it could not be remembered: a later upload "
+                             "to it cannot tell a refusal to encrypt from another machine posing as it.\n%2")
+        .arg(name, why);
 }
 
 } // namespace ftp_known_servers
