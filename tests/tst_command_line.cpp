@@ -45,10 +45,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
-#include <poll.h>
-#include <unistd.h>
 #include <optional>
+#include <poll.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -548,34 +548,26 @@ void tst_command_line::program_files_are_never_replaced_data()
     QTest::addColumn<QString>("file"); // the program's file the name reaches
     QTest::addColumn<QString>("what");
 
-    const QString csv = QStringLiteral("--export-csv");
-    const QString html = QStringLiteral("--export-html");
-    QTest::newRow("the catalogue") << csv << "bdd.db"
-                                   << "" << "bdd.db" << "the catalogue";
-    QTest::newRow("the catalogue through ..") << html << "lang/../bdd.db"
-                                              << "" << "bdd.db" << "the catalogue";
-    QTest::newRow("the backup") << csv << "bdd.db.backup"
-                                << "" << "bdd.db.backup" << "the backup of the catalogue";
-    QTest::newRow("a snapshot") << html << "snapshots/bdd-2026-12-16T10-42-05.db"
-                                << "" << "snapshots/bdd-2026-12-16T10-42-05.db" << "a snapshot of the catalogue";
-    QTest::newRow("the settings") << csv << "settings.ini"
-                                  << "" << "settings.ini" << "the settings file";
-    QTest::newRow("the executable") << html << "kinoshelf"
-                                    << "" << "kinoshelf" << "a file of the program";
-    QTest::newRow("the translation") << csv << "lang/Kinoshelf_fr.qm"
-                                     << "" << "lang/Kinoshelf_fr.qm" << "a file of the program";
-    QTest::newRow("the manual") << html << "help/help_en.html"
-                                << "" << "help/help_en.html" << "a file of the program";
-    QTest::newRow("a symbolic link to the catalogue")
-        << csv << "@/films.csv"
-        << "symbolic" << "bdd.db" << "the catalogue";
-    QTest::newRow("a symbolic link to the settings")
-        << html << "@/page.html"
-        << "symbolic" << "settings.ini" << "the settings file";
-    QTest::newRow("a hard link to the catalogue") << csv << "films.csv"
-                                                  << "hard" << "bdd.db" << "the catalogue";
-    QTest::newRow("a hard link to the backup") << html << "page.html"
-                                               << "hard" << "bdd.db.backup" << "the backup of the catalogue";
+    const auto row = [](const char *case_name, const char *option, const char *name, const char *link, const char *file,
+                        const char *what) {
+        QTest::newRow(case_name) << QString::fromLatin1(option) << QString::fromLatin1(name)
+                                 << QString::fromLatin1(link) << QString::fromLatin1(file) << QString::fromLatin1(what);
+    };
+    const char *csv = "--export-csv";
+    const char *html = "--export-html";
+    row("the catalogue", csv, "bdd.db", "", "bdd.db", "the catalogue");
+    row("the catalogue through ..", html, "lang/../bdd.db", "", "bdd.db", "the catalogue");
+    row("the backup", csv, "bdd.db.backup", "", "bdd.db.backup", "the backup of the catalogue");
+    row("a snapshot", html, "snapshots/bdd-2026-12-16T10-42-05.db", "", "snapshots/bdd-2026-12-16T10-42-05.db",
+        "a snapshot of the catalogue");
+    row("the settings", csv, "settings.ini", "", "settings.ini", "the settings file");
+    row("the executable", html, "kinoshelf", "", "kinoshelf", "a file of the program");
+    row("the translation", csv, "lang/Kinoshelf_fr.qm", "", "lang/Kinoshelf_fr.qm", "a file of the program");
+    row("the manual", html, "help/help_en.html", "", "help/help_en.html", "a file of the program");
+    row("a symbolic link to the catalogue", csv, "@/films.csv", "symbolic", "bdd.db", "the catalogue");
+    row("a symbolic link to the settings", html, "@/page.html", "symbolic", "settings.ini", "the settings file");
+    row("a hard link to the catalogue", csv, "films.csv", "hard", "bdd.db", "the catalogue");
+    row("a hard link to the backup", html, "page.html", "hard", "bdd.db.backup", "the backup of the catalogue");
 }
 
 // Whatever the name, the program's own files keep every byte: the export
@@ -672,14 +664,18 @@ void tst_command_line::link_device_and_fifo_are_written_into()
         QCOMPARE(::listen(stream, 1), 0);
         reader.emplace(stream, true);
     }
-    struct stat before {};
+    struct stat before
+    {
+    };
     QCOMPARE(::lstat(QFile::encodeName(name).constData(), &before), 0);
 
     const program_run result = run({option, name});
 
     QVERIFY(result.finished);
     QVERIFY2(result.exit_code == 0, qPrintable(result.err));
-    struct stat after {};
+    struct stat after
+    {
+    };
     QCOMPARE(::lstat(QFile::encodeName(name).constData(), &after), 0);
     QCOMPARE(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
     QCOMPARE(after.st_ino, before.st_ino);

@@ -10,30 +10,30 @@
 #include "small_file_system.h"
 #include "store/sql_functions.h"
 #include "store/title_keys.h"
-#include "ui/title_model.h"
 #include "test_folder.h"
 #include "ui/delayed_progress.h"
 #include "ui/main_window.h"
+#include "ui/title_model.h"
 #include "write_lock_holder.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QFileDialog>
 #include <QHelpEvent>
+#include <QLineEdit>
+#include <QMap>
+#include <QProgressDialog>
+#include <QSemaphore>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QFile>
-#include <QFileDialog>
-#include <QLineEdit>
-#include <QProgressDialog>
-#include <QSemaphore>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
-#include <QMap>
 
 #include <sys/stat.h>
 
@@ -139,7 +139,8 @@ void fill_large_catalogue(const QString &path, int titles)
         QVERIFY(insert.prepare(QStringLiteral("INSERT INTO films (type,title,dvd_lent,bluray_lent,dvd_lent_to,"
                                               "bluray_lent_to,is_combo,sort_title) VALUES (?,?,?,?,?,?,?,?);")));
         for (int i = 0; i < titles; ++i) {
-            const QString title = QStringLiteral("Title %1 of the shelf").arg(i * 7919 % titles, 7, 10, QLatin1Char('0'));
+            const QString title
+                = QStringLiteral("Title %1 of the shelf").arg(i * 7919 % titles, 7, 10, QLatin1Char('0'));
             const bool lent = i % 3 == 0;
             insert.addBindValue(kino::type_dvd);
             insert.addBindValue(title);
@@ -624,8 +625,7 @@ void tst_export::tooltips_during_export_leave_it_whole()
         const QRect place = table->visualRect(cell);
         QHelpEvent hover(QEvent::ToolTip, place.center(), table->viewport()->mapToGlobal(place.center()));
         QApplication::sendEvent(table->viewport(), &hover);
-        QAccessibleInterface *accessible_cell
-            = accessible_table->tableInterface()->cellAt(cell.row(), cell.column());
+        QAccessibleInterface *accessible_cell = accessible_table->tableInterface()->cellAt(cell.row(), cell.column());
         if (accessible_cell)
             accessible_cell->text(QAccessible::Description);
     });
@@ -642,10 +642,11 @@ void tst_export::tooltips_during_export_leave_it_whole()
 
     QVERIFY2(asked_during_export > 0, "no question reached the window during the export");
     const QByteArray busy_bytes = file_bytes(busy);
-    QVERIFY2(busy_bytes == idle_bytes, qPrintable(QStringLiteral("%1 lines written of %2, %3 questions asked")
-                                                      .arg(busy_bytes.count('\n'))
-                                                      .arg(idle_bytes.count('\n'))
-                                                      .arg(asked_during_export)));
+    QVERIFY2(busy_bytes == idle_bytes,
+             qPrintable(QStringLiteral("%1 lines written of %2, %3 questions asked")
+                            .arg(busy_bytes.count('\n'))
+                            .arg(idle_bytes.count('\n'))
+                            .arg(asked_during_export)));
 }
 
 void tst_export::program_files_are_refused_after_the_chooser_data()
@@ -657,13 +658,17 @@ void tst_export::program_files_are_refused_after_the_chooser_data()
     QTest::addColumn<bool>("symbolic_link");
 
     QTest::newRow("the catalogue") << QByteArray("action_export_csv") << "bdd.db"
-                                   << "bdd.db" << "the catalogue" << false;
+                                   << "bdd.db"
+                                   << "the catalogue" << false;
     QTest::newRow("the backup") << QByteArray("action_export_html") << "bdd.db.backup"
-                                << "bdd.db.backup" << "the backup of the catalogue" << false;
+                                << "bdd.db.backup"
+                                << "the backup of the catalogue" << false;
     QTest::newRow("the settings") << QByteArray("action_export_csv") << "settings.ini"
-                                  << "settings.ini" << "the settings file" << false;
+                                  << "settings.ini"
+                                  << "the settings file" << false;
     QTest::newRow("a link to the catalogue") << QByteArray("action_export_html") << "page.html"
-                                             << "bdd.db" << "the catalogue" << true;
+                                             << "bdd.db"
+                                             << "the catalogue" << true;
 }
 
 // The file chooser asks whether to replace the file and is told Yes; the
@@ -692,9 +697,10 @@ void tst_export::program_files_are_refused_after_the_chooser()
     trigger(action.constData());
 
     QVERIFY(answers.finished());
-    QCOMPARE(answers.last_text(), QStringLiteral("%1 is %2 (%3).\nAn export never replaces it: nothing is written. "
-                                                 "Choose another file.")
-                                      .arg(chosen, what, reached));
+    QCOMPARE(answers.last_text(),
+             QStringLiteral("%1 is %2 (%3).\nAn export never replaces it: nothing is written. "
+                            "Choose another file.")
+                 .arg(chosen, what, reached));
     QCOMPARE(answers.titles().last(), QStringLiteral("Kinoshelf - Warning"));
     QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden | QDir::System), names);
     for (const QString &each : names)

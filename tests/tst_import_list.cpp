@@ -136,9 +136,10 @@ QStringList stored_rows(const QString &database)
 QStringList open_loans(const QString &database)
 {
     QStringList loans;
-    const auto read = read_database(database,
-                                    QStringLiteral("SELECT title,disc,borrower,substr(lent_on,1,10) FROM kinoshelf_loans "
-                                                   "WHERE returned_on='' ORDER BY title,disc;"));
+    const auto read
+        = read_database(database,
+                        QStringLiteral("SELECT title,disc,borrower,substr(lent_on,1,10) FROM kinoshelf_loans "
+                                       "WHERE returned_on='' ORDER BY title,disc;"));
     for (const QVariantList &r : read)
         loans << QStringLiteral("%1|%2|%3|%4").arg(r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString());
     return loans;
@@ -433,7 +434,8 @@ void tst_import_list::refused_title_writes_nothing()
 
     QVERIFY(answers.finished());
     QVERIFY2(answers.texts().value(1).contains("refused by the test"), qPrintable(answers.texts().value(1)));
-    QCOMPARE(answers.last_text(), QStringLiteral("Nothing was imported: the catalogue is as it was before the import."));
+    QCOMPARE(answers.last_text(),
+             QStringLiteral("Nothing was imported: the catalogue is as it was before the import."));
     QCOMPARE(stored_rows(m_folder->database_path()), before);
     QCOMPARE(open_loans(m_folder->database_path()), QStringList());
     QCOMPARE(m_window->list_model()->rowCount(), 1);
@@ -448,7 +450,8 @@ void tst_import_list::full_disk_imports_nothing()
     const QStringList before = stored_rows(m_folder->database_path());
     QByteArray lines("Title;Lent;Borrower\n");
     for (int i = 0; i < 3000; ++i)
-        lines += "A long title of the imported shelf, number " + QByteArray::number(i) + (i % 5 ? ";;\n" : ";YES;Paul\n");
+        lines
+            += "A long title of the imported shelf, number " + QByteArray::number(i) + (i % 5 ? ";;\n" : ";YES;Paul\n");
     const QString list = m_folder->file("/list.csv");
     QVERIFY(write_file_bytes(list, lines));
 
@@ -464,7 +467,8 @@ void tst_import_list::full_disk_imports_nothing()
     QVERIFY(answers.finished());
     QVERIFY2(answers.texts().value(1).startsWith(QStringLiteral("Database cannot be modified.\nReturn error is :\n")),
              qPrintable(answers.texts().value(1)));
-    QCOMPARE(answers.last_text(), QStringLiteral("Nothing was imported: the catalogue is as it was before the import."));
+    QCOMPARE(answers.last_text(),
+             QStringLiteral("Nothing was imported: the catalogue is as it was before the import."));
     QCOMPARE(stored_rows(m_folder->database_path()), before);
     QCOMPARE(integrity_of(m_folder->database_path()), QStringLiteral("ok"));
     QCOMPARE(m_window->list_model()->rowCount(), 1);
@@ -512,8 +516,10 @@ void tst_import_list::killed_import_leaves_all_or_nothing()
     const int titles = read_database(database, "SELECT COUNT(*) FROM films;").value(0).value(0).toInt();
     QVERIFY2(titles == 2 || titles == 2 + imported, qPrintable(QString::number(titles)));
     const int lent = read_database(database, "SELECT COUNT(*) FROM films WHERE dvd_lent=1;").value(0).value(0).toInt();
-    const int loans
-        = read_database(database, "SELECT COUNT(*) FROM kinoshelf_loans WHERE returned_on='';").value(0).value(0).toInt();
+    const int loans = read_database(database, "SELECT COUNT(*) FROM kinoshelf_loans WHERE returned_on='';")
+                          .value(0)
+                          .value(0)
+                          .toInt();
     QCOMPARE(lent, titles == 2 ? 1 : 1 + (imported + 6) / 7);
     QCOMPARE(loans, titles == 2 ? 1 : 1 + (imported + 6) / 7);
 }

@@ -474,8 +474,10 @@ void tst_requests::request_from_events_leaves_reader_its_rows()
         if (read.size() != 2)
             continue;
         const work_events::running events;
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("request %1 started by events")
-                                                                   .arg(static_cast<int>(request::select_title_loans))));
+        QTest::ignoreMessage(
+            QtCriticalMsg,
+            QRegularExpression(
+                QStringLiteral("request %1 started by events").arg(static_cast<int>(request::select_title_loans))));
         m_database->run_query(request::select_title_loans, QStringLiteral("Casino"));
         QVERIFY(m_result->succeeded);
         while (m_result->query.next())

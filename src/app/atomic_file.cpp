@@ -74,7 +74,9 @@ file_write overwrite_in_place(const QString &path, const QByteArray &content)
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
     if (fd < 0)
         return {file_write::outcome::not_opened, system_error(errno)};
-    struct stat before {};
+    struct stat before
+    {
+    };
     const off_t earlier_size = fstat(fd, &before) == 0 ? before.st_size : 0;
     const auto fail = [&](int error, bool lost) {
         // Whatever the reservation added beyond the earlier end goes again.

@@ -157,8 +157,8 @@ int command_line::run(const QStringList &arguments, QTextStream &out, QTextStrea
         if (!parser.isSet(option))
             return true;
         const QString path = target_file(parser, option);
-        const QString shown = path == export_targets::standard_output_name ? tr("the standard output")
-                                                                           : QDir::toNativeSeparators(path);
+        const QString shown
+            = path == export_targets::standard_output_name ? tr("the standard output") : QDir::toNativeSeparators(path);
         err << (html ? tr("Writing the page %1") : tr("Writing the file %1")).arg(shown) << Qt::endl;
         catalogue_export exports(database, true);
         const export_outcome outcome = html ? exports.write_html(path) : exports.write_csv(path);

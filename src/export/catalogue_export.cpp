@@ -19,14 +19,15 @@ catalogue_export::catalogue_export(sql_functions &database, bool dash_is_output)
 export_outcome catalogue_export::write_html(const QString &path, const progress_report &progress)
 {
     const export_labels words = labels();
-    return write_export(path, progress, [&](utf8_output &out, const export_counts &counts, const title_reader &read_title) {
-        html_page_writer page(out, words);
-        page.write_head(counts);
-        export_row row;
-        while (read_title(row))
-            page.write_title(row);
-        page.write_end();
-    });
+    return write_export(path, progress,
+                        [&](utf8_output &out, const export_counts &counts, const title_reader &read_title) {
+                            html_page_writer page(out, words);
+                            page.write_head(counts);
+                            export_row row;
+                            while (read_title(row))
+                                page.write_title(row);
+                            page.write_end();
+                        });
 }
 
 export_outcome catalogue_export::write_csv(const QString &path, const progress_report &progress)

@@ -38,8 +38,7 @@ QString followed(const QString &name)
 
 bool is_stream(const struct stat &status)
 {
-    return S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode) || S_ISFIFO(status.st_mode)
-        || S_ISSOCK(status.st_mode);
+    return S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
 }
 
 QString system_error(int error)
@@ -119,13 +118,17 @@ void export_targets::add_folder(const QString &folder, const QString &what)
 
 const export_targets::owned_file *export_targets::owner_of(const QString &path) const
 {
-    struct stat target {};
+    struct stat target
+    {
+    };
     const bool exists = stat_of(path, target);
     for (const owned_file &owned : m_owned) {
         // A file not made yet is known by its name alone.
         if (owned.path == path)
             return &owned;
-        struct stat status {};
+        struct stat status
+        {
+        };
         if (exists && stat_of(owned.path, status) && status.st_dev == target.st_dev && status.st_ino == target.st_ino)
             return &owned;
     }
@@ -147,7 +150,9 @@ export_target export_targets::examine(const QString &name, bool dash_is_output) 
         target.refusal = owned->what;
         return target;
     }
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (stat_of(target.path, status) && is_stream(status))
         target.what = export_target::kind::stream;
     return target;
@@ -176,7 +181,9 @@ file_write write_export_target(const export_target &target, const std::function<
     case export_target::kind::stream:
         break;
     }
-    struct stat status {};
+    struct stat status
+    {
+    };
     int fd = -1;
     if (stat_of(target.path, status) && S_ISSOCK(status.st_mode))
         fd = connect_socket(target.path);

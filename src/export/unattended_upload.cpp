@@ -139,8 +139,8 @@ bool unattended_upload::run()
     // As after an upload from the window: from now on this server must
     // encrypt, and a refusal would be a downgrade.
     if (client.encrypted()) {
-        const QString unremembered
-            = ftp_known_servers::remember_failure_text(server, ftp_known_servers::remember(server, client.trusted_key()));
+        const QString unremembered = ftp_known_servers::remember_failure_text(
+            server, ftp_known_servers::remember(server, client.trusted_key()));
         if (!unremembered.isEmpty())
             m_failure(unremembered);
     }
