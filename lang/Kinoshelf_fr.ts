@@ -448,6 +448,7 @@ Without options Kinoshelf opens its window; a FILE given alone is opened in it (
 Publishing without a window (no display is needed):
   --export-html FILE  writes the catalogue page to FILE, as Database &gt; Export &gt; To HTML
   --export-csv FILE   writes the catalogue to FILE as CSV, as Database &gt; Export &gt; To CSV
+                      FILE &quot;-&quot; is the standard output: kinoshelf --export-csv - | gzip
   --upload            writes the page kinoshelf.html beside the program and sends it to the FTP
                       server of the configuration, as Database &gt; Upload database
   --upload-in-place   with --upload, lets a server that cannot rename files get the page written
@@ -459,6 +460,8 @@ Publishing without a window (no display is needed):
 
 The options may be given together: they run in the order above and stop at the first that fails. They use the settings and the database of the window; the database is only read. The upload asks nothing: the FTP password must be stored, and a server certificate must have been trusted once from the window. Progress and errors go to standard error.
 
+An export never replaces the catalogue, its backup or snapshots, the settings or the program&apos;s own files, whatever name reaches them. A symbolic link is followed and the file it names replaced; a device or a FIFO is written into.
+
 Exit codes: 0 done, 1 failed (the message says why), 2 wrong options, 8 SQLite driver missing.
 </source>
         <translation>Utilisation : kinoshelf [FICHIER]
@@ -469,6 +472,7 @@ Sans option, Kinoshelf ouvre sa fenêtre ; un FICHIER donné seul y est ouvert (
 Publier sans fenêtre (aucun affichage n&apos;est nécessaire) :
   --export-html FICHIER  écrit la page du catalogue dans FICHIER, comme Base de données &gt; Exporter &gt; Vers HTML
   --export-csv FICHIER   écrit le catalogue en CSV dans FICHIER, comme Base de données &gt; Exporter &gt; Vers CSV
+                         FICHIER « - » est la sortie standard : kinoshelf --export-csv - | gzip
   --upload               écrit la page kinoshelf.html à côté du programme et l&apos;envoie au serveur FTP
                          de la configuration, comme Base de données &gt; Envoyer la base
   --upload-in-place      avec --upload, laisse un serveur qui ne sait pas renommer les fichiers recevoir
@@ -480,12 +484,16 @@ Publier sans fenêtre (aucun affichage n&apos;est nécessaire) :
 
 Les options peuvent être données ensemble : elles s&apos;exécutent dans l&apos;ordre ci-dessus et s&apos;arrêtent à la première qui échoue. Elles utilisent les paramètres et la base de données de la fenêtre ; la base de données est seulement lue. L&apos;envoi ne pose aucune question : le mot de passe FTP doit être enregistré, et le certificat d&apos;un serveur doit avoir été accepté une fois depuis la fenêtre. La progression et les erreurs vont sur la sortie d&apos;erreur standard.
 
+Une exportation ne remplace jamais le catalogue, sa copie de sauvegarde ou ses instantanés, les paramètres ni les fichiers du programme, quel que soit le nom qui y mène. Un lien symbolique est suivi et le fichier qu&apos;il désigne est remplacé ; un périphérique ou un tube FIFO reçoit l&apos;exportation tel quel.
+
 Codes de sortie : 0 terminé, 1 échec (le message dit pourquoi), 2 options erronées, 8 pilote SQLite absent.
 </translation>
     </message>
     <message>
         <source>The option --%1 goes with --%2.</source>
         <translation>L&apos;option --%1 va avec --%2.</translation>
+        <source>the standard output</source>
+        <translation>la sortie standard</translation>
     </message>
 </context>
 <context>
@@ -598,6 +606,36 @@ L&apos;erreur renvoyée est :
     <message>
         <source>Titles written</source>
         <translation>Titres écrits</translation>
+    </message>
+    <message>
+        <source>The earlier content of the file could not be kept.</source>
+        <translation>L&apos;ancien contenu du fichier n&apos;a pas pu être conservé.</translation>
+    </message>
+    <message>
+        <source>the catalogue</source>
+        <translation>le catalogue</translation>
+    </message>
+    <message>
+        <source>the backup of the catalogue</source>
+        <translation>la copie de sauvegarde du catalogue</translation>
+    </message>
+    <message>
+        <source>a snapshot of the catalogue</source>
+        <translation>un instantané du catalogue</translation>
+    </message>
+    <message>
+        <source>the settings file</source>
+        <translation>le fichier des paramètres</translation>
+    </message>
+    <message>
+        <source>a file of the program</source>
+        <translation>un fichier du programme</translation>
+    </message>
+    <message>
+        <source>%1 is %2 (%3).
+An export never replaces it: nothing is written. Choose another file.</source>
+        <translation>%1 est %2 (%3).
+Une exportation ne le remplace jamais : rien n&apos;est écrit. Choisissez un autre fichier.</translation>
     </message>
 </context>
 <context>
@@ -865,6 +903,8 @@ Write the new page directly over the old one? While it is being written, visitor
         <translation>Le serveur %1 ne permet pas de renommer les fichiers : la nouvelle page ne peut pas prendre la place de l&apos;ancienne en une seule étape. Le serveur contient toujours l&apos;ancienne page, inchangée.
 
 Écrire la nouvelle page directement par-dessus l&apos;ancienne ? Pendant l&apos;écriture, les visiteurs n&apos;en voient qu&apos;une partie, et si le transfert est coupé, le serveur reste sans page entière.</translation>
+        <source>Kinoshelf - Warning</source>
+        <translation>Kinoshelf - Attention</translation>
     </message>
 </context>
 <context>
@@ -922,6 +962,8 @@ Ouvrez-le dans le programme qui l&apos;a créé et enregistrez-le en CSV, puis i
     <message>
         <source>Titles imported</source>
         <translation>Titres importés</translation>
+        <source>Nothing was imported: the catalogue is as it was before the import.</source>
+        <translation>Rien n&apos;a été importé : le catalogue est tel qu&apos;il était avant l&apos;import.</translation>
     </message>
 </context>
 <context>
@@ -1536,6 +1578,20 @@ Aucun de ces paramètres n&apos;est enregistré.</translation>
     <message>
         <source>The file is read-only.</source>
         <translation>Le fichier est en lecture seule.</translation>
+    </message>
+    <message>
+        <source>The settings cannot be written to %1:
+%2
+Kinoshelf goes on without them; what it would have written there is lost at the end of this run.</source>
+        <translation>Les paramètres ne peuvent pas être écrits dans %1 :
+%2
+Kinoshelf continue sans eux ; ce qu&apos;il y aurait écrit est perdu à la fin de cette exécution.</translation>
+    </message>
+    <message>
+        <source>The server %1 encrypted this upload, but it could not be remembered: a later upload to it cannot tell a refusal to encrypt from another machine posing as it.
+%2</source>
+        <translation>Le serveur %1 a chiffré cet envoi, mais il n&apos;a pas pu être retenu : un envoi ultérieur vers lui ne pourra pas distinguer un refus de chiffrer d&apos;une autre machine se faisant passer pour lui.
+%2</translation>
     </message>
 </context>
 <context>

@@ -151,6 +151,7 @@ private slots:
     void empty_path_is_backed_up();
     void stale_temporary_removed_at_start();
     void killed_run_backed_up_at_next_quit();
+    void wal_file_leaves_catalogue_its_journal_mode();
 };
 
 void tst_catalogue_snapshots::enter_and_escape_answer_no_data()
@@ -561,6 +562,58 @@ void tst_catalogue_snapshots::killed_run_backed_up_at_next_quit()
     QCOMPARE(file_bytes(folder.file("/bdd.db.backup")), backup);
     QCOMPARE(QFileInfo(folder.file("/bdd.db.backup")).lastModified(), written);
     QCOMPARE(snapshot_paths(folder).size(), 1);
+}
+
+// A catalogue kept by another program in WAL mode, brought in: its titles
+// come in, its journal mode does not. The catalogue and its backup stay in
+// their own mode, and an export leaves no -wal or -shm file beside them.
+void tst_catalogue_snapshots::wal_file_leaves_catalogue_its_journal_mode()
+{
+    test_folder folder;
+    const QString other = folder.file("/wal films.db");
+    fill_catalogue(other, {{QStringLiteral("Zelig"), kino::type_dvd, {}}});
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("wal"));
+        db.setDatabaseName(other);
+        QVERIFY(db.open());
+        QSqlQuery mode(db);
+        QVERIFY(mode.exec(QStringLiteral("PRAGMA journal_mode=WAL;")) && mode.next());
+        QCOMPARE(mode.value(0).toString(), QStringLiteral("wal"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("wal"));
+    const QByteArray rollback_mode("\x01\x01", 2); // the header's write and read versions
+    QCOMPARE(file_bytes(other).mid(18, 2), QByteArray("\x02\x02", 2));
+    fill_catalogue(folder.database_path(), shelf());
+    QCOMPARE(file_bytes(folder.database_path()).mid(18, 2), rollback_mode);
+
+    QTranslator translator;
+    start_stop starter;
+    starter.start(translator);
+    {
+        MainWindow window(starter.language(), kino::app_version);
+        {
+            modal_answers answers;
+            answers.press(QMessageBox::Yes).accept(); // the last step catches a second box
+            window.open_file(other);
+            QCOMPARE(answers.answered(), 1);
+        }
+        QCOMPARE(listed_titles(window), QStringList {"Zelig"});
+        modal_answers exporting;
+        exporting.then(save_as(folder.file("/list.csv")));
+        trigger_action(window, "action_export_csv");
+        QVERIFY(exporting.finished());
+        QCOMPARE(file_bytes(folder.database_path()).mid(18, 2), rollback_mode);
+        QVERIFY(!QFileInfo::exists(folder.database_path() + "-wal"));
+        QVERIFY(!QFileInfo::exists(folder.database_path() + "-shm"));
+        starter.stop(window);
+    }
+    QCOMPARE(stored_titles(folder.database_path()), QStringList {"Zelig"});
+    QCOMPARE(integrity_of(folder.database_path()), QStringLiteral("ok"));
+    QCOMPARE(file_bytes(folder.database_path()).mid(18, 2), rollback_mode);
+    QCOMPARE(file_bytes(folder.file("/bdd.db.backup")).mid(18, 2), rollback_mode);
+    QCOMPARE(titles_in(folder.file("/bdd.db.backup")), QStringList {"Zelig"});
+    const QStringList beside = QDir(folder.path()).entryList({QStringLiteral("bdd.db*")}, QDir::Files | QDir::Hidden);
+    QCOMPARE(beside, (QStringList {"bdd.db", "bdd.db.backup"}));
 }
 
 int main(int argc, char *argv[])

@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -28,8 +29,26 @@
 #include <QTest>
 #include <QTranslator>
 
+#include <QMap>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
+#include <poll.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -65,6 +84,77 @@ QStringList files_in(const QString &folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
+// Every file under the folder with its bytes; links as links.
+QMap<QString, QByteArray> bytes_under(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        files.insert(QDir(folder).relativeFilePath(path),
+                     info.isSymLink() ? "link to " + info.symLinkTarget().toUtf8() : file_bytes(path));
+    }
+    return files;
+}
+
+// Reads a FIFO, or the first connection to a listening socket, on a thread
+// of its own while the program writes, until the writer closes it or, once
+// told to stop, nothing more comes: a program that never opens it cannot
+// hold the test.
+class stream_reader
+{
+public:
+    // `fd` does not block; `listening`: a socket to accept from first.
+    stream_reader(int fd, bool listening)
+        : m_thread([this, fd, listening] { run(fd, listening); })
+    { }
+    ~stream_reader() { bytes(); }
+    QByteArray bytes()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_bytes;
+    }
+
+private:
+    void run(int fd, bool listening)
+    {
+        int data = listening ? -1 : fd;
+        for (;;) {
+            pollfd watched {listening && data < 0 ? fd : data, POLLIN, 0};
+            const int ready = ::poll(&watched, 1, 50);
+            if (ready <= 0) {
+                if (m_stop)
+                    break;
+                continue;
+            }
+            if (listening && data < 0) {
+                data = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+                continue;
+            }
+            char buffer[65536];
+            const ssize_t got = ::read(data, buffer, sizeof(buffer));
+            if (got > 0) {
+                m_bytes.append(buffer, got);
+                continue;
+            }
+            // A FIFO no writer opened yet reads as empty without hanging up.
+            if (got == 0 && (listening || (watched.revents & POLLHUP)))
+                break;
+            if (m_stop)
+                break;
+        }
+        if (data >= 0 && data != fd)
+            ::close(data);
+    }
+
+    QByteArray m_bytes;
+    std::atomic<bool> m_stop {false};
+    std::thread m_thread;
+};
+
 } // namespace
 
 class tst_command_line : public QObject
@@ -84,6 +174,14 @@ private slots:
     void unreadable_database_is_an_error();
     void unwritable_target_is_an_error_data();
     void unwritable_target_is_an_error();
+    void program_files_are_never_replaced_data();
+    void program_files_are_never_replaced();
+    void link_device_and_fifo_are_written_into_data();
+    void link_device_and_fifo_are_written_into();
+    void dash_writes_to_standard_output_data();
+    void dash_writes_to_standard_output();
+    void file_size_limit_is_said_like_a_full_disk_data();
+    void file_size_limit_is_said_like_a_full_disk();
     void wrong_usage_data();
     void wrong_usage();
     void help_lists_options_data();
@@ -102,6 +200,11 @@ private:
     // is closed again afterwards.
     void export_from_menu(const char *action_name, const QString &target, const QString &language);
     QString upload_from_window(QMessageBox::StandardButton answer);
+    // The program folder's files with a backup, a snapshot and the help page
+    // beside the catalogue, and the bytes of each.
+    QMap<QString, QByteArray> fill_program_folder();
+    // What an export to a plain new file holds.
+    QByteArray plain_export(const QString &option);
 
     std::unique_ptr<test_folder> m_folder;
     std::unique_ptr<QTranslator> m_translator;
@@ -410,6 +513,270 @@ void tst_command_line::unwritable_target_is_an_error()
     QCOMPARE(files_in(m_folder->path()), files_before);
     QCOMPARE(files_in(m_folder->file(QStringLiteral("/lang"))), lang_before);
     QVERIFY(!QFileInfo::exists(m_folder->file(QStringLiteral("/no_such_folder"))));
+}
+
+QMap<QString, QByteArray> tst_command_line::fill_program_folder()
+{
+    fill_catalogue(m_folder->database_path(), catalogue());
+    [&] {
+        QVERIFY(QFile::copy(m_folder->database_path(), m_folder->database_path() + QStringLiteral(".backup")));
+        QVERIFY(QDir().mkpath(m_folder->file(QStringLiteral("/snapshots"))));
+        QVERIFY(QFile::copy(m_folder->database_path(),
+                            m_folder->file(QStringLiteral("/snapshots/bdd-2026-12-16T10-42-05.db"))));
+        QVERIFY(QDir().mkpath(m_folder->file(QStringLiteral("/help"))));
+        QVERIFY(write_file_bytes(m_folder->file(QStringLiteral("/help/help_en.html")), "<html>help</html>\n"));
+    }();
+    return bytes_under(m_folder->path());
+}
+
+QByteArray tst_command_line::plain_export(const QString &option)
+{
+    const QString plain = m_folder->file(QStringLiteral("/plain.out"));
+    const program_run result = run({option, plain});
+    [&] {
+        QVERIFY(result.finished);
+        QCOMPARE(result.exit_code, 0);
+    }();
+    const QByteArray bytes = file_bytes(plain);
+    QFile::remove(plain);
+    return bytes;
+}
+
+void tst_command_line::program_files_are_never_replaced_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("name"); // relative to the program folder; "@" is another folder
+    QTest::addColumn<QString>("link"); // made first at `name`: "symbolic" or "hard" to `file`, or none
+    QTest::addColumn<QString>("file"); // the program's file the name reaches
+    QTest::addColumn<QString>("what");
+
+    const auto row = [](const char *case_name, const char *option, const char *name, const char *link, const char *file,
+                        const char *what) {
+        QTest::newRow(case_name) << QString::fromLatin1(option) << QString::fromLatin1(name)
+                                 << QString::fromLatin1(link) << QString::fromLatin1(file) << QString::fromLatin1(what);
+    };
+    const char *csv = "--export-csv";
+    const char *html = "--export-html";
+    row("the catalogue", csv, "bdd.db", "", "bdd.db", "the catalogue");
+    row("the catalogue through ..", html, "lang/../bdd.db", "", "bdd.db", "the catalogue");
+    row("the backup", csv, "bdd.db.backup", "", "bdd.db.backup", "the backup of the catalogue");
+    row("a snapshot", html, "snapshots/bdd-2026-12-16T10-42-05.db", "", "snapshots/bdd-2026-12-16T10-42-05.db",
+        "a snapshot of the catalogue");
+    row("the settings", csv, "settings.ini", "", "settings.ini", "the settings file");
+    row("the executable", html, "kinoshelf", "", "kinoshelf", "a file of the program");
+    row("the translation", csv, "lang/Kinoshelf_fr.qm", "", "lang/Kinoshelf_fr.qm", "a file of the program");
+    row("the manual", html, "help/help_en.html", "", "help/help_en.html", "a file of the program");
+    row("a symbolic link to the catalogue", csv, "@/films.csv", "symbolic", "bdd.db", "the catalogue");
+    row("a symbolic link to the settings", html, "@/page.html", "symbolic", "settings.ini", "the settings file");
+    row("a hard link to the catalogue", csv, "films.csv", "hard", "bdd.db", "the catalogue");
+    row("a hard link to the backup", html, "page.html", "hard", "bdd.db.backup", "the backup of the catalogue");
+}
+
+// Whatever the name, the program's own files keep every byte: the export
+// says which file the name reaches and writes nothing at all.
+void tst_command_line::program_files_are_never_replaced()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, name);
+    QFETCH(QString, link);
+    QFETCH(QString, file);
+    QFETCH(QString, what);
+    QTemporaryDir elsewhere;
+    name.replace(QStringLiteral("@"), elsewhere.path());
+    const QString reached = m_folder->file(QLatin1Char('/') + file);
+    fill_program_folder();
+    const QString linked = QFileInfo(name).isAbsolute() ? name : m_folder->file(QLatin1Char('/') + name);
+    if (link == QLatin1String("symbolic"))
+        QVERIFY(QFile::link(reached, linked));
+    else if (link == QLatin1String("hard"))
+        QCOMPARE(::link(QFile::encodeName(reached).constData(), QFile::encodeName(linked).constData()), 0);
+    const QMap<QString, QByteArray> before = bytes_under(m_folder->path());
+    const QMap<QString, QByteArray> before_elsewhere = bytes_under(elsewhere.path());
+
+    const program_run result = run({option, name});
+
+    QVERIFY(result.finished);
+    QCOMPARE(result.exit_code, 1);
+    const QString said = QStringLiteral("%1 is %2 (%3).\nAn export never replaces it: nothing is written.")
+                             .arg(QFileInfo(linked).absoluteFilePath(), what, QFileInfo(reached).canonicalFilePath());
+    QVERIFY2(result.err.contains(said), qPrintable(result.err));
+    QVERIFY2(!result.err.contains(QStringLiteral("Written")), qPrintable(result.err));
+    QCOMPARE(bytes_under(m_folder->path()), before);
+    QCOMPARE(bytes_under(elsewhere.path()), before_elsewhere);
+}
+
+void tst_command_line::link_device_and_fifo_are_written_into_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("kind");
+
+    for (const char *option : {"--export-csv", "--export-html"}) {
+        for (const char *kind : {"symbolic link", "link to a link", "character device", "fifo", "socket"})
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(option), QLatin1String(kind))))
+                << QString::fromLatin1(option) << QString::fromLatin1(kind);
+    }
+}
+
+// A link stays a link and the file it names holds the export; a device, a
+// FIFO or a socket gets the bytes of the export and stays what it was.
+void tst_command_line::link_device_and_fifo_are_written_into()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, kind);
+    const QMap<QString, QByteArray> program_files = fill_program_folder();
+    const QByteArray exported = plain_export(option);
+    QVERIFY(!exported.isEmpty());
+    QTemporaryDir elsewhere;
+    const QString name = elsewhere.filePath(QStringLiteral("target"));
+    const QString real = elsewhere.filePath(QStringLiteral("real/list.out"));
+    QVERIFY(QDir().mkpath(elsewhere.filePath(QStringLiteral("real"))));
+
+    std::optional<stream_reader> reader;
+    int stream = -1;
+    const auto close_stream = qScopeGuard([&] {
+        reader.reset();
+        if (stream >= 0)
+            ::close(stream);
+    });
+    if (kind == QLatin1String("symbolic link")) {
+        QVERIFY(write_file_bytes(real, "the earlier file\n"));
+        QVERIFY(QFile::link(QStringLiteral("real/list.out"), name)); // relative to the link's folder
+    } else if (kind == QLatin1String("link to a link")) {
+        QVERIFY(QFile::link(real, elsewhere.filePath(QStringLiteral("middle"))));
+        QVERIFY(QFile::link(elsewhere.filePath(QStringLiteral("middle")), name));
+    } else if (kind == QLatin1String("character device")) {
+        // The machine's own /dev/null, made again in the test's folder.
+        if (::mknod(QFile::encodeName(name).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            QSKIP("Making a device needs root rights");
+        if (!QFile(name).open(QIODevice::WriteOnly))
+            QSKIP("Devices made here cannot be opened");
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+        stream = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(stream >= 0);
+        reader.emplace(stream, false);
+    } else {
+        stream = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(name);
+        QVERIFY(path.size() < static_cast<qsizetype>(sizeof(address.sun_path)));
+        std::memcpy(address.sun_path, path.constData(), path.size());
+        QCOMPARE(::bind(stream, reinterpret_cast<const sockaddr *>(&address), sizeof(address)), 0);
+        QCOMPARE(::listen(stream, 1), 0);
+        reader.emplace(stream, true);
+    }
+    struct stat before
+    {
+    };
+    QCOMPARE(::lstat(QFile::encodeName(name).constData(), &before), 0);
+
+    const program_run result = run({option, name});
+
+    QVERIFY(result.finished);
+    QVERIFY2(result.exit_code == 0, qPrintable(result.err));
+    struct stat after
+    {
+    };
+    QCOMPARE(::lstat(QFile::encodeName(name).constData(), &after), 0);
+    QCOMPARE(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+    QCOMPARE(after.st_ino, before.st_ino);
+    if (reader)
+        QCOMPARE(reader->bytes(), exported);
+    if (kind.contains(QLatin1String("link"))) {
+        QCOMPARE(file_bytes(real), exported);
+        QCOMPARE(files_in(elsewhere.filePath(QStringLiteral("real"))), QStringList {QStringLiteral("list.out")});
+    }
+    QCOMPARE(bytes_under(m_folder->path()), program_files);
+}
+
+void tst_command_line::dash_writes_to_standard_output_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::newRow("csv") << "--export-csv";
+    QTest::newRow("html") << "--export-html";
+}
+
+// "kinoshelf --export-csv - | gzip": the export is the only thing on the
+// standard output, and no file named "-" is made.
+void tst_command_line::dash_writes_to_standard_output()
+{
+    QFETCH(QString, option);
+    const QMap<QString, QByteArray> program_files = fill_program_folder();
+    const QByteArray exported = plain_export(option);
+    QVERIFY(!exported.isEmpty());
+
+    QProcess shell;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    shell.setProcessEnvironment(environment);
+    shell.setWorkingDirectory(m_folder->path());
+    shell.start(QStringLiteral("/bin/bash"),
+                {QStringLiteral("-o"), QStringLiteral("pipefail"), QStringLiteral("-c"),
+                 QStringLiteral("./kinoshelf %1 - | gzip -c > out.gz").arg(option)});
+    QVERIFY(shell.waitForFinished(end_limit_ms));
+    const QString err = QString::fromUtf8(shell.readAllStandardError());
+    QVERIFY2(shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0, qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("Written: the standard output")), qPrintable(err));
+
+    QProcess gunzip;
+    gunzip.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), m_folder->file(QStringLiteral("/out.gz"))});
+    QVERIFY(gunzip.waitForFinished(end_limit_ms));
+    QCOMPARE(gunzip.readAllStandardOutput(), exported);
+    QVERIFY(!QFileInfo::exists(m_folder->file(QStringLiteral("/-"))));
+    QMap<QString, QByteArray> after = bytes_under(m_folder->path());
+    after.remove(QStringLiteral("out.gz"));
+    QCOMPARE(after, program_files);
+}
+
+void tst_command_line::file_size_limit_is_said_like_a_full_disk_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::newRow("csv") << "--export-csv";
+    QTest::newRow("html") << "--export-html";
+}
+
+// Under "ulimit -f" the program is not killed by the signal of the limit:
+// it says that the file could not be written, as for a full disk, and the
+// earlier file stays whole.
+void tst_command_line::file_size_limit_is_said_like_a_full_disk()
+{
+    QFETCH(QString, option);
+    fill_catalogue(m_folder->database_path(), catalogue());
+    const QString target = m_folder->file(QStringLiteral("/list.out"));
+    const QByteArray earlier(200, 'e');
+    QVERIFY(write_file_bytes(target, earlier));
+    const QMap<QString, QByteArray> before = bytes_under(m_folder->path());
+
+    // Only the program's limit: the signal keeps its default action, as in
+    // a shell after "ulimit -f".
+    rlimit saved {};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit lowered = saved;
+    lowered.rlim_cur = 64; // well below either export
+    const auto saved_handler = std::signal(SIGXFSZ, SIG_DFL);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(m_folder->path());
+    process.start(m_folder->file(QStringLiteral("/kinoshelf")), {option, target});
+    const bool started = process.waitForStarted(end_limit_ms);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, saved_handler);
+    QVERIFY(started);
+    QVERIFY(process.waitForFinished(end_limit_ms));
+
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(process.exitStatus() == QProcess::NormalExit, "killed by the signal of the file-size limit");
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY2(err.contains(QStringLiteral("File cannot be written: %1\nReturn error is :\n%2")
+                              .arg(target, QString::fromLocal8Bit(std::strerror(EFBIG)))),
+             qPrintable(err));
+    QCOMPARE(bytes_under(m_folder->path()), before);
 }
 
 void tst_command_line::wrong_usage_data()

@@ -672,19 +672,25 @@ void tst_database_faults::unwritable_database()
         modal_answers answers;
         answers.accept().accept().accept().accept();
         kinoshelf.open();
-        QCOMPARE(answers.texts().size(), 1);
-        QVERIFY2(answers.texts()[0].startsWith(
+        // A read-only folder refuses the completion of the settings too,
+        // which is said first.
+        const int said_at_start = read_only.isEmpty() ? 2 : 1;
+        QCOMPARE(answers.texts().size(), said_at_start);
+        if (read_only.isEmpty())
+            QVERIFY2(answers.texts()[0].startsWith(QStringLiteral("The settings cannot be written to ")),
+                     qPrintable(answers.texts()[0]));
+        QVERIFY2(answers.texts().last().startsWith(
                      QStringLiteral("The database file %1 cannot be written:\n").arg(folder.database_path())),
-                 qPrintable(answers.texts()[0]));
+                 qPrintable(answers.texts().last()));
         QCOMPARE(kinoshelf.list_rows(), titles.size());
         kinoshelf.window().refresh_after_change(0);
         kinoshelf.window().refresh_after_change(0);
-        QCOMPARE(answers.texts().size(), 1);
+        QCOMPARE(answers.texts().size(), said_at_start);
         kinoshelf.database().run_query(request::insert_title, QStringLiteral("Refused"), kino::type_dvd);
-        QCOMPARE(answers.texts().size(), 2);
-        QVERIFY(answers.texts()[1].startsWith(cannot_modify));
+        QCOMPARE(answers.texts().size(), said_at_start + 1);
+        QVERIFY(answers.texts().last().startsWith(cannot_modify));
         kinoshelf.quit();
-        QCOMPARE(answers.texts().size(), 2);
+        QCOMPARE(answers.texts().size(), said_at_start + 1);
     }
     QVERIFY(QFile::setPermissions(target, before));
     QCOMPARE(sorted(titles_in(folder.database_path())), titles);

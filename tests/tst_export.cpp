@@ -8,20 +8,32 @@
 #include "file_size_limit.h"
 #include "modal_answers.h"
 #include "small_file_system.h"
+#include "store/sql_functions.h"
+#include "store/title_keys.h"
 #include "test_folder.h"
 #include "ui/delayed_progress.h"
 #include "ui/main_window.h"
+#include "ui/title_model.h"
 #include "write_lock_holder.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QHelpEvent>
 #include <QLineEdit>
+#include <QMap>
 #include <QProgressDialog>
 #include <QSemaphore>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include <sys/stat.h>
 
@@ -110,6 +122,41 @@ struct writable_again
     ~writable_again() { QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
 };
 
+// A catalogue of `titles` titles, one in three of them lent, written in
+// one transaction on a connection of the test's own.
+void fill_large_catalogue(const QString &path, int titles)
+{
+    {
+        sql_functions creator(nullptr, path);
+        creator.run_query(request::recreate_films_table);
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("large"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QVERIFY(db.transaction());
+        QSqlQuery insert(db);
+        QVERIFY(insert.prepare(QStringLiteral("INSERT INTO films (type,title,dvd_lent,bluray_lent,dvd_lent_to,"
+                                              "bluray_lent_to,is_combo,sort_title) VALUES (?,?,?,?,?,?,?,?);")));
+        for (int i = 0; i < titles; ++i) {
+            const QString title
+                = QStringLiteral("Title %1 of the shelf").arg(i * 7919 % titles, 7, 10, QLatin1Char('0'));
+            const bool lent = i % 3 == 0;
+            insert.addBindValue(kino::type_dvd);
+            insert.addBindValue(title);
+            insert.addBindValue(lent ? QVariant(1) : QVariant(QString()));
+            insert.addBindValue(QString());
+            insert.addBindValue(lent ? QVariant(QStringLiteral("Anne")) : QVariant());
+            insert.addBindValue(QVariant());
+            insert.addBindValue(0);
+            insert.addBindValue(make_sort_title(title));
+            QVERIFY(insert.exec());
+        }
+        QVERIFY(db.commit());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("large"));
+}
+
 } // namespace
 
 class tst_export : public QObject
@@ -140,6 +187,11 @@ private slots:
     void progress_shows_once_its_delay_passed();
     void step_beside_shows_busy_window_data();
     void step_beside_shows_busy_window();
+    void tooltips_during_export_leave_it_whole_data();
+    void tooltips_during_export_leave_it_whole();
+    void program_files_are_refused_after_the_chooser_data();
+    void program_files_are_refused_after_the_chooser();
+    void link_is_followed_and_stays_a_link();
 
 private:
     void open_window(const QVector<fixture_title> &titles);
@@ -330,14 +382,17 @@ void tst_export::full_disk_keeps_earlier_file_data()
     QTest::addColumn<QByteArray>("action");
     QTest::addColumn<bool>("real_file_system");
     QTest::addColumn<int>("error_code");
+    QTest::addColumn<bool>("folder_read_only"); // the file can only be written in place
 
     // The size limit stops writes the way a full disk does, partway through
     // a write, wherever the tests run; the small file system is a disk that
     // is really full, where the rights to mount one are given.
-    QTest::newRow("html, file size limit") << QByteArray("action_export_html") << false << EFBIG;
-    QTest::newRow("csv, file size limit") << QByteArray("action_export_csv") << false << EFBIG;
-    QTest::newRow("html, full file system") << QByteArray("action_export_html") << true << ENOSPC;
-    QTest::newRow("csv, full file system") << QByteArray("action_export_csv") << true << ENOSPC;
+    QTest::newRow("html, file size limit") << QByteArray("action_export_html") << false << EFBIG << false;
+    QTest::newRow("csv, file size limit") << QByteArray("action_export_csv") << false << EFBIG << false;
+    QTest::newRow("html, full file system") << QByteArray("action_export_html") << true << ENOSPC << false;
+    QTest::newRow("csv, full file system") << QByteArray("action_export_csv") << true << ENOSPC << false;
+    QTest::newRow("html, file size limit, in place") << QByteArray("action_export_html") << false << EFBIG << true;
+    QTest::newRow("csv, file size limit, in place") << QByteArray("action_export_csv") << false << EFBIG << true;
 }
 
 void tst_export::full_disk_keeps_earlier_file()
@@ -345,6 +400,7 @@ void tst_export::full_disk_keeps_earlier_file()
     QFETCH(QByteArray, action);
     QFETCH(bool, real_file_system);
     QFETCH(int, error_code);
+    QFETCH(bool, folder_read_only);
 
     open_window(full_catalogue());
     const QString folder = m_folder->file(QStringLiteral("/disk"));
@@ -359,9 +415,18 @@ void tst_export::full_disk_keeps_earlier_file()
     const QByteArray earlier(4096, 'e');
     QVERIFY(write_file_bytes(target, earlier));
 
+    const writable_again restore {folder};
+    if (folder_read_only)
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+
     modal_answers answers;
     answers.then(save_as(target)).press(QMessageBox::Ok);
     {
+        const file_permissions_apply as_any_user;
+        if (folder_read_only && QFile(folder + QStringLiteral("/probe")).open(QIODevice::WriteOnly)) {
+            QFile::remove(folder + QStringLiteral("/probe"));
+            QSKIP("Running as root, and the permission bits could not be made to apply");
+        }
         std::optional<file_size_limit> disk_fills_up;
         if (!real_file_system)
             disk_fills_up.emplace(128); // well below the size of either file
@@ -504,6 +569,168 @@ void tst_export::read_only_folder()
         QCOMPARE(inode_of(target) == earlier_file, !folder_writable);
     }
     QCOMPARE(files_beside(folder, QStringLiteral("catalogue.out")), QStringList());
+}
+
+void tst_export::tooltips_during_export_leave_it_whole_data()
+{
+    QTest::addColumn<QByteArray>("action");
+    QTest::newRow("html") << QByteArray("action_export_html");
+    QTest::newRow("csv") << QByteArray("action_export_csv");
+}
+
+// While the progress window of a long export paints, the mouse rests on
+// lent cells and a screen reader asks for their descriptions: both read the
+// loans of the title from the catalogue. The file is still the one an idle
+// run writes, every title of it.
+void tst_export::tooltips_during_export_leave_it_whole()
+{
+    QFETCH(QByteArray, action);
+    constexpr int titles = 60000;
+    fill_large_catalogue(m_folder->database_path(), titles);
+    if (QTest::currentTestFailed())
+        return;
+    m_window = std::make_unique<MainWindow>(kino::lang_en, kino::app_version);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+
+    const QString idle = m_folder->file(QStringLiteral("/idle.out"));
+    {
+        modal_answers answers;
+        answers.then(save_as(idle));
+        trigger(action.constData());
+        QVERIFY(answers.finished());
+    }
+    const QByteArray idle_bytes = file_bytes(idle);
+    QVERIFY(idle_bytes.count('\n') > titles);
+
+    QTableView *table = m_window->title_table();
+    const QAbstractItemModel *model = table->model();
+    QList<QModelIndex> lent_cells;
+    for (int row = 0; row < 40 && row < model->rowCount(); ++row) {
+        const QModelIndex cell = model->index(row, title_model::borrower_column);
+        if (!cell.data().toString().isEmpty())
+            lent_cells << cell;
+    }
+    QVERIFY(!lent_cells.isEmpty());
+    QAccessibleInterface *accessible_table = QAccessible::queryAccessibleInterface(table);
+    QVERIFY(accessible_table && accessible_table->tableInterface());
+
+    int asked_during_export = 0;
+    QTimer asking;
+    connect(&asking, &QTimer::timeout, this, [&] {
+        if (visible_progress_windows().isEmpty())
+            return;
+        const QModelIndex cell = lent_cells.at(asked_during_export % lent_cells.size());
+        ++asked_during_export;
+        const QRect place = table->visualRect(cell);
+        QHelpEvent hover(QEvent::ToolTip, place.center(), table->viewport()->mapToGlobal(place.center()));
+        QApplication::sendEvent(table->viewport(), &hover);
+        QAccessibleInterface *accessible_cell = accessible_table->tableInterface()->cellAt(cell.row(), cell.column());
+        if (accessible_cell)
+            accessible_cell->text(QAccessible::Description);
+    });
+    asking.start(1);
+    const QString busy = m_folder->file(QStringLiteral("/busy.out"));
+    {
+        modal_answers answers;
+        answers.then(save_as(busy));
+        trigger(action.constData());
+        QVERIFY(answers.finished());
+    }
+    asking.stop();
+    QToolTip::hideText();
+
+    QVERIFY2(asked_during_export > 0, "no question reached the window during the export");
+    const QByteArray busy_bytes = file_bytes(busy);
+    QVERIFY2(busy_bytes == idle_bytes,
+             qPrintable(QStringLiteral("%1 lines written of %2, %3 questions asked")
+                            .arg(busy_bytes.count('\n'))
+                            .arg(idle_bytes.count('\n'))
+                            .arg(asked_during_export)));
+}
+
+void tst_export::program_files_are_refused_after_the_chooser_data()
+{
+    QTest::addColumn<QByteArray>("action");
+    QTest::addColumn<QString>("name"); // in the program folder
+    QTest::addColumn<QString>("file"); // the program's file it reaches
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<bool>("symbolic_link");
+
+    QTest::newRow("the catalogue") << QByteArray("action_export_csv") << "bdd.db"
+                                   << "bdd.db"
+                                   << "the catalogue" << false;
+    QTest::newRow("the backup") << QByteArray("action_export_html") << "bdd.db.backup"
+                                << "bdd.db.backup"
+                                << "the backup of the catalogue" << false;
+    QTest::newRow("the settings") << QByteArray("action_export_csv") << "settings.ini"
+                                  << "settings.ini"
+                                  << "the settings file" << false;
+    QTest::newRow("a link to the catalogue") << QByteArray("action_export_html") << "page.html"
+                                             << "bdd.db"
+                                             << "the catalogue" << true;
+}
+
+// The file chooser asks whether to replace the file and is told Yes; the
+// export still writes nothing over the program's file and says why.
+void tst_export::program_files_are_refused_after_the_chooser()
+{
+    QFETCH(QByteArray, action);
+    QFETCH(QString, name);
+    QFETCH(QString, file);
+    QFETCH(QString, what);
+    QFETCH(bool, symbolic_link);
+
+    open_window(full_catalogue());
+    QVERIFY(QFile::copy(m_folder->database_path(), m_folder->database_path() + QStringLiteral(".backup")));
+    const QString reached = m_folder->file(QLatin1Char('/') + file);
+    const QString chosen = m_folder->file(QLatin1Char('/') + name);
+    if (symbolic_link)
+        QVERIFY(QFile::link(reached, chosen));
+    const QStringList names = QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    QMap<QString, QByteArray> before;
+    for (const QString &each : names)
+        before.insert(each, file_bytes(m_folder->file(QLatin1Char('/') + each)));
+
+    modal_answers answers;
+    answers.then(save_as(chosen)).press(QMessageBox::Ok);
+    trigger(action.constData());
+
+    QVERIFY(answers.finished());
+    QCOMPARE(answers.last_text(),
+             QStringLiteral("%1 is %2 (%3).\nAn export never replaces it: nothing is written. "
+                            "Choose another file.")
+                 .arg(chosen, what, reached));
+    QCOMPARE(answers.titles().last(), QStringLiteral("Kinoshelf - Warning"));
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden | QDir::System), names);
+    for (const QString &each : names)
+        QVERIFY2(file_bytes(m_folder->file(QLatin1Char('/') + each)) == before.value(each), qPrintable(each));
+    QVERIFY(QFileInfo(chosen).isSymLink() == symbolic_link);
+    // The window still reads its catalogue.
+    QCOMPARE(m_window->list_model()->rowCount(), full_catalogue().size());
+}
+
+// A name that is a symbolic link: the file it names gets the page, through
+// a temporary file beside it, and the link stays a link.
+void tst_export::link_is_followed_and_stays_a_link()
+{
+    open_window(full_catalogue());
+    QTemporaryDir elsewhere;
+    const QString real = elsewhere.filePath(QStringLiteral("site/index.html"));
+    QVERIFY(QDir().mkpath(elsewhere.filePath(QStringLiteral("site"))));
+    QVERIFY(write_file_bytes(real, "the earlier page\n"));
+    const QString link = m_folder->file(QStringLiteral("/published.html"));
+    QVERIFY(QFile::link(real, link));
+
+    modal_answers answers;
+    answers.then(save_as(link));
+    trigger("action_export_html");
+
+    QVERIFY(answers.finished());
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(QFileInfo(link).symLinkTarget(), real);
+    QCOMPARE(lines_of(file_bytes(real)), lines_of(expected(QStringLiteral("catalogue.html"))));
+    QCOMPARE(files_beside(elsewhere.filePath(QStringLiteral("site")), QStringLiteral("index.html")), QStringList());
 }
 
 void tst_export::progress_shows_once_its_delay_passed_data()

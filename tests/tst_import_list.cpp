@@ -5,6 +5,8 @@
 
 #include "app/constants.h"
 #include "catalogue_fixture.h"
+#include "database_reading.h"
+#include "file_size_limit.h"
 #include "import/import_list.h"
 #include "import/import_preview.h"
 #include "import/import_writer.h"
@@ -360,6 +362,7 @@ private slots:
     void cancel_writes_nothing();
     void preview_in_french();
     void refused_title_writes_nothing();
+    void full_disk_imports_nothing();
     void killed_import_leaves_all_or_nothing_data();
     void killed_import_leaves_all_or_nothing();
 
@@ -867,13 +870,48 @@ void tst_import_list::refused_title_writes_nothing()
 
     preview_seen seen;
     modal_answers answers;
-    answers.then(answer_preview(seen, Qt::Key_Return)).press(QMessageBox::Ok);
+    answers.then(answer_preview(seen, Qt::Key_Return)).press(QMessageBox::Ok).press(QMessageBox::Ok);
     QVERIFY(!import_list::offer(m_window.get(), list));
 
     QVERIFY(answers.finished());
-    QVERIFY2(answers.last_text().contains("refused by the test"), qPrintable(answers.last_text()));
+    QVERIFY2(answers.texts().value(1).contains("refused by the test"), qPrintable(answers.texts().value(1)));
+    QCOMPARE(answers.last_text(),
+             QStringLiteral("Nothing was imported: the catalogue is as it was before the import."));
     QCOMPARE(stored_rows(m_folder->database_path()), before);
     QCOMPARE(open_loans(m_folder->database_path()), QStringList());
+    QCOMPARE(m_window->list_model()->rowCount(), 1);
+}
+
+// The disk fills up in the middle of a long import (a file-size limit stops
+// the writes as a full disk does): the user hears why the database refused
+// and that nothing was imported, and nothing was.
+void tst_import_list::full_disk_imports_nothing()
+{
+    open_window({{"Alien", kino::type_dvd, {{kino::type_dvd, "Anne"}}}});
+    const QStringList before = stored_rows(m_folder->database_path());
+    QByteArray lines("Title;Lent;Borrower\n");
+    for (int i = 0; i < 3000; ++i)
+        lines
+            += "A long title of the imported shelf, number " + QByteArray::number(i) + (i % 5 ? ";;\n" : ";YES;Paul\n");
+    const QString list = m_folder->file("/list.csv");
+    QVERIFY(write_file_bytes(list, lines));
+
+    preview_seen seen;
+    modal_answers answers;
+    answers.then(answer_preview(seen, Qt::Key_Return)).press(QMessageBox::Ok).press(QMessageBox::Ok);
+    {
+        // Room for the snapshot taken first, not for the titles.
+        const file_size_limit disk_full(QFileInfo(m_folder->database_path()).size() + 8192);
+        QVERIFY(!import_list::offer(m_window.get(), list));
+    }
+
+    QVERIFY(answers.finished());
+    QVERIFY2(answers.texts().value(1).startsWith(QStringLiteral("Database cannot be modified.\nReturn error is :\n")),
+             qPrintable(answers.texts().value(1)));
+    QCOMPARE(answers.last_text(),
+             QStringLiteral("Nothing was imported: the catalogue is as it was before the import."));
+    QCOMPARE(stored_rows(m_folder->database_path()), before);
+    QCOMPARE(integrity_of(m_folder->database_path()), QStringLiteral("ok"));
     QCOMPARE(m_window->list_model()->rowCount(), 1);
 }
 

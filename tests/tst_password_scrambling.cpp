@@ -210,6 +210,7 @@ void tst_password_scrambling::survives_the_settings_file()
     {
         settings_file file;
         file.set(kino::key_ftp_password, stored);
+        QVERIFY(file.save().ok());
     }
     // Read back by a fresh reader, as the next run does.
     QCOMPARE(QSettings(settings_file::path(), QSettings::IniFormat).value(kino::key_ftp_password).toString(), stored);

@@ -4,9 +4,11 @@
 #include "store/sql_functions.h"
 #include "store/store_reports.h"
 #include "store/title_keys.h"
+#include "store/work_events.h"
 #include "test_folder.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSqlRecord>
 #include <QTest>
 
@@ -68,6 +70,7 @@ private slots:
     void counts_fill_statistics();
     void search_lent_titles_has_six_columns();
     void borrower_names_sorted_without_case();
+    void request_from_events_leaves_reader_its_rows();
     void removed_folder_warns_once_per_request();
     void failed_change_is_reported();
 
@@ -445,6 +448,50 @@ void tst_requests::failed_change_is_reported()
     QVERIFY(m_result->table_exists);
     QCOMPARE(m_heard.titles.size(), 1);
     QCOMPARE(m_heard.changes, 1);
+}
+
+// A reader lets events run in the middle of its rows, as a progress window
+// does, and a tooltip asks for the loans of a title meanwhile: the tooltip
+// gets its answer, the reader every one of its rows, and the program says
+// loudly that a reader let events run while its rows were unread (the
+// tests stop there at once; here it is said only).
+void tst_requests::request_from_events_leaves_reader_its_rows()
+{
+    const QStringList titles = {"Alien", "Brazil", "Casino", "Dune", "Heat"};
+    for (const QString &title : titles)
+        insert(title);
+    m_database->run_query(request::lend_title, QStringLiteral("Casino"), kino::type_dvd, QStringLiteral("Anne"));
+    QVERIFY(m_result->succeeded);
+
+    const QByteArray strict = qgetenv("KINOSHELF_STRICT_QUERY");
+    qunsetenv("KINOSHELF_STRICT_QUERY");
+    m_database->run_query(request::select_all_titles);
+    QSqlQuery &reader = m_result->query;
+    QStringList read;
+    QStringList tooltip_rows;
+    while (reader.next()) {
+        read << reader.value(1).toString();
+        if (read.size() != 2)
+            continue;
+        const work_events::running events;
+        QTest::ignoreMessage(
+            QtCriticalMsg,
+            QRegularExpression(
+                QStringLiteral("request %1 started by events").arg(static_cast<int>(request::select_title_loans))));
+        m_database->run_query(request::select_title_loans, QStringLiteral("Casino"));
+        QVERIFY(m_result->succeeded);
+        while (m_result->query.next())
+            tooltip_rows << m_result->query.value(0).toString();
+    }
+    if (!strict.isNull())
+        qputenv("KINOSHELF_STRICT_QUERY", strict);
+
+    QCOMPARE(read, titles);
+    QVERIFY(!tooltip_rows.isEmpty());
+    // Once read to the end, the next request takes the query without a word.
+    const work_events::running events;
+    m_database->run_query(request::count_all_titles);
+    QCOMPARE(m_statistics->total, QStringLiteral("5"));
 }
 
 QTEST_GUILESS_MAIN(tst_requests)

@@ -4,6 +4,9 @@
 #include "app/constants.h"
 #include "app/settings_file.h"
 #include "app/start_stop.h"
+#include "catalogue_fixture.h"
+#include "export/ftp_known_servers.h"
+#include "file_size_limit.h"
 #include "list_driver.h"
 #include "modal_answers.h"
 #include "store/sql_functions.h"
@@ -33,6 +36,7 @@ private slots:
     void language_images_data();
     void language_images();
     void moved_folder_opens_its_catalogue();
+    void unwritten_settings_are_said();
 };
 
 void tst_settings::first_start_in_empty_folder()
@@ -176,6 +180,47 @@ void tst_settings::moved_folder_opens_its_catalogue()
     QCOMPARE(QSettings(new_place + kino::settings_file, QSettings::IniFormat).value(kino::key_base_file).toString(),
              new_place + kino::db_file);
     QVERIFY(!QDir(old_place).exists());
+}
+
+// The disk refuses settings.ini at start, before any window could say so:
+// the window says it once it is built, with the file and the reason, and the
+// file is as it was. A server that cannot be remembered is said too.
+void tst_settings::unwritten_settings_are_said()
+{
+    test_folder folder;
+    folder.write_settings({{kino::key_version, QStringLiteral("1.8a")}, {kino::key_lang, kino::lang_en}});
+    fill_catalogue(folder.database_path(), {{QStringLiteral("Alien"), kino::type_dvd, {}}});
+    const QByteArray before = file_bytes(folder.file(kino::settings_file));
+
+    QTranslator translator;
+    start_stop starter;
+    {
+        const file_size_limit disk_full(1);
+        QCOMPARE(starter.start(translator), QStringLiteral("1.8a"));
+    }
+    QCOMPARE(file_bytes(folder.file(kino::settings_file)), before);
+
+    modal_answers answers;
+    answers.press(QMessageBox::Ok);
+    MainWindow window(starter.language(), kino::app_version);
+    QVERIFY(answers.finished());
+    QVERIFY2(answers.last_text().startsWith(
+                 QStringLiteral("The settings cannot be written to %1:\n").arg(folder.file(kino::settings_file))),
+             qPrintable(answers.last_text()));
+    QVERIFY2(answers.last_text().endsWith(QStringLiteral("Kinoshelf goes on without them; what it would have written "
+                                                         "there is lost at the end of this run.")),
+             qPrintable(answers.last_text()));
+
+    settings_write remembered;
+    {
+        const file_size_limit disk_full(1);
+        remembered = ftp_known_servers::remember(QStringLiteral("ftp.example.org:21"), QByteArray());
+    }
+    QCOMPARE(remembered.result, settings_write::outcome::not_written);
+    QVERIFY(ftp_known_servers::remember_failure_text(QStringLiteral("ftp.example.org:21"), remembered)
+                .startsWith(QStringLiteral("The server ftp.example.org:21 encrypted this upload, but it could not be "
+                                           "remembered")));
+    QVERIFY(ftp_known_servers::read().isEmpty());
 }
 
 QTEST_MAIN(tst_settings)

@@ -17,6 +17,9 @@ struct file_write
     };
     outcome result = outcome::written;
     QString reason; // why it failed, as the system or the filler said it
+    // Written in place, the earlier file was cut or mixed with the new
+    // content and could not be put back: neither is whole now.
+    bool earlier_lost = false;
     bool ok() const { return result == outcome::written; }
 };
 
@@ -26,8 +29,12 @@ struct file_write
 // goes to a temporary file beside the target and replaces the earlier file
 // only once every byte of it is on disk, so a failure at any point leaves
 // the earlier file as it was. Only a file that can be written inside a
-// folder where no temporary file can be made is written in place: a failure
-// during that write leaves it incomplete.
+// folder where no temporary file can be made is written in place: the new
+// content is made whole in memory first, and room for it taken on the disk
+// before the first byte of the earlier file is overwritten, so that a full
+// disk or a file-size limit leaves the earlier file as it was. Only an
+// error of the disk itself during that overwrite can leave it cut, and the
+// outcome then says so (earlier_lost).
 file_write write_file_atomically(const QString &path, const std::function<QString(QIODevice &)> &fill);
 
 // Copies the file at `source` byte for byte through write_file_atomically:

@@ -4,6 +4,7 @@
 #include "app/interface_language.h"
 #include "app/settings_file.h"
 #include "export/catalogue_export.h"
+#include "export/export_target.h"
 #include "export/unattended_upload.h"
 #include "store/sql_functions.h"
 #include "store/store_reports.h"
@@ -44,10 +45,12 @@ private:
     bool m_failed = false;
 };
 
-// One option's file, made absolute so that every message names it whole.
+// One option's file, made absolute so that every message names it whole;
+// "-" stays the standard output.
 QString target_file(const QCommandLineParser &parser, const QString &option)
 {
-    return QFileInfo(parser.value(option)).absoluteFilePath();
+    const QString name = parser.value(option);
+    return name == export_targets::standard_output_name ? name : QFileInfo(name).absoluteFilePath();
 }
 
 } // namespace
@@ -79,6 +82,7 @@ QString command_line::help_text()
               "Publishing without a window (no display is needed):\n"
               "  --export-html FILE  writes the catalogue page to FILE, as Database > Export > To HTML\n"
               "  --export-csv FILE   writes the catalogue to FILE as CSV, as Database > Export > To CSV\n"
+              "                      FILE \"-\" is the standard output: kinoshelf --export-csv - | gzip\n"
               "  --upload            writes the page kinoshelf.html beside the program and sends it to the FTP\n"
               "                      server of the configuration, as Database > Upload database\n"
               "  --upload-in-place   with --upload, lets a server that cannot rename files get the page written\n"
@@ -92,6 +96,10 @@ QString command_line::help_text()
               "fails. They use the settings and the database of the window; the database is only read. The upload "
               "asks nothing: the FTP password must be stored, and a server certificate must have been trusted "
               "once from the window. Progress and errors go to standard error.\n"
+              "\n"
+              "An export never replaces the catalogue, its backup or snapshots, the settings or the program's own "
+              "files, whatever name reaches them. A symbolic link is followed and the file it names replaced; a "
+              "device or a FIFO is written into.\n"
               "\n"
               "Exit codes: 0 done, 1 failed (the message says why), 2 wrong options, 8 SQLite driver "
               "missing.\n");
@@ -156,18 +164,19 @@ int command_line::run(const QStringList &arguments, QTextStream &out, QTextStrea
         if (!parser.isSet(option))
             return true;
         const QString path = target_file(parser, option);
-        err << (html ? tr("Writing the page %1") : tr("Writing the file %1")).arg(QDir::toNativeSeparators(path))
-            << Qt::endl;
-        catalogue_export exports(database);
+        const QString shown
+            = path == export_targets::standard_output_name ? tr("the standard output") : QDir::toNativeSeparators(path);
+        err << (html ? tr("Writing the page %1") : tr("Writing the file %1")).arg(shown) << Qt::endl;
+        catalogue_export exports(database, true);
         const export_outcome outcome = html ? exports.write_html(path) : exports.write_csv(path);
         if (outcome.ok()) {
-            err << tr("Written: %1").arg(QDir::toNativeSeparators(path)) << Qt::endl;
+            err << tr("Written: %1").arg(shown) << Qt::endl;
             return true;
         }
         // The window's box says this beside the dialog where the file was
         // chosen; here the file and the reason are said with it.
         err << (outcome.outcome == export_outcome::result::not_opened
-                    ? tr("File cannot be opened: %1\n%2").arg(QDir::toNativeSeparators(path), outcome.reason)
+                    ? tr("File cannot be opened: %1\n%2").arg(shown, outcome.reason)
                     : catalogue_export::failure_text(outcome, path))
             << Qt::endl;
         return false;

@@ -12,10 +12,16 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <csignal>
 #include <memory>
 
 int main(int argc, char *argv[])
 {
+    // A file-size limit (ulimit -f) then fails the write that passes it with
+    // its reason, said like a full disk, instead of ending the program
+    // without a word halfway through a file.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     // The exports and the upload run from a scheduled task too, on a
     // machine without a desktop: no window, so no display either.
     if (command_line::asks_for_no_window(argc, argv)) {

@@ -107,12 +107,6 @@ settings_file::settings_file()
         QFile::setPermissions(path(), rights & ~others_rights);
 }
 
-settings_file::~settings_file()
-{
-    if (!m_changes.empty())
-        save();
-}
-
 QString settings_file::path()
 {
     return app_paths::file(kino::settings_file);
@@ -148,6 +142,15 @@ QString settings_file::text(const QString &key) const
 void settings_file::set(const QString &key, const QVariant &value)
 {
     m_changes[key] = value;
+}
+
+QString settings_file::failure_text(const settings_write &written)
+{
+    if (written.result != settings_write::outcome::not_written)
+        return QString();
+    return tr("The settings cannot be written to %1:\n%2\nKinoshelf goes on without them; what it would have "
+              "written there is lost at the end of this run.")
+        .arg(QDir::toNativeSeparators(path()), written.reason);
 }
 
 settings_write settings_file::save()
@@ -195,6 +198,18 @@ void follow_moved_program_folder(settings_file &file)
 
 } // namespace
 
+namespace {
+
+// The start's completion runs before the window and its translation: what
+// it could not write is said with the window's own completion.
+settings_write &start_failure()
+{
+    static settings_write failure;
+    return failure;
+}
+
+} // namespace
+
 namespace settings {
 
 QString system_language_code()
@@ -203,15 +218,22 @@ QString system_language_code()
     return language == kino::lang_fr ? kino::lang_fr : kino::lang_en;
 }
 
-QString complete_at_start()
+QString complete_at_start(settings_write *written)
 {
     const QString system_language = system_language_code();
     const bool existed = settings_file::exists();
     settings_file file;
+    const auto saved = [&] {
+        const settings_write outcome = file.save();
+        start_failure() = outcome;
+        if (written)
+            *written = outcome;
+    };
     if (!existed) {
         file.set(kino::key_version, kino::app_version);
         file.set(kino::key_lang, system_language);
         file.set(kino::key_keep_name, 1);
+        saved();
         return QString();
     }
 
@@ -225,13 +247,17 @@ QString complete_at_start()
         file.set(kino::key_lang, system_language);
     if (file.text(kino::key_keep_name).isEmpty())
         file.set(kino::key_keep_name, 1);
+    saved();
     return previous_version;
 }
 
-void complete_for_main_window()
+settings_write complete_for_main_window()
 {
+    // A file that refused the start's completion refuses this one too, for
+    // the same reason: said once.
+    const settings_write at_start = std::exchange(start_failure(), {});
     if (!settings_file::exists())
-        return;
+        return at_start;
     settings_file file;
     const auto set_when_missing = [&file](const QString &key, const QVariant &value) {
         if (!file.contains(key))
@@ -249,6 +275,8 @@ void complete_for_main_window()
     set_when_missing(kino::key_ftp_password, QString());
     set_when_missing(kino::key_base_file, app_paths::file(kino::db_file));
     follow_moved_program_folder(file);
+    const settings_write written = file.save();
+    return at_start.ok() ? written : at_start;
 }
 
 QString database_path()

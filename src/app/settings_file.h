@@ -32,8 +32,9 @@ class settings_file
 
 public:
     settings_file();
-    // Writes the changes that save() did not, saying nothing of a failure.
-    ~settings_file();
+    // Changes that save() did not write are dropped: every writer saves
+    // and says what went wrong.
+    ~settings_file() = default;
     settings_file(const settings_file &) = delete;
     settings_file &operator=(const settings_file &) = delete;
 
@@ -51,6 +52,10 @@ public:
     // Writes the changes made so far; afterwards there are none.
     settings_write save();
 
+    // What the user is told of a write that failed; empty for a file the
+    // user made read-only, which is left as it is without a word.
+    static QString failure_text(const settings_write &written);
+
 private:
     QSettings m_settings; // for reading only: save() writes through a private copy
     std::map<QString, QVariant> m_changes;
@@ -63,13 +68,15 @@ QString system_language_code();
 
 // Completes the file before anything else reads it; returns the version text
 // the file held before this start (empty when the file or the key was missing).
-QString complete_at_start();
+// `written` says how writing the completion ended.
+QString complete_at_start(settings_write *written = nullptr);
 
 // Adds the connection and database keys that are missing, once the main
 // window is being built. Does nothing when the file does not exist. When the
 // program folder was moved, Base/File follows it to the bdd.db beside the
-// program.
-void complete_for_main_window();
+// program. Returns how writing it ended, or the failure of the start's
+// completion before it, which no window could say yet.
+settings_write complete_for_main_window();
 
 // The database file to open: Base/File, or the default next to the program.
 // Never writes the file.

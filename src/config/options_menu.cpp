@@ -54,7 +54,9 @@ QGroupBox *choice_group(const QString &title, QRadioButton *first, QRadioButton 
 options_menu::options_menu(MainWindow *main_window)
     : m_main_window(main_window)
 {
-    settings::complete_for_main_window();
+    const QString unwritten = settings_file::failure_text(settings::complete_for_main_window());
+    if (!unwritten.isEmpty())
+        show_warning_on_carrier(m_main_window->geometry(), tr("Kinoshelf - Warning"), unwritten);
 }
 
 QString options_menu::read_database_path() const

@@ -9,7 +9,6 @@
 
 class sql_functions;
 class utf8_output;
-struct query_result;
 struct statistics;
 
 // How an export of the catalogue to a file ended.
@@ -20,9 +19,11 @@ struct export_outcome
         database_unread, // the catalogue could not be read: nothing was written
         not_opened, // no file can be made at the path
         not_written, // the disk took not every byte: the earlier file stays
+        refused, // the name reaches one of the program's own files: nothing was written
     };
     result outcome = result::written;
-    QString reason; // the database's or the system's words
+    QString reason; // the database's or the system's words; for a refusal, the whole text
+    bool earlier_lost = false; // written in place, the earlier file could not be kept
     bool ok() const { return outcome == result::written; }
 };
 
@@ -35,7 +36,8 @@ class catalogue_export
     Q_DECLARE_TR_FUNCTIONS(database_menu)
 
 public:
-    explicit catalogue_export(sql_functions &database);
+    // `dash_is_output`: "-" names the standard output (the command line).
+    explicit catalogue_export(sql_functions &database, bool dash_is_output = false);
 
     // Told after each title written, with the count the statistics expect
     // (the length of a progress bar, not a promise).
@@ -43,7 +45,10 @@ public:
 
     // Write the page or the file at `path` in place of any earlier content.
     // The titles are read before the file is touched, so a database that
-    // cannot be read leaves the earlier file alone.
+    // cannot be read leaves the earlier file alone. They are read on a
+    // connection of their own, in one read transaction, as they were when
+    // the export began: what the window runs meanwhile cannot cut them. A
+    // name that reaches one of the program's own files is refused.
     export_outcome write_html(const QString &path, const progress_report &progress = {});
     export_outcome write_csv(const QString &path, const progress_report &progress = {});
 
@@ -53,14 +58,11 @@ public:
 private:
     // Gives the next title of the catalogue; false after the last one.
     using title_reader = std::function<bool(export_row &)>;
-    export_outcome write_export(const QString &path, int expected, const progress_report &progress,
-                                const std::function<void(utf8_output &, const title_reader &)> &write);
-    bool next_title(export_row &row);
-    // False when the database could not be read; the reason is the query's.
-    bool refresh_counts(export_counts &counts);
+    using export_writer = std::function<void(utf8_output &, const export_counts &, const title_reader &)>;
+    export_outcome write_export(const QString &path, const progress_report &progress, const export_writer &write);
     static export_labels labels();
 
     sql_functions &m_database;
-    query_result &m_query_result;
     statistics &m_statistics;
+    bool m_dash_is_output = false;
 };

@@ -28,6 +28,7 @@
 
 #include <limits>
 #include <memory>
+#include <utility>
 
 ftp_functions::ftp_functions(MainWindow *main_window)
     : m_main_window(main_window)
@@ -118,7 +119,7 @@ void ftp_functions::start_transfer(ftp_put_mode mode)
     connect(client, &ftp_client::certificate_unverified, this, &ftp_functions::slot_certificate);
     // Remembered at once: the upload may still fail after the login.
     connect(client, &ftp_client::login_encrypted, this,
-            [](const ftp_encrypted_login &login) { ftp_known_servers::remember(login); });
+            [this](const ftp_encrypted_login &login) { m_remembered = ftp_known_servers::remember(login); });
     client->set_security(ftp_known_servers::security());
     client->set_limits(m_limits);
     page->setParent(client);
@@ -226,6 +227,13 @@ void ftp_functions::show_end(const QString &text)
     m_information_label->setFocus(Qt::OtherFocusReason);
 }
 
+void ftp_functions::say_unremembered(const settings_write &written) const
+{
+    const QString text = ftp_known_servers::remember_failure_text(m_server, written);
+    if (!text.isEmpty())
+        show_warning_on_carrier(m_main_window->geometry(), tr("Kinoshelf - Warning"), text);
+}
+
 void ftp_functions::slot_progression(qint64 done, qint64 total)
 {
     if (!m_progress_bar)
@@ -264,7 +272,7 @@ void ftp_functions::slot_certificate(const server_certificate &certificate, bool
     if (!client || client != m_client)
         return; // given up while the question was open
     if (answer == QMessageBox::Yes)
-        ftp_known_servers::remember(m_server, certificate.key_pin);
+        say_unremembered(ftp_known_servers::remember(m_server, certificate.key_pin));
     client->answer_certificate(answer == QMessageBox::Yes);
 }
 
@@ -277,6 +285,9 @@ void ftp_functions::slot_endupload(bool error)
     const bool renaming_refused = client->failure() == ftp_failure::renaming_refused;
     client->deleteLater(); // and the page file with it
     m_client = nullptr;
+    // A server that encrypted the login but could not be remembered is said
+    // whatever became of the page.
+    say_unremembered(std::exchange(m_remembered, settings_write {}));
     if (error && renaming_refused && write_in_place_allowed()) {
         if (m_information_label)
             m_information_label->setText(tr("Works."));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/settings_file.h"
+
 #include "export/ftp_session.h"
 
 #include <QPointer>
@@ -47,6 +49,8 @@ private:
     void show_progress_window();
     void drop_current_upload();
     void show_end(const QString &text);
+    // Says that the server could not be remembered as one that encrypts.
+    void say_unremembered(const settings_write &written) const;
 
     MainWindow *m_main_window;
     options_menu *m_options = nullptr;
@@ -59,6 +63,8 @@ private:
     std::unique_ptr<QWidget> m_carrier;
     QPointer<ftp_client> m_client;
     QString m_server;
+    // How remembering the server at its encrypted login ended.
+    settings_write m_remembered;
     // What the current upload sends, kept to write the page in place when
     // the user allows it; the typed password goes with the upload.
     struct upload_values

@@ -106,18 +106,18 @@ ftp_security security()
     return found;
 }
 
-void remember(const QString &name, const QByteArray &key_pin)
+settings_write remember(const QString &name, const QByteArray &key_pin)
 {
     ftp_encrypted_login login;
     login.names = QStringList {name};
     login.key_pin = key_pin;
-    remember(login);
+    return remember(login);
 }
 
-void remember(const ftp_encrypted_login &login)
+settings_write remember(const ftp_encrypted_login &login)
 {
     if (login.names.isEmpty() || !settings_file::exists())
-        return; // an upload goes on without; nothing is created for it
+        return {}; // an upload goes on without; nothing is created for it
     settings_file file;
     QList<server> servers = read_from(file);
     for (server &known : servers)
@@ -152,6 +152,17 @@ void remember(const ftp_encrypted_login &login)
     // The list holds it now.
     file.set(kino::key_ftp_trusted_server, QString());
     file.set(kino::key_ftp_trusted_key, QString());
+    return file.save();
+}
+
+QString remember_failure_text(const QString &name, const settings_write &written)
+{
+    const QString why = settings_file::failure_text(written);
+    if (why.isEmpty())
+        return QString();
+    return settings_file::tr("The server %1 encrypted this upload, but it could not be remembered: a later upload "
+                             "to it cannot tell a refusal to encrypt from another machine posing as it.\n%2")
+        .arg(name, why);
 }
 
 } // namespace ftp_known_servers

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/settings_file.h"
 #include "export/ftp_session.h"
 
 #include <QByteArray>
@@ -35,10 +36,14 @@ ftp_security security();
 
 // Keeps `name` at the head of the list with `key_pin` (empty: verified
 // normally). A key already kept for it stays unless another one is given.
-// Nothing is written without a settings file.
-void remember(const QString &name, const QByteArray &key_pin);
+// Nothing is written without a settings file. Returns how writing it ended.
+settings_write remember(const QString &name, const QByteArray &key_pin);
 // The same for a login that went encrypted: its server's name first, with
 // the addresses that followed it in `login.names`.
-void remember(const ftp_encrypted_login &login);
+settings_write remember(const ftp_encrypted_login &login);
+
+// What the user is told when `name` could not be remembered; empty when
+// nothing needs saying.
+QString remember_failure_text(const QString &name, const settings_write &written);
 
 } // namespace ftp_known_servers

@@ -89,7 +89,12 @@ bool unattended_upload::run()
     client.set_limits(m_limits);
     // Remembered at once: the upload may still fail after the login.
     QObject::connect(&client, &ftp_client::login_encrypted,
-                     [](const ftp_encrypted_login &login) { ftp_known_servers::remember(login); });
+                     [this](const ftp_encrypted_login &login) {
+                         const QString unremembered = ftp_known_servers::remember_failure_text(
+                             login.names.value(0), ftp_known_servers::remember(login));
+                         if (!unremembered.isEmpty())
+                             m_failure(unremembered);
+                     });
     bool certificate_said = false;
     int last_percent = -1;
     QObject::connect(&client, &ftp_client::dataTransferProgress, [&](qint64 done, qint64 total) {

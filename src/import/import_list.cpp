@@ -159,7 +159,12 @@ bool import_list::offer(MainWindow *window, const QString &path)
         written = write_import(database, preview.plan().new_titles, keep_names,
                                [&progress](int done, int total) { progress.reached(done, total); });
     }
-    if (written)
-        window->refresh_after_change(0);
-    return written;
+    if (!written) {
+        // The store said why the database refused; whether any title came in
+        // is the import's to say: the batch went back whole.
+        warn(window, import_texts::tr("Nothing was imported: the catalogue is as it was before the import."));
+        return false;
+    }
+    window->refresh_after_change(0);
+    return true;
 }

@@ -169,10 +169,19 @@ QString copy_database(const QString &source, const QString &target, bool scratch
     const sqlite_connection to(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (!to.is_open())
         return to.error();
+    // The target keeps its own journal mode: a copy of a file in WAL mode
+    // would otherwise carry that mode into the catalogue and its backups,
+    // and every later reader would leave its -wal and -shm files beside
+    // them.
+    QStringList own_mode;
+    QString mode_reason;
+    if (!to.rows("PRAGMA journal_mode;", own_mode, mode_reason))
+        return mode_reason;
+    const bool keeps_wal
+        = !own_mode.isEmpty() && own_mode.first().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
     // A new file that is thrown away when the copy fails needs no journal:
     // one write of the pages and one sync instead of two of each.
     QStringList mode;
-    QString mode_reason;
     if (scratch && !to.rows("PRAGMA journal_mode=OFF;", mode, mode_reason))
         return mode_reason;
     sqlite3_backup *pass = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
@@ -185,6 +194,11 @@ QString copy_database(const QString &source, const QString &target, bool scratch
         const QString reason = to.error_text();
         return reason.isEmpty() || finished == SQLITE_OK ? QString::fromUtf8(sqlite3_errstr(step)) : reason;
     }
+    // The pages brought the source's mode in their header; a WAL target
+    // kept its own already. The copy is whole either way: a target that
+    // another connection holds busy now keeps the copied mode.
+    if (!keeps_wal)
+        to.rows("PRAGMA journal_mode=DELETE;", mode, mode_reason);
     const catalogue_file copy = inspect(to, false);
     if (copy.found == catalogue_file::kind::catalogue)
         return QString();

@@ -2,6 +2,7 @@
 
 #include "store/loan_log.h"
 #include "store/store_reports.h"
+#include "store/work_events.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -153,6 +154,11 @@ bool sql_functions::ensure_open()
     return open;
 }
 
+QString sql_functions::database_path() const
+{
+    return connection().databaseName();
+}
+
 void sql_functions::note_change(request code, const QString &title, const QString &id)
 {
     switch (code) {
@@ -182,9 +188,43 @@ void sql_functions::note_rows_of(const QString &title)
         m_changes.note_id(m_result->query.value(0).toLongLong());
 }
 
+bool sql_functions::rows_still_read() const
+{
+    const QSqlQuery &query = m_result->query;
+    return work_events::depth() > m_rows_depth && query.isActive() && query.isSelect()
+        && query.at() != QSql::AfterLastRow;
+}
+
+void sql_functions::keep_rows_for_reader(request code)
+{
+    // A reader that lets events run in the middle of its rows (a progress
+    // window) would find them replaced by the rows of what the events asked
+    // (a tooltip), or none: a list or a file cut short without a word. The
+    // request runs on a query of its own instead; the reader gets its rows
+    // back when the events are over. Every reader of the shared query reads
+    // its rows to the end before it lets events run: one that does not is a
+    // fault of the program, said loudly.
+    const QString text
+        = QStringLiteral("Kinoshelf: request %1 started by events while the rows of another request are read")
+              .arg(static_cast<int>(code));
+    if (qEnvironmentVariableIsSet("KINOSHELF_STRICT_QUERY"))
+        qFatal("%s", qPrintable(text));
+    qCritical("%s", qPrintable(text));
+    const int reader_depth = m_rows_depth;
+    const auto rows = std::make_shared<QSqlQuery>(std::move(m_result->query));
+    work_events::when_over([this, rows, reader_depth] {
+        m_result->query = std::move(*rows);
+        m_rows_depth = reader_depth;
+    });
+    m_result->query = QSqlQuery(connection());
+}
+
 void sql_functions::run_request(const file_identity &file, request code, const QString &title, const QString &type,
                                 const QString &borrower, const QString &id, const QString &sql)
 {
+    if (rows_still_read())
+        keep_rows_for_reader(code);
+    m_rows_depth = work_events::depth();
     if (m_batch.active())
         m_batch.keep(m_result->query); // the shared query is empty again
     else

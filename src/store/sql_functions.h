@@ -162,6 +162,8 @@ public:
     // sure of, as by any request (a file gone comes back from its backup, a
     // file replaced is opened anew). False when there is no connection.
     bool ensure_open();
+    // The database file the connection works on.
+    QString database_path() const;
 
 private:
     // The values a request is given, by their names in run_query.
@@ -217,6 +219,12 @@ private:
     bool write_update(const QString &title, const QString &type, const QString &borrower, const QString &id);
     bool write_lending(const QString &statement_dvd, const QString &statement_bluray, const QString &statement_both,
                        const QString &type, const QVariantList &one_disc_values, const QVariantList &both_values);
+    // Whether the shared query still holds the rows of a request made
+    // outside the events of work running now, not read to their end.
+    bool rows_still_read() const;
+    // Keeps those rows aside for their reader, and puts them back once the
+    // events are over.
+    void keep_rows_for_reader(request code);
     void warn(const QString &title, const QString &text) const;
     void warn_cannot_modify(const QSqlError &error) const;
     void report_change() const;
@@ -231,6 +239,7 @@ private:
     bool m_in_transaction = false;
     bool m_vanished_said = false; // the loss of the file was said; its restore failed
     bool m_refused = false; // the path is no catalogue: no request runs
+    int m_rows_depth = 0; // the depth of events of work at which the shared query's request ran
     title_changes m_changes;
     use m_use = use::read_write;
 };

@@ -1,6 +1,7 @@
 #include "progress_window.h"
 
 #include "app/constants.h"
+#include "store/work_events.h"
 #include "ui/dialog_helpers.h"
 
 #include <QApplication>
@@ -103,6 +104,8 @@ void progress_window::move_when_due(int value)
 
 void progress_window::paint_now()
 {
+    // The work stands still between two of its steps meanwhile.
+    const work_events::running events;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     m_since_paint.start();
 }
