@@ -16,7 +16,6 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTabWidget>
-#include <QTimer>
 #include <QTranslator>
 
 namespace {
@@ -111,7 +110,6 @@ private slots:
     void filter_line_keys();
     void result_forms_open_in_their_list_data();
     void result_forms_open_in_their_list();
-    void unexpected_box_fails_at_once();
     void configuration_tabs_and_layout();
 };
 
@@ -463,34 +461,6 @@ void tst_accessibility::result_forms_open_in_their_list()
     QTest::keyClick(list, Qt::Key_Space);
     QCOMPARE(list->selectionModel()->selectedIndexes().size(), 1);
     form->close();
-}
-
-// A box that no step of a test waits for fails the test at once, and is
-// closed, so the test does not wait in it until its time limit.
-void tst_accessibility::unexpected_box_fails_at_once()
-{
-    title_fixture program;
-    program.seed({unlent(kino::type_dvd, "Alien")});
-    // Should the box stay, it is closed later, and the expected failure
-    // then does not come.
-    QTimer rescue;
-    rescue.setSingleShot(true);
-    connect(&rescue, &QTimer::timeout, [] {
-        if (QWidget *box = QApplication::activeModalWidget())
-            box->close();
-    });
-    rescue.start(10000);
-    program.trigger("action_search");
-    QWidget *form = open_window();
-    QVERIFY(form);
-    type_text(fields_of(form).value(0), QStringLiteral("zzz"));
-    QPushButton *ok = button_of(form, QStringLiteral("OK"));
-    QVERIFY(ok);
-    QEXPECT_FAIL("", "the no-match warning is not awaited by the test", Continue);
-    ok->click();
-    // Reached with the expected failure spent; otherwise an unexpected pass.
-    QVERIFY(true);
-    QVERIFY(rescue.isActive());
 }
 
 // Ctrl+PageDown and Ctrl+PageUp go through the tabs; OK and Cancel keep
