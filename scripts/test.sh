@@ -15,7 +15,9 @@ if [ "${1:-}" = "--tsan" ]; then
   build=build-tsan
   options+=(-DKINOSHELF_TSAN=ON -DKINOSHELF_BENCHMARKS=OFF)
   tests=(-L threads)
-  export TSAN_OPTIONS="halt_on_error=0:second_deadlock_stack=1"
+  # The tests start their servers and children with QProcess, which forks
+  # a program that already has threads.
+  export TSAN_OPTIONS="halt_on_error=0:second_deadlock_stack=1:die_after_fork=0"
 elif [ "${1:-}" = "--sanitize" ]; then
   build=build-sanitize
   options+=(-DKINOSHELF_SANITIZE=ON -DKINOSHELF_BENCHMARKS=OFF)
