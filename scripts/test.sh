@@ -1,14 +1,24 @@
 #!/usr/bin/env bash
 # Installs what is missing (with the test tools), builds and runs every test.
 # With --sanitize, builds in build-sanitize/ with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs every test there.
+# UndefinedBehaviorSanitizer and runs every test there. With --tsan, builds
+# in build-tsan/ with ThreadSanitizer and runs the tests whose program starts
+# threads (the label "threads"): a data race fails the test with its report.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --test
 
 build=build
 options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
-if [ "${1:-}" = "--sanitize" ]; then
+tests=()
+if [ "${1:-}" = "--tsan" ]; then
+  build=build-tsan
+  options+=(-DKINOSHELF_TSAN=ON -DKINOSHELF_BENCHMARKS=OFF)
+  tests=(-L threads)
+  # The tests start their servers and children with QProcess, which forks
+  # a program that already has threads.
+  export TSAN_OPTIONS="halt_on_error=0:second_deadlock_stack=1:die_after_fork=0"
+elif [ "${1:-}" = "--sanitize" ]; then
   build=build-sanitize
   options+=(-DKINOSHELF_SANITIZE=ON -DKINOSHELF_BENCHMARKS=OFF)
   # A leak inside a system library is its own; ours are still reported.
@@ -18,4 +28,4 @@ if [ "${1:-}" = "--sanitize" ]; then
 fi
 cmake -S . -B "$build" "${options[@]}"
 cmake --build "$build" -j"$(nproc)"
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "${tests[@]}"

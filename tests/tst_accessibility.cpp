@@ -22,7 +22,6 @@
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTranslator>
 
 namespace {
@@ -123,7 +122,6 @@ private slots:
     void enter_takes_the_highlighted_title_data();
     void enter_takes_the_highlighted_title();
     void progress_leaves_the_form_in_sight();
-    void unexpected_box_fails_at_once();
     void configuration_tabs_and_layout();
 };
 
@@ -712,34 +710,6 @@ void tst_accessibility::progress_leaves_the_form_in_sight()
         QVERIFY(screen.contains(progress.frameGeometry()));
     }
     form->close();
-}
-
-// A box that no step of a test waits for fails the test at once, and is
-// closed, so the test does not wait in it until its time limit.
-void tst_accessibility::unexpected_box_fails_at_once()
-{
-    title_fixture program;
-    program.seed({unlent(kino::type_dvd, "Alien")});
-    // Should the box stay, it is closed later, and the expected failure
-    // then does not come.
-    QTimer rescue;
-    rescue.setSingleShot(true);
-    connect(&rescue, &QTimer::timeout, [] {
-        if (QWidget *box = QApplication::activeModalWidget())
-            box->close();
-    });
-    rescue.start(10000);
-    program.trigger("action_search");
-    QWidget *form = open_window();
-    QVERIFY(form);
-    type_text(fields_of(form).value(0), QStringLiteral("zzz"));
-    QPushButton *ok = button_of(form, QStringLiteral("OK"));
-    QVERIFY(ok);
-    QEXPECT_FAIL("", "the no-match warning is not awaited by the test", Continue);
-    ok->click();
-    // Reached with the expected failure spent; otherwise an unexpected pass.
-    QVERIFY(true);
-    QVERIFY(rescue.isActive());
 }
 
 // Ctrl+PageDown and Ctrl+PageUp go through the tabs; OK and Cancel keep

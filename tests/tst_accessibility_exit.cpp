@@ -62,18 +62,20 @@ void tst_accessibility_exit::file_model_outlives_its_box()
         auto *files = qobject_cast<QFileDialog *>(box);
         QVERIFY(files);
         model = files->findChild<QFileSystemModel *>();
+        QVERIFY(model);
         files->setDirectory(app_paths::application_dir());
-        QTest::qWait(200); // the folder is read in the background
+        // The folder is read in the background.
+        QVERIFY(QTest::qWaitFor([&] { return model->rowCount(model->index(app_paths::application_dir())) > 0; }));
         cells = read_lists_aloud(files);
         files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(chosen);
         box->accept();
     });
     program.trigger("action_configuration");
-    QWidget *configuration = nullptr;
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        configuration = widget->windowTitle() == QStringLiteral("Kinoshelf - Configuration") && widget->isVisible()
-            ? widget
-            : configuration;
+    QPointer<QWidget> configuration;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->windowTitle() == QStringLiteral("Kinoshelf - Configuration") && widget->isVisible())
+            configuration = widget;
+    }
     QVERIFY(configuration);
     configuration->findChild<QGroupBox *>("database_group")->setChecked(true);
     configuration->findChild<QPushButton *>("database_browse_button")->click();
@@ -82,7 +84,8 @@ void tst_accessibility_exit::file_model_outlives_its_box()
     QVERIFY(cells > 0);
     press(configuration, QStringLiteral("Cancel"));
     QTRY_VERIFY(!any_form_visible());
-    QTest::qWait(50); // windows closed on Cancel go with the next turn of the event loop
+    // A window closed on Cancel goes with a later turn of the event loop.
+    QTRY_VERIFY(!configuration);
 
     // The rows' interfaces still point into a model that exists.
     QVERIFY(model);

@@ -224,6 +224,7 @@ void tst_list_patch::make_large_catalogue(int titles)
 void tst_list_patch::open_window()
 {
     m_window = std::make_unique<MainWindow>(kino::lang_en, kino::app_version);
+    check_list_model(*m_window);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     // A large list is shown before its order is read whole, its statistics
@@ -444,6 +445,7 @@ void tst_list_patch::action_while_order_read()
     make_large_catalogue(3000);
     display_menu::set_order_parts(100, 100);
     m_window = std::make_unique<MainWindow>(kino::lang_en, kino::app_version);
+    check_list_model(*m_window);
     m_window->show();
     title_model *model = m_window->list_model();
     // The first titles are shown at once, the others added as they are

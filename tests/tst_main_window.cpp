@@ -6,6 +6,7 @@
 #include "modal_answers.h"
 #include "store/sql_functions.h"
 #include "test_folder.h"
+#include "test_screen.h"
 #include "ui/dialog_helpers.h"
 #include "ui/main_window.h"
 #include "ui/title_model.h"
@@ -27,7 +28,26 @@
 #include <QTest>
 #include <QToolBar>
 
+#include <algorithm>
+
 using int_list = QList<int>;
+
+namespace {
+
+// The window on the screens it is known to open on, worked out by hand.
+struct known_screen
+{
+    QSize screen;
+    QRect window;
+    int_list columns;
+};
+
+const QList<known_screen> known_screens {
+    {{1920, 1080}, {374, 144, 1169, 789}, {140, 584, 140, 233}},
+    {{1366, 768}, {266, 102, 831, 561}, {99, 415, 99, 166}},
+};
+
+} // namespace
 
 class tst_main_window : public QObject
 {
@@ -54,8 +74,10 @@ void tst_main_window::geometry_from_screen_data()
     QTest::addColumn<QRect>("window");
     QTest::addColumn<int_list>("columns");
 
-    QTest::newRow("1920x1080") << 1920 << 1080 << QRect(374, 144, 1169, 789) << int_list {140, 584, 140, 233};
-    QTest::newRow("1366x768") << 1366 << 768 << QRect(266, 102, 831, 561) << int_list {99, 415, 99, 166};
+    for (const known_screen &known : known_screens) {
+        QTest::addRow("%dx%d", known.screen.width(), known.screen.height())
+            << known.screen.width() << known.screen.height() << known.window << known.columns;
+    }
 }
 
 void tst_main_window::geometry_from_screen()
@@ -74,15 +96,20 @@ void tst_main_window::window_is_fixed_and_titled()
 {
     test_folder folder;
     MainWindow window(kino::lang_en, QString());
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const window_geometry g = compute_geometry(screen.width(), screen.height());
-    QCOMPARE(window.size(), QSize(g.width, g.height));
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const auto known = std::find_if(known_screens.begin(), known_screens.end(),
+                                    [&screen](const known_screen &candidate) { return candidate.screen == screen; });
+    QVERIFY2(known != known_screens.end(),
+             qPrintable(QStringLiteral("no known screen of %1x%2").arg(screen.width()).arg(screen.height())));
+    QCOMPARE(window.size(), known->window.size());
     QCOMPARE(window.minimumSize(), window.maximumSize());
-    QCOMPARE(window.pos(), QPoint(g.x, g.y));
+    QCOMPARE(window.pos(), known->window.topLeft());
     QCOMPARE(window.windowTitle(), QStringLiteral("Kinoshelf"));
     QVERIFY(!window.windowIcon().isNull());
+    int_list columns;
     for (int c = 0; c < 4; ++c)
-        QCOMPARE(window.title_table()->columnWidth(c), g.column_widths[static_cast<size_t>(c)]);
+        columns << window.title_table()->columnWidth(c);
+    QCOMPARE(columns, known->columns);
 }
 
 void tst_main_window::menus_and_shortcuts()
@@ -272,5 +299,6 @@ void tst_main_window::missing_folder_warns_twice_and_window_opens()
     QCOMPARE(window.list_model()->rowCount(), 0);
 }
 
-QTEST_MAIN(tst_main_window)
+// On a common laptop screen, unless the test is told of another one.
+KINO_TEST_SCREEN_MAIN(tst_main_window)
 #include "tst_main_window.moc"

@@ -105,6 +105,7 @@ void tst_title_list::open_window(const QList<title> &titles)
         }
     }
     m_window = std::make_unique<MainWindow>(kino::lang_en, kino::app_version);
+    check_list_model(*m_window);
 }
 
 QStringList tst_title_list::visible_column(int column) const

@@ -10,9 +10,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
-#include <QThread>
 #include <QTranslator>
 
 namespace {
@@ -683,9 +683,10 @@ void tst_upgrade::killed_conversion_is_done_again_data()
 {
     QTest::addColumn<QString>("version");
     // The step the conversion is killed at: "start" kills the real program
-    // as soon as it runs, the others a conversion that stopped at that step
-    // after it recorded the current version in the settings, as the program
-    // does. "slow:" steps come after the copy in place was given up.
+    // once its conversion began, the others a conversion that stopped at
+    // that step after it recorded the current version in the settings, as
+    // the program does. "slow:" steps come after the copy in place was
+    // given up.
     QTest::addColumn<QString>("step");
     // The old table holds a second row with the first row's Id: the rows
     // then go through the dumps, and that row is lost.
@@ -821,13 +822,15 @@ void tst_upgrade::killed_conversion_is_done_again()
     QProcess child;
     child.setStandardErrorFile(QProcess::nullDevice());
     if (step == "start") {
-        // The program itself, killed before it could get far.
+        // The program itself, killed once its conversion began: its safety
+        // copy shows beside the file, whole or still being written.
         const QString program = folder.file("/kinoshelf");
         QVERIFY(QFile::copy(KINO_BINARY_DIR "/kinoshelf", program));
         child.setStandardOutputFile(QProcess::nullDevice());
         child.start(program, {});
         QVERIFY(child.waitForStarted());
-        QThread::msleep(150);
+        const QString copy = QFileInfo(database).fileName() + (with_names ? "1_7.old*" : "1_9.old*");
+        QVERIFY(QTest::qWaitFor([&] { return !QDir(folder.path()).entryList({copy}, QDir::Files).isEmpty(); }, 60000));
     } else {
         // The child says the step's name once it stands there, and waits.
         child.start(KINO_BINARY_DIR "/upgrade_child", {folder.path(), step});

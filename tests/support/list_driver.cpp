@@ -3,6 +3,7 @@
 #include "ui/main_window.h"
 #include "ui/title_model.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -118,6 +119,12 @@ void select_in_list(QListView *view, const QList<int> &rows)
 {
     for (int r : rows)
         view->selectionModel()->select(view->model()->index(r, 0), QItemSelectionModel::Select);
+}
+
+void check_list_model(MainWindow &window)
+{
+    title_model *model = window.list_model();
+    new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest, model);
 }
 
 redisplay_counter::redisplay_counter(const QAbstractItemModel *model)

@@ -49,6 +49,11 @@ QStringList texts_of(const QListView *view);
 // Adds rows of a result list to its selection by number, in this order.
 void select_in_list(QListView *view, const QList<int> &rows);
 
+// Has Qt's checks of a model (QAbstractItemModelTester) run on the main
+// list now and at every change of its rows, as long as the list lives; a
+// fault fails the test where it shows.
+void check_list_model(MainWindow &window);
+
 // Counts the redisplays of a list: one redisplay is one burst of changes of
 // its model before the events run again, whether the list was read whole
 // (a reset) or patched row by row.
