@@ -91,6 +91,8 @@ private slots:
     void upload_sends_page_data();
     void upload_sends_page();
     void unknown_certificate_is_trusted_only_from_window();
+    void loans_printed_without_display_data();
+    void loans_printed_without_display();
 
 private:
     // Runs the copied executable in the program folder with no display.
@@ -188,6 +190,8 @@ void tst_command_line::options_choose_no_window_data()
     QTest::newRow("upload after another option") << QStringList {"-platform", "offscreen", "--upload"} << true;
     QTest::newRow("short help") << QStringList {"-h"} << true;
     QTest::newRow("version") << QStringList {"--version"} << true;
+    QTest::newRow("loans") << QStringList {"--loans"} << true;
+    QTest::newRow("overdue as CSV") << QStringList {"--overdue", "--csv"} << true;
 }
 
 void tst_command_line::options_choose_no_window()
@@ -612,6 +616,45 @@ void tst_command_line::unknown_certificate_is_trusted_only_from_window()
     QVERIFY2(result.err.contains(server.fingerprint()), qPrintable(result.err));
     QVERIFY(!QFile::exists(on_server));
     QVERIFY(trusted() != server.key_pin());
+}
+
+void tst_command_line::loans_printed_without_display_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("line"); // one line of the output
+
+    QTest::newRow("text") << QStringList {"--loans"} << "en"
+                          << "Anne: 3 discs";
+    QTest::newRow("text in French") << QStringList {"--loans"} << "fr"
+                                    << "Anne : 3 disques";
+    QTest::newRow("csv") << QStringList {"--loans", "--csv"} << "en"
+                         << "Borrower,Title,Disc,Lent on,Days,Due on,Days overdue";
+}
+
+// The program itself, with no display: the overview on standard output,
+// the same as the window's own reading gives, nothing on standard error.
+void tst_command_line::loans_printed_without_display()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, language);
+    QFETCH(QString, line);
+    m_folder->write_settings({{kino::key_lang, language}});
+    fill_catalogue(m_folder->database_path(), catalogue());
+
+    const program_run result = run(arguments);
+    QVERIFY(result.finished);
+    QCOMPARE(result.exit_code, 0);
+    QCOMPARE(result.err, QString());
+    QVERIFY2(result.out.split(QLatin1Char('\n')).contains(line), qPrintable(result.out));
+
+    QString out;
+    QString err;
+    QTextStream out_stream(&out);
+    QTextStream err_stream(&err);
+    QCOMPARE(command_line::run(QStringList {QStringLiteral("kinoshelf")} + arguments, out_stream, err_stream), 0);
+    out_stream.flush();
+    QCOMPARE(result.out, out);
 }
 
 QTEST_MAIN(tst_command_line)

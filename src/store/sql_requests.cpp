@@ -229,6 +229,14 @@ const sql_functions::request_entry *sql_functions::find_request(request code)
          [](db &d, const args &a) { d.m_result->succeeded = d.m_loans->select_title_history(a.title); }},
         {request::select_borrower_loans, false,
          [](db &d, const args &a) { d.m_result->succeeded = d.m_loans->select_borrower_loans(a.title); }},
+        {request::select_open_loans, false,
+         [](db &d, const args &) { d.m_result->succeeded = d.m_loans->select_open_loans(); }},
+        {request::set_loan_due, true,
+         [](db &d, const args &a) {
+             const QDate due = QDate::fromString(a.title, Qt::ISODate);
+             d.write_with_loans([&] { return d.m_loans->set_due_date(a.id.toLongLong(), a.type, a.borrower, due); },
+                                [] { return true; });
+         }},
         {request::select_list_order, false,
          [](db &d, const args &) {
              d.exec(QStringLiteral("SELECT Id,") + list_reading::groups_expression()
