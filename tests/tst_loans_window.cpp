@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QSpinBox>
@@ -367,6 +368,8 @@ void tst_loans_window::every_control_is_named()
     loans_window *window = open_window(*scene);
     QVERIFY(window);
     QVERIFY(!window->windowTitle().isEmpty());
+    // It never keeps the program running once the main window is closed.
+    QVERIFY(!window->testAttribute(Qt::WA_QuitOnClose));
     const auto controls = window->findChildren<QWidget *>();
     QStringList unnamed;
     for (QWidget *control : controls) {
@@ -389,6 +392,12 @@ void tst_loans_window::every_control_is_named()
     } while (at != first && reached.size() < 100);
     for (const char *name : {"loan_period", "overdue_only", "loans_list", "due_date", "set_due", "return_discs"})
         QVERIFY2(reached.contains(window->findChild<QWidget *>(QLatin1String(name))), name);
+    // Enter in the list leaves the window open; Escape closes it.
+    QPointer<loans_window> alive(window);
+    QTest::keyClick(window->list(), Qt::Key_Return);
+    QVERIFY(alive && alive->isVisible());
+    QTest::keyClick(window->list(), Qt::Key_Escape);
+    QVERIFY(!alive || !alive->isVisible());
 }
 
 QTEST_MAIN(tst_loans_window)

@@ -33,6 +33,8 @@ loans_window::loans_window(sql_functions *database, std::shared_ptr<loan_terms> 
     setObjectName(QStringLiteral("loans_window"));
     setWindowTitle(tr("Kinoshelf - Loans by borrower"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // Closing the main window ends the program, this window open or not.
+    setAttribute(Qt::WA_QuitOnClose, false);
     m_model = new loans_model(loan_overview::locale_of(language), style()->standardIcon(QStyle::SP_MessageBoxWarning),
                               this);
     build();
@@ -91,6 +93,8 @@ void loans_window::build()
         button->setAutoDefault(false);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    // Enter in the list never closes the window: Escape does.
+    buttons->button(QDialogButtonBox::Close)->setAutoDefault(false);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto *top = new QHBoxLayout;

@@ -365,7 +365,9 @@ bool loan_log::carry_old_table(bool is_change, bool &ok)
     QString columns;
     while (ok && m_query.next())
         columns = m_query.value(0).toString();
-    if (!ok || columns != own_columns)
+    // A table of these columns with due dates after them is one of this
+    // program's too.
+    if (!ok || (columns != own_columns && columns != own_columns + QStringLiteral(",due_on")))
         return false; // no such table, or another tool's: it stays as it is
     // The old index goes with the table under its old name; the table's own
     // index replaces it.
