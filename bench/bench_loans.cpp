@@ -35,6 +35,9 @@
 #include <QTextStream>
 #include <QTreeView>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -53,9 +56,32 @@ double time_ms(const std::function<void()> &work)
     return timer.nsecsElapsed() / 1e6;
 }
 
-void report(const char *what, double ms, double bare)
+// The best wall-clock time and the best processor time of a few runs: on
+// a machine busy with other work the processor time tells the work itself.
+struct figure
 {
-    std::printf("  %-44s %8.1f ms   (bare reading %6.1f ms, %.1fx)\n", what, ms, bare, bare > 0 ? ms / bare : 0.0);
+    double wall_ms = 1e300;
+    double cpu_ms = 1e300;
+};
+
+figure best_of(int runs, const std::function<void()> &work, const std::function<void()> &before = {})
+{
+    figure best;
+    for (int i = 0; i < runs; ++i) {
+        if (before)
+            before(); // not counted
+        const double cpu_before = bench::cpu_ms(RUSAGE_SELF);
+        const double wall = time_ms(work);
+        best.cpu_ms = std::min(best.cpu_ms, bench::cpu_ms(RUSAGE_SELF) - cpu_before);
+        best.wall_ms = std::min(best.wall_ms, wall);
+    }
+    return best;
+}
+
+void report(const char *what, const figure &measured, const figure &bare)
+{
+    std::printf("  %-44s %8.1f ms (cpu %6.1f ms)   bare reading %6.1f ms (cpu %6.1f ms)\n", what, measured.wall_ms,
+                measured.cpu_ms, bare.wall_ms, bare.cpu_ms);
     std::fflush(stdout);
 }
 
@@ -106,22 +132,16 @@ loans_window *find_window()
 
 // From the menu entry to the window's list painted; the window closed
 // again afterwards, not counted.
-double window_painted(MainWindow &window)
+void window_painted(MainWindow &window)
 {
     auto *action = window.findChild<QAction *>(QStringLiteral("action_loans_by_borrower"));
-    loans_window *loans = nullptr;
-    const double ms = time_ms([&] {
-        action->trigger();
-        loans = find_window();
-        loans->list()->viewport()->grab();
-    });
-    delete loans;
-    return ms;
+    action->trigger();
+    find_window()->list()->viewport()->grab();
 }
 
-double command_line_ms(const QStringList &options)
+figure command_line_ms(const QStringList &options)
 {
-    return bench::best_of(5, [&] {
+    return best_of(5, [&] {
         QString out;
         QString err;
         QTextStream out_stream(&out);
@@ -147,7 +167,7 @@ int main(int argc, char *argv[])
     std::printf("%d titles, %d of them lent, %d discs out\n", titles,
                 count_of(path, QStringLiteral("SELECT count(*) FROM films WHERE dvd_lent=1 OR bluray_lent=1;")),
                 count_of(path, QStringLiteral("SELECT count(*) FROM %1 WHERE returned_on='';").arg(loan_log::table)));
-    const double bare = bench::best_of(5, [&] { bench::bare_reading_ms(path, open_loans); });
+    const figure bare = best_of(5, [&] { bench::bare_reading_ms(path, open_loans); });
     report("bare reading of the loans", bare, bare);
 
     {
@@ -155,14 +175,18 @@ int main(int argc, char *argv[])
         window->show();
         window->title_table()->viewport()->grab();
         window_painted(*window); // the toolkit's first tree view pays for its styles: not counted
+        delete find_window();
 
-        const double no_period = bench::best_of(5, [&] { window_painted(*window); });
+        // Each run opens the window anew; closing it is not counted.
+        const auto open_anew = [&] { window_painted(*window); };
+        const auto close_window = [] { delete find_window(); };
+        const figure no_period = best_of(5, open_anew, close_window);
         report("loans window painted, no period", no_period, bare);
         window->loans_terms()->weeks = 4;
-        const double with_period = bench::best_of(5, [&] { window_painted(*window); });
+        const figure with_period = best_of(5, open_anew, close_window);
         report("loans window painted, 4 weeks", with_period, bare);
 
-        const double marks = bench::best_of(5, [&] {
+        const figure marks = best_of(5, [&] {
             window->list_model()->forget_overdue();
             window->title_table()->viewport()->grab();
         });

@@ -4,13 +4,20 @@
 #include "app/settings_file.h"
 #include "store/sql_functions.h"
 
-#include <QDateTime>
 #include <QHash>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 
 #include <algorithm>
+
+loan_terms loan_terms::fixed() const
+{
+    loan_terms terms = *this;
+    const QDate day = today();
+    terms.today = [day] { return day; };
+    return terms;
+}
 
 int loan_terms::stored_weeks()
 {
@@ -49,6 +56,7 @@ QString held_disc::disc_label() const
 
 int borrower_loans::overdue_count(const loan_terms &terms) const
 {
+    // Called with terms already fixed, or for one borrower.
     return static_cast<int>(std::count_if(discs.cbegin(), discs.cend(),
                                           [&terms](const held_disc &disc) { return disc.overdue_days(terms) > 0; }));
 }
@@ -62,6 +70,24 @@ bool loan_overview::read(sql_functions &database, QVector<borrower_loans> &borro
     borrowers = group(result->query);
     return true;
 }
+
+namespace {
+
+// The day of a stored time ("2026-10-03T18:30:00"), read without the
+// clock's time zones, which cost more than the rest of a row.
+QDate day_of(const QString &stored)
+{
+    if (stored.size() < 10 || stored.at(4) != QLatin1Char('-') || stored.at(7) != QLatin1Char('-'))
+        return QDate();
+    bool year_ok = false;
+    bool month_ok = false;
+    bool day_ok = false;
+    const QDate day(QStringView(stored).mid(0, 4).toInt(&year_ok), QStringView(stored).mid(5, 2).toInt(&month_ok),
+                    QStringView(stored).mid(8, 2).toInt(&day_ok));
+    return year_ok && month_ok && day_ok ? day : QDate();
+}
+
+} // namespace
 
 QVector<borrower_loans> loan_overview::group(QSqlQuery &rows)
 {
@@ -93,8 +119,8 @@ QVector<borrower_loans> loan_overview::group(QSqlQuery &rows)
             if (held.disc != disc || held.borrower != borrower)
                 continue;
             held.lent_at = rows.value(9).toString();
-            held.lent_on = QDateTime::fromString(held.lent_at, Qt::ISODate).date();
-            held.due_set = QDate::fromString(rows.value(10).toString(), Qt::ISODate);
+            held.lent_on = day_of(held.lent_at);
+            held.due_set = day_of(rows.value(10).toString());
         }
     }
 
@@ -128,8 +154,10 @@ QVector<borrower_loans> loan_overview::group(QSqlQuery &rows)
     return borrowers;
 }
 
-QVector<borrower_loans> loan_overview::overdue_only(const QVector<borrower_loans> &borrowers, const loan_terms &terms)
+QVector<borrower_loans> loan_overview::overdue_only(const QVector<borrower_loans> &borrowers,
+                                                    const loan_terms &any_terms)
 {
+    const loan_terms terms = any_terms.fixed();
     QVector<borrower_loans> overdue;
     for (const borrower_loans &borrower : borrowers) {
         borrower_loans late {borrower.name, {}};
@@ -188,9 +216,10 @@ QString loan_overview::disc_count(int count)
     return count == 1 ? tr("1 disc") : tr("%1 discs").arg(count);
 }
 
-QString loan_overview::plain_text(const QVector<borrower_loans> &borrowers, const loan_terms &terms,
+QString loan_overview::plain_text(const QVector<borrower_loans> &borrowers, const loan_terms &any_terms,
                                   const QLocale &locale)
 {
+    const loan_terms terms = any_terms.fixed();
     const QDate today = terms.today();
     QString text;
     for (const borrower_loans &borrower : borrowers) {
@@ -225,8 +254,9 @@ QString csv_field(const QString &value)
 
 } // namespace
 
-QString loan_overview::csv_text(const QVector<borrower_loans> &borrowers, const loan_terms &terms)
+QString loan_overview::csv_text(const QVector<borrower_loans> &borrowers, const loan_terms &any_terms)
 {
+    const loan_terms terms = any_terms.fixed();
     const QDate today = terms.today();
     QStringList header {tr("Borrower"), tr("Title"),  tr("Disc"),        tr("Lent on"),
                         tr("Days"),     tr("Due on"), tr("Days overdue")};

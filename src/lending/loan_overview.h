@@ -20,6 +20,10 @@ struct loan_terms
     int weeks = 0; // no period
     std::function<QDate()> today = [] { return QDate::currentDate(); };
 
+    // The same terms with today read once: for work over many loans, since
+    // asking the clock costs more than the rest of a loan's sums.
+    loan_terms fixed() const;
+
     // The period kept in settings.ini ("Conf/LoanWeeks"), 0 when none.
     static int stored_weeks();
     // Keeps the period; false when the settings file could not be written.

@@ -20,7 +20,7 @@ void loans_model::set_loans(QVector<borrower_loans> borrowers, const loan_terms 
 {
     beginResetModel();
     m_borrowers = std::move(borrowers);
-    m_terms = terms;
+    m_terms = terms.fixed();
     endResetModel();
 }
 

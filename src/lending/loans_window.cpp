@@ -146,9 +146,10 @@ void loans_window::reload()
 
     int discs = 0;
     int overdue = 0;
+    const loan_terms terms = m_terms->fixed();
     for (const borrower_loans &borrower : all) {
         discs += static_cast<int>(borrower.discs.size());
-        overdue += borrower.overdue_count(*m_terms);
+        overdue += borrower.overdue_count(terms);
     }
     if (!read)
         m_summary->setText(tr("The loans cannot be read from the database."));

@@ -26,6 +26,8 @@ const QString create_statement
                "borrower VARCHAR(20), lent_on VARCHAR(19), returned_on VARCHAR(19), due_on VARCHAR(10));");
 // Every lookup of a title's loans goes by its Id.
 const QString index_statement = on_loans("CREATE INDEX IF NOT EXISTS kinoshelf_loans_film_id ON %1(film_id);");
+const QString lent_index_statement
+    = QStringLiteral("CREATE INDEX IF NOT EXISTS films_lent ON films(Id) WHERE dvd_lent=1 OR bluray_lent=1;");
 const QString table_count_statement = on_loans("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='%1';");
 const QString open_statement
     = on_loans("INSERT INTO %1 (film_id,title,disc,borrower,lent_on,returned_on) VALUES (?,?,?,?,?,'');");
@@ -178,7 +180,8 @@ bool loan_log::need_table(bool &exists)
 {
     if (exists)
         return true;
-    exists = m_run(create_statement, {}, true) && m_run(index_statement, {}, true);
+    exists = m_run(create_statement, {}, true) && m_run(index_statement, {}, true)
+        && m_run(lent_index_statement, {}, true);
     if (exists && m_in_batch)
         m_table_known = true;
     return exists;
@@ -355,6 +358,16 @@ bool loan_log::reinitialise(const QDateTime &now)
     if (!table_exists(ok))
         return ok;
     return m_run(reinitialise_statement, {stored_time(now)}, true);
+}
+
+bool loan_log::ensure_lent_index(bool is_change)
+{
+    if (!m_run(table_count_statement, {}, is_change))
+        return false;
+    bool exists = false;
+    while (m_query.next())
+        exists = m_query.value(0).toInt() == 1;
+    return !exists || m_run(lent_index_statement, {}, is_change);
 }
 
 bool loan_log::carry_old_table(bool is_change, bool &ok)

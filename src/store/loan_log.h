@@ -113,6 +113,12 @@ public:
     // of a change: a failure is reported.
     bool set_due_date(qlonglong film_id, const QString &disc, const QString &borrower, const QDate &due);
 
+    // The index of the lent titles, which the overview of the loans reads
+    // instead of the whole catalogue; it goes with the loans table, so a
+    // file that never had a loan stays as it was. `is_change` as for the
+    // statement runner.
+    bool ensure_lent_index(bool is_change);
+
     // Gives the loans of an earlier version's `loans` table their own name,
     // in one savepoint; a table of another shape stays as it is. True when
     // a table was carried over; failures stay silent (the next change

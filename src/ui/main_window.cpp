@@ -109,9 +109,10 @@ MainWindow::MainWindow(const QString &language, const QString &version_text)
             QVector<borrower_loans> borrowers;
             if (terms->weeks <= 0 || !loan_overview::read(*database, borrowers))
                 return overdue;
+            const loan_terms today = terms->fixed();
             for (const borrower_loans &borrower : std::as_const(borrowers)) {
                 for (const held_disc &disc : borrower.discs) {
-                    if (disc.overdue_days(*terms) > 0)
+                    if (disc.overdue_days(today) > 0)
                         overdue.insert(disc.film_id);
                 }
             }
