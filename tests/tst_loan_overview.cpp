@@ -16,6 +16,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 #include <QTextStream>
 
@@ -41,6 +42,27 @@ void run_on(const QString &path, const QStringList &statements)
         }
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+// The last column of every row a statement gives, read through a
+// connection of the test's own.
+QStringList last_column(const QString &path, const QString &statement)
+{
+    const QString name = QStringLiteral("overview_reader");
+    QStringList values;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        database.setDatabaseName(path);
+        if (database.open()) {
+            QSqlQuery query(database);
+            if (query.exec(statement)) {
+                while (query.next())
+                    values << query.value(query.record().count() - 1).toString();
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return values;
 }
 
 // Several borrowers, a combo lent to two people (one of them spelt in other
@@ -95,6 +117,7 @@ private slots:
     void overdue_at_its_edges_data();
     void overdue_at_its_edges();
     void due_date_column_added_to_older_table();
+    void lent_titles_read_through_their_index();
     void command_line_prints_overview_data();
     void command_line_prints_overview();
     void command_line_fails_on_unreadable_database_data();
@@ -236,6 +259,30 @@ void tst_loan_overview::due_date_column_added_to_older_table()
                        QStringLiteral("PRAGMA integrity_check;"));
     QVERIFY(database.get_query_result()->query.next());
     QCOMPARE(database.get_query_result()->query.value(0).toString(), QStringLiteral("ok"));
+}
+
+// The overview reads the lent titles through an index made with the loans
+// table, never the whole catalogue; a file without loans gets no index.
+void tst_loan_overview::lent_titles_read_through_their_index()
+{
+    const QString path = m_folder->database_path();
+    const QString index_named = QStringLiteral("SELECT name FROM sqlite_master WHERE name='films_lent';");
+    {
+        sql_functions database(nullptr, path);
+        database.run_query(request::recreate_films_table);
+        database.run_query(request::insert_title, QStringLiteral("Alien"), kino::type_dvd);
+    }
+    QCOMPARE(last_column(path, index_named), QStringList());
+
+    write_fixture(path);
+    QCOMPARE(last_column(path, index_named), QStringList {QStringLiteral("films_lent")});
+    const QStringList plan
+        = last_column(path,
+                      QStringLiteral("EXPLAIN QUERY PLAN SELECT f.Id FROM films f LEFT JOIN %1 l ON l.film_id=f.Id AND "
+                                     "l.returned_on='' WHERE f.dvd_lent=1 OR f.bluray_lent=1;")
+                          .arg(loan_log::table));
+    QVERIFY2(plan.join(QLatin1Char('\n')).contains(QStringLiteral("USING INDEX films_lent")),
+             qPrintable(plan.join('\n')));
 }
 
 void tst_loan_overview::command_line_prints_overview_data()
