@@ -122,6 +122,7 @@ private slots:
     void command_line_prints_overview();
     void command_line_fails_on_unreadable_database_data();
     void command_line_fails_on_unreadable_database();
+    void help_lists_loans();
 
 private:
     int run_command_line(const QStringList &arguments, QString &out, QString &err) const;
@@ -446,6 +447,15 @@ void tst_loan_overview::command_line_fails_on_unreadable_database()
     QCOMPARE(QFile::exists(path), state != QLatin1String("missing"));
     if (state != QLatin1String("missing"))
         QCOMPARE(file_bytes(path), database_bytes);
+}
+
+void tst_loan_overview::help_lists_loans()
+{
+    QString out;
+    QString err;
+    QCOMPARE(run_command_line({QStringLiteral("--help")}, out, err), 0);
+    for (const char *option : {"--loans", "--overdue", "--csv"})
+        QVERIFY2(out.contains(QLatin1String(option)), option);
 }
 
 QTEST_GUILESS_MAIN(tst_loan_overview)
