@@ -354,6 +354,11 @@ void tst_loans_window::overdue_in_main_list()
     QVERIFY(cell_tip(*scene, "Brazil", title_model::borrower_column).startsWith(borrower_tip));
     QCOMPARE(cell_tip(*scene, "Brazil", title_model::lent_column, Qt::AccessibleDescriptionRole), borrower_tip);
     QCOMPARE(!borrower.data(Qt::DecorationRole).isNull(), marked);
+    // The TITLE cell's history says it of the loan still open.
+    const QString late = borrower_tip.section(QString::fromUtf8(" — "), 1);
+    QCOMPARE(cell_tip(*scene, "Brazil", title_model::title_column),
+             late.isEmpty() ? QStringLiteral("Lent 1 time: to Anne since 3 October 2026")
+                            : QString::fromUtf8("Lent 1 time: to Anne since 3 October 2026 — ") + late);
     // A title lent a week later is never overdue first.
     const QModelIndex casino
         = scene->window().list_model()->index(scene->row_of("Casino"), title_model::borrower_column);

@@ -94,6 +94,7 @@ struct past_loan
     QString lent_on; // as stored
     QString returned_on; // empty while out
     QStringList discs;
+    QString due_on; // set by the user, as stored
 };
 
 struct history_row
@@ -116,7 +117,8 @@ QVector<history_row> read_history_rows(QSqlQuery &query)
         const past_loan loan {query.value(3).toString(),
                               query.value(4).toString(),
                               query.value(5).toString(),
-                              {query.value(2).toString()}};
+                              {query.value(2).toString()},
+                              query.value(6).toString()};
         QVector<past_loan> &loans = rows.last().loans;
         const auto same = std::find_if(loans.begin(), loans.end(), [&loan](const past_loan &known) {
             return known.borrower == loan.borrower && known.lent_on == loan.lent_on
@@ -230,8 +232,19 @@ QString loan_tooltip::describe_history(const QString &title, const QString &type
             : loan.borrower;
         const QDate lent_on = QDateTime::fromString(loan.lent_on, Qt::ISODate).date();
         const QDate returned_on = QDateTime::fromString(loan.returned_on, Qt::ISODate).date();
-        entries.append(lent_on.isValid() ? tr("to %1 %2").arg(who, period(lent_on, returned_on, !returned_on.isValid()))
-                                         : tr("to %1").arg(who));
+        QString entry = lent_on.isValid()
+            ? tr("to %1 %2").arg(who, period(lent_on, returned_on, !returned_on.isValid()))
+            : tr("to %1").arg(who);
+        // A loan still open says how late it is, with a loan period set.
+        if (m_terms->weeks > 0 && loan.returned_on.isEmpty()) {
+            held_disc held;
+            held.lent_on = lent_on;
+            held.due_set = QDate::fromString(loan.due_on, Qt::ISODate);
+            const QString late = loan_overview::overdue_text(held.overdue_days(*m_terms));
+            if (!late.isEmpty())
+                entry = tr("%1 — %2").arg(entry, late);
+        }
+        entries.append(entry);
     }
     const int count = static_cast<int>(entries.size());
     const QString list

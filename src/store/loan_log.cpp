@@ -41,9 +41,10 @@ const QString delete_statement = on_loans("UPDATE %1 SET returned_on=? WHERE ret
                                           "AND film_id IN (SELECT Id FROM films WHERE title = ?);");
 const QString reinitialise_statement = on_loans("UPDATE %1 SET returned_on=? WHERE returned_on='';");
 const QString carry_statement = on_loans("ALTER TABLE loans RENAME TO %1;");
-const QString history_statement = on_loans("SELECT f.Id,f.type,l.disc,l.borrower,l.lent_on,l.returned_on FROM films f "
-                                           "LEFT JOIN %1 l ON l.film_id=f.Id WHERE f.title IS ? "
-                                           "ORDER BY f.Id,l.lent_on DESC,l.rowid DESC;");
+const QString history_statement
+    = on_loans("SELECT f.Id,f.type,l.disc,l.borrower,l.lent_on,l.returned_on,%2 FROM films f "
+               "LEFT JOIN %1 l ON l.film_id=f.Id WHERE f.title IS ? "
+               "ORDER BY f.Id,l.lent_on DESC,l.rowid DESC;");
 
 // A due date set by the user; a table made before due dates were kept gets
 // the column the first time one is set. Adding a column rewrites nothing:
@@ -403,7 +404,8 @@ bool loan_log::carry_old_table()
 
 bool loan_log::select_title_history(const QString &title)
 {
-    return m_run(history_statement, {title}, false);
+    return m_run(with_due(history_statement, true), {title}, false)
+        || m_run(with_due(history_statement, false), {title}, false);
 }
 
 bool loan_log::select_borrower_loans(const QString &title)

@@ -89,7 +89,7 @@ public:
     // The rows stored as `title`, each with every loan ever recorded on it,
     // newest first: 0 Id, 1 type, 2 disc, 3 borrower, 4 lent_on,
     // 5 returned_on (empty while the disc is out; the last three NULL on a
-    // row never lent). False without a loans table: no history then.
+    // row never lent), 6 due_on (NULL when none was set). False without a loans table: no history then.
     bool select_title_history(const QString &title);
     // The rows stored as `title` and the titles lent now to one of their
     // borrowers, each with its open loans: the columns of
