@@ -273,6 +273,15 @@ Rien n&apos;y a été modifié. Un autre programme l&apos;utilise peut-être : f
         <source>Titles</source>
         <translation>Titres</translation>
     </message>
+    <message>
+        <source>Loans by borrower…</source>
+        <translation>Prêts par emprunteur…</translation>
+    </message>
+    <message>
+        <source>Ctrl+Shift+L</source>
+        <comment>Shortcut to the loans by borrower</comment>
+        <translation>Ctrl+Shift+L</translation>
+    </message>
 </context>
 <context>
     <name>QWidget</name>
@@ -440,8 +449,13 @@ Il est resté tel quel.</translation>
 %2</translation>
     </message>
     <message>
+        <source>The loans cannot be read from the database %1.</source>
+        <translation>Les prêts ne peuvent pas être lus dans la base de données %1.</translation>
+    </message>
+    <message>
         <source>Usage: kinoshelf [FILE]
        kinoshelf [--export-html FILE] [--export-csv FILE] [--upload [--upload-in-place]]
+       kinoshelf --loans [--overdue] [--csv]
 
 Without options Kinoshelf opens its window; a FILE given alone is opened in it (a list of titles to import, or a catalogue).
 
@@ -455,6 +469,14 @@ Publishing without a window (no display is needed):
                       directly over the old one (visitors may see part of it meanwhile, and a
                       broken transfer leaves part of it); without it such a server keeps the
                       old page
+
+Loans, on standard output:
+  --loans             who has which disc, since when and how long, one borrower a block, the longest
+                      loans first, as Lent &gt; Loans by borrower
+  --overdue           only the discs past their due date (with --loans or alone)
+  --csv               the same as CSV, one disc a line, dates as yyyy-mm-dd
+                      Nothing is written when nothing is lent (or overdue).
+
   -h, --help          shows this help
   --version           shows the version
 
@@ -466,6 +488,7 @@ Exit codes: 0 done, 1 failed (the message says why), 2 wrong options, 8 SQLite d
 </source>
         <translation>Utilisation : kinoshelf [FICHIER]
                 kinoshelf [--export-html FICHIER] [--export-csv FICHIER] [--upload [--upload-in-place]]
+                kinoshelf --loans [--overdue] [--csv]
 
 Sans option, Kinoshelf ouvre sa fenêtre ; un FICHIER donné seul y est ouvert (une liste de titres à importer, ou un catalogue).
 
@@ -479,6 +502,14 @@ Publier sans fenêtre (aucun affichage n&apos;est nécessaire) :
                          la page écrite directement par-dessus l&apos;ancienne (les visiteurs peuvent en voir
                          une partie pendant ce temps, et un transfert coupé en laisse une partie) ; sans
                          elle, un tel serveur garde l&apos;ancienne page
+
+Prêts, sur la sortie standard :
+  --loans                qui a quel disque, depuis quand et combien de temps, un bloc par emprunteur, les
+                         prêts les plus longs d&apos;abord, comme Prêt &gt; Prêts par emprunteur
+  --overdue              seulement les disques qui ont passé leur date de retour (avec --loans ou seul)
+  --csv                  la même chose en CSV, un disque par ligne, dates en aaaa-mm-jj
+                         Rien n&apos;est écrit quand rien n&apos;est prêté (ou en retard).
+
   -h, --help             affiche cette aide
   --version              affiche la version
 
@@ -492,8 +523,14 @@ Codes de sortie : 0 terminé, 1 échec (le message dit pourquoi), 2 options erro
     <message>
         <source>The option --%1 goes with --%2.</source>
         <translation>L&apos;option --%1 va avec --%2.</translation>
+    </message>
+    <message>
         <source>the standard output</source>
         <translation>la sortie standard</translation>
+    </message>
+    <message>
+        <source>The option --csv goes with --loans or --overdue.</source>
+        <translation>L&apos;option --csv va avec --loans ou --overdue.</translation>
     </message>
 </context>
 <context>
@@ -903,6 +940,8 @@ Write the new page directly over the old one? While it is being written, visitor
         <translation>Le serveur %1 ne permet pas de renommer les fichiers : la nouvelle page ne peut pas prendre la place de l&apos;ancienne en une seule étape. Le serveur contient toujours l&apos;ancienne page, inchangée.
 
 Écrire la nouvelle page directement par-dessus l&apos;ancienne ? Pendant l&apos;écriture, les visiteurs n&apos;en voient qu&apos;une partie, et si le transfert est coupé, le serveur reste sans page entière.</translation>
+    </message>
+    <message>
         <source>Kinoshelf - Warning</source>
         <translation>Kinoshelf - Attention</translation>
     </message>
@@ -962,6 +1001,8 @@ Ouvrez-le dans le programme qui l&apos;a créé et enregistrez-le en CSV, puis i
     <message>
         <source>Titles imported</source>
         <translation>Titres importés</translation>
+    </message>
+    <message>
         <source>Nothing was imported: the catalogue is as it was before the import.</source>
         <translation>Rien n&apos;a été importé : le catalogue est tel qu&apos;il était avant l&apos;import.</translation>
     </message>
@@ -1318,6 +1359,85 @@ Quel disque voulez-vous choisir ?</translation>
     </message>
 </context>
 <context>
+    <name>loan_overview</name>
+    <message>
+        <source>date unknown</source>
+        <translation>date inconnue</translation>
+    </message>
+    <message>
+        <source>since %1, today</source>
+        <translation>depuis le %1, aujourd&apos;hui</translation>
+    </message>
+    <message>
+        <source>since %1, 1 day</source>
+        <translation>depuis le %1, 1 jour</translation>
+    </message>
+    <message>
+        <source>since %1, %2 days</source>
+        <translation>depuis le %1, %2 jours</translation>
+    </message>
+    <message>
+        <source>1 day overdue</source>
+        <translation>1 jour de retard</translation>
+    </message>
+    <message>
+        <source>%1 days overdue</source>
+        <translation>%1 jours de retard</translation>
+    </message>
+    <message>
+        <source>1 week overdue</source>
+        <translation>1 semaine de retard</translation>
+    </message>
+    <message>
+        <source>%1 weeks overdue</source>
+        <translation>%1 semaines de retard</translation>
+    </message>
+    <message>
+        <source>1 disc</source>
+        <translation>1 disque</translation>
+    </message>
+    <message>
+        <source>%1 discs</source>
+        <translation>%1 disques</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1 : %2</translation>
+    </message>
+    <message>
+        <source>, due %1</source>
+        <translation>, à rendre le %1</translation>
+    </message>
+    <message>
+        <source>Borrower</source>
+        <translation>Emprunteur</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Titre</translation>
+    </message>
+    <message>
+        <source>Disc</source>
+        <translation>Disque</translation>
+    </message>
+    <message>
+        <source>Lent on</source>
+        <translation>Prêté le</translation>
+    </message>
+    <message>
+        <source>Days</source>
+        <translation>Jours</translation>
+    </message>
+    <message>
+        <source>Due on</source>
+        <translation>À rendre le</translation>
+    </message>
+    <message>
+        <source>Days overdue</source>
+        <translation>Jours de retard</translation>
+    </message>
+</context>
+<context>
     <name>loan_tooltip</name>
     <message>
         <source>Lent to %1 (date unknown)</source>
@@ -1386,6 +1506,120 @@ Quel disque voulez-vous choisir ?</translation>
     <message>
         <source>%1 also has: %2</source>
         <translation>%1 a aussi : %2</translation>
+    </message>
+    <message>
+        <source>%1 — %2</source>
+        <translation>%1 — %2</translation>
+    </message>
+</context>
+<context>
+    <name>loans_model</name>
+    <message>
+        <source>no due date</source>
+        <translation>sans date de retour</translation>
+    </message>
+    <message>
+        <source>due %1</source>
+        <translation>à rendre le %1</translation>
+    </message>
+    <message>
+        <source>%1, %2 overdue</source>
+        <translation>%1, %2 en retard</translation>
+    </message>
+    <message>
+        <source>%1 overdue</source>
+        <translation>%1 en retard</translation>
+    </message>
+    <message>
+        <source>Borrower / title</source>
+        <translation>Emprunteur / titre</translation>
+    </message>
+    <message>
+        <source>Disc</source>
+        <translation>Disque</translation>
+    </message>
+    <message>
+        <source>Lent</source>
+        <translation>Prêté</translation>
+    </message>
+    <message>
+        <source>Due back</source>
+        <translation>À rendre le</translation>
+    </message>
+    <message>
+        <source>Overdue</source>
+        <translation>Retard</translation>
+    </message>
+</context>
+<context>
+    <name>loans_window</name>
+    <message>
+        <source>Kinoshelf - Loans by borrower</source>
+        <translation>Kinoshelf - Prêts par emprunteur</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>aucune</translation>
+    </message>
+    <message>
+        <source>Loan &amp;period (weeks):</source>
+        <translation>&amp;Durée de prêt (semaines) :</translation>
+    </message>
+    <message>
+        <source>Loan period (weeks)</source>
+        <translation>Durée de prêt (semaines)</translation>
+    </message>
+    <message>
+        <source>Show &amp;overdue only</source>
+        <translation>Seulement les &amp;retards</translation>
+    </message>
+    <message>
+        <source>Loans by borrower</source>
+        <translation>Prêts par emprunteur</translation>
+    </message>
+    <message>
+        <source>&amp;Loans:</source>
+        <translation>&amp;Prêts :</translation>
+    </message>
+    <message>
+        <source>&amp;Due date:</source>
+        <translation>Date de re&amp;tour :</translation>
+    </message>
+    <message>
+        <source>Due date</source>
+        <translation>Date de retour</translation>
+    </message>
+    <message>
+        <source>&amp;Set due date</source>
+        <translation>&amp;Appliquer la date</translation>
+    </message>
+    <message>
+        <source>&amp;Return selected discs</source>
+        <translation>Re&amp;ndre les disques choisis</translation>
+    </message>
+    <message>
+        <source>The loans cannot be read from the database.</source>
+        <translation>Les prêts ne peuvent pas être lus dans la base de données.</translation>
+    </message>
+    <message>
+        <source>Nothing is lent.</source>
+        <translation>Rien n&apos;est prêté.</translation>
+    </message>
+    <message>
+        <source>%1 borrowers, %2, %3 overdue</source>
+        <translation>%1 emprunteurs, %2, %3 en retard</translation>
+    </message>
+    <message>
+        <source>Kinoshelf - Warning</source>
+        <translation>Kinoshelf - Attention</translation>
+    </message>
+    <message>
+        <source>The loan period cannot be kept in the settings file; it holds until Kinoshelf ends.</source>
+        <translation>La durée de prêt ne peut pas être enregistrée dans le fichier des paramètres ; elle vaut jusqu&apos;à la fin de Kinoshelf.</translation>
+    </message>
+    <message>
+        <source>Clear d&amp;ue date</source>
+        <translation>&amp;Effacer la date</translation>
     </message>
 </context>
 <context>

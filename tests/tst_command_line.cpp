@@ -191,6 +191,8 @@ private slots:
     void unknown_certificate_is_trusted_only_from_window();
     void server_that_does_not_rename_data();
     void server_that_does_not_rename();
+    void loans_printed_without_display_data();
+    void loans_printed_without_display();
 
 private:
     // Runs the copied executable in the program folder with no display.
@@ -293,6 +295,8 @@ void tst_command_line::options_choose_no_window_data()
     QTest::newRow("upload after another option") << QStringList {"-platform", "offscreen", "--upload"} << true;
     QTest::newRow("short help") << QStringList {"-h"} << true;
     QTest::newRow("version") << QStringList {"--version"} << true;
+    QTest::newRow("loans") << QStringList {"--loans"} << true;
+    QTest::newRow("overdue as CSV") << QStringList {"--overdue", "--csv"} << true;
 }
 
 void tst_command_line::options_choose_no_window()
@@ -1036,6 +1040,45 @@ void tst_command_line::server_that_does_not_rename()
              qPrintable(result.err));
     QVERIFY2(result.err.contains(QStringLiteral("--upload-in-place")), qPrintable(result.err));
     QCOMPARE(file_bytes(on_server), old_page);
+}
+
+void tst_command_line::loans_printed_without_display_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("line"); // one line of the output
+
+    QTest::newRow("text") << QStringList {"--loans"} << "en"
+                          << "Anne: 3 discs";
+    QTest::newRow("text in French") << QStringList {"--loans"} << "fr"
+                                    << "Anne : 3 disques";
+    QTest::newRow("csv") << QStringList {"--loans", "--csv"} << "en"
+                         << "Borrower,Title,Disc,Lent on,Days,Due on,Days overdue";
+}
+
+// The program itself, with no display: the overview on standard output,
+// the same as the window's own reading gives, nothing on standard error.
+void tst_command_line::loans_printed_without_display()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, language);
+    QFETCH(QString, line);
+    m_folder->write_settings({{kino::key_lang, language}});
+    fill_catalogue(m_folder->database_path(), catalogue());
+
+    const program_run result = run(arguments);
+    QVERIFY(result.finished);
+    QCOMPARE(result.exit_code, 0);
+    QCOMPARE(result.err, QString());
+    QVERIFY2(result.out.split(QLatin1Char('\n')).contains(line), qPrintable(result.out));
+
+    QString out;
+    QString err;
+    QTextStream out_stream(&out);
+    QTextStream err_stream(&err);
+    QCOMPARE(command_line::run(QStringList {QStringLiteral("kinoshelf")} + arguments, out_stream, err_stream), 0);
+    out_stream.flush();
+    QCOMPARE(result.out, out);
 }
 
 QTEST_MAIN(tst_command_line)

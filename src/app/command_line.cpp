@@ -6,6 +6,7 @@
 #include "export/catalogue_export.h"
 #include "export/export_target.h"
 #include "export/unattended_upload.h"
+#include "lending/loan_overview.h"
 #include "store/sql_functions.h"
 #include "store/store_reports.h"
 
@@ -23,6 +24,9 @@ const QString upload_option = QStringLiteral("upload");
 const QString in_place_option = QStringLiteral("upload-in-place");
 const QString help_option = QStringLiteral("help");
 const QString version_option = QStringLiteral("version");
+const QString loans_option = QStringLiteral("loans");
+const QString overdue_option = QStringLiteral("overdue");
+const QString csv_option = QStringLiteral("csv");
 
 // What the database says goes to standard error; a failure while it is
 // being opened means it cannot be used at all.
@@ -55,11 +59,38 @@ QString target_file(const QCommandLineParser &parser, const QString &option)
 
 } // namespace
 
+bool command_line::write_loans(sql_functions &database, QTextStream &out, QTextStream &err, loans_form form,
+                               const std::function<QDate()> &today)
+{
+    QVector<borrower_loans> borrowers;
+    if (!loan_overview::read(database, borrowers)) {
+        err << tr("The loans cannot be read from the database %1.")
+                   .arg(QDir::toNativeSeparators(settings::database_path_as_window_opens()))
+            << Qt::endl;
+        return false;
+    }
+    loan_terms terms;
+    terms.weeks = loan_terms::stored_weeks();
+    terms.today = today;
+    if (form.overdue_only)
+        borrowers = loan_overview::overdue_only(borrowers, terms);
+    // Nothing at all when nothing is lent: a scheduled task then sends no mail.
+    if (borrowers.isEmpty())
+        return true;
+    out << (form.csv ? loan_overview::csv_text(borrowers, terms)
+                     : loan_overview::plain_text(borrowers, terms,
+                                                 interface_language::locale_of(interface_language::from_settings())))
+        << Qt::flush;
+    return true;
+}
+
 bool command_line::asks_for_no_window(int argc, const char *const *argv)
 {
     static const QStringList names
         = {QStringLiteral("--") + export_html_option, QStringLiteral("--") + export_csv_option,
            QStringLiteral("--") + upload_option,      QStringLiteral("--") + in_place_option,
+           QStringLiteral("--") + loans_option,       QStringLiteral("--") + overdue_option,
+           QStringLiteral("--") + csv_option,
            QStringLiteral("--") + help_option,        QStringLiteral("-h"),
            QStringLiteral("--") + version_option};
     for (int i = 1; i < argc; ++i) {
@@ -75,6 +106,7 @@ QString command_line::help_text()
 {
     return tr("Usage: kinoshelf [FILE]\n"
               "       kinoshelf [--export-html FILE] [--export-csv FILE] [--upload [--upload-in-place]]\n"
+              "       kinoshelf --loans [--overdue] [--csv]\n"
               "\n"
               "Without options Kinoshelf opens its window; a FILE given alone is opened in it (a list of titles "
               "to import, or a catalogue).\n"
@@ -89,6 +121,15 @@ QString command_line::help_text()
               "                      directly over the old one (visitors may see part of it meanwhile, and a\n"
               "                      broken transfer leaves part of it); without it such a server keeps the\n"
               "                      old page\n"
+              "\n"
+              "Loans, on standard output:\n"
+              "  --loans             who has which disc, since when and how long, one borrower a block, the "
+              "longest\n"
+              "                      loans first, as Lent > Loans by borrower\n"
+              "  --overdue           only the discs past their due date (with --loans or alone)\n"
+              "  --csv               the same as CSV, one disc a line, dates as yyyy-mm-dd\n"
+              "                      Nothing is written when nothing is lent (or overdue).\n"
+              "\n"
               "  -h, --help          shows this help\n"
               "  --version           shows the version\n"
               "\n"
@@ -105,7 +146,8 @@ QString command_line::help_text()
               "missing.\n");
 }
 
-int command_line::run(const QStringList &arguments, QTextStream &out, QTextStream &err)
+int command_line::run(const QStringList &arguments, QTextStream &out, QTextStream &err,
+                      const std::function<QDate()> &today)
 {
     // The interface language of the window, read without completing the
     // settings: completing them would tell the window's next start that
@@ -122,6 +164,9 @@ int command_line::run(const QStringList &arguments, QTextStream &out, QTextStrea
     parser.addOption({in_place_option, QString()});
     parser.addOption({{QStringLiteral("h"), help_option}, QString()});
     parser.addOption({version_option, QString()});
+    parser.addOption({loans_option, QString()});
+    parser.addOption({overdue_option, QString()});
+    parser.addOption({csv_option, QString()});
 
     const auto usage_error = [&](const QString &text) {
         err << text << Qt::endl << tr("Run \"kinoshelf --help\" to see the options.") << Qt::endl;
@@ -141,6 +186,9 @@ int command_line::run(const QStringList &arguments, QTextStream &out, QTextStrea
         if (values.size() == 1 && values.first().isEmpty())
             return usage_error(tr("The option --%1 needs a file name.").arg(option));
     }
+    const bool loans = parser.isSet(loans_option) || parser.isSet(overdue_option);
+    if (parser.isSet(csv_option) && !loans)
+        return usage_error(tr("The option --csv goes with --loans or --overdue."));
     if (parser.isSet(help_option)) {
         out << help_text() << Qt::flush;
         return done;
@@ -190,5 +238,7 @@ int command_line::run(const QStringList &arguments, QTextStream &out, QTextStrea
         if (!upload.run())
             return failed;
     }
+    if (loans && !write_loans(database, out, err, {parser.isSet(overdue_option), parser.isSet(csv_option)}, today))
+        return failed;
     return done;
 }

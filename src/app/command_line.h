@@ -1,14 +1,18 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QStringList>
 
+#include <functional>
+
 class QTextStream;
+class sql_functions;
 
 // What Kinoshelf does when it is started with one of its options: the
 // exports and the upload of the Database menu with no window and no display
-// (a scheduled task on a machine without a desktop), the help and the
-// version. It needs the application object of the core only.
+// (a scheduled task on a machine without a desktop), the overview of the
+// loans on standard output, the help and the version. It needs the application object of the core only.
 //
 // It uses the settings and the database of the window, and only reads them:
 // the settings are not completed, and a database that is not a sound
@@ -33,8 +37,21 @@ public:
     // Runs the options in `arguments` (program path first), once the
     // application object exists; the help goes to `out`, the rest to
     // `err`. Returns the process exit code.
-    static int run(const QStringList &arguments, QTextStream &out, QTextStream &err);
+    // The overview of the loans goes to `out` as well; `today` is the day
+    // its ages and due dates count from (tests give one).
+    static int run(
+        const QStringList &arguments, QTextStream &out, QTextStream &err,
+        const std::function<QDate()> &today = [] { return QDate::currentDate(); });
 
     // The help text, in the interface language.
     static QString help_text();
+
+private:
+    struct loans_form
+    {
+        bool overdue_only = false;
+        bool csv = false;
+    };
+    static bool write_loans(sql_functions &database, QTextStream &out, QTextStream &err, loans_form form,
+                            const std::function<QDate()> &today);
 };

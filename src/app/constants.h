@@ -36,6 +36,9 @@ inline const QString key_ftp_path = QStringLiteral("Ftp/Path");
 inline const QString key_ftp_login = QStringLiteral("Ftp/Login");
 inline const QString key_ftp_password = QStringLiteral("Ftp/Password");
 inline const QString key_base_file = QStringLiteral("Base/File");
+// The loan period in weeks, set in the loans window; missing, empty or 0:
+// no period.
+inline const QString key_loan_weeks = QStringLiteral("Conf/LoanWeeks");
 // The server whose certificate the user trusted ("host:port") and the pin
 // of that certificate's key; written only when the user says so.
 inline const QString key_ftp_trusted_server = QStringLiteral("Ftp/TrustedServer");

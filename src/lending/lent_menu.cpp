@@ -3,12 +3,14 @@
 #include "app/constants.h"
 #include "lending/lend_progress.h"
 #include "lending/lending_questions.h"
+#include "lending/loans_window.h"
 #include "store/borrower_functions.h"
 #include "store/change_batch.h"
 #include "store/sql_functions.h"
 #include "ui/dialog_helpers.h"
 #include "ui/entry_form.h"
 #include "ui/main_window.h"
+#include "ui/title_model.h"
 
 #include <QHash>
 #include <QIcon>
@@ -16,7 +18,9 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableView>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -38,16 +42,21 @@ void mark_lent(disc_loans &loans, const QString &disc)
 
 } // namespace
 
-lent_menu::lent_menu(MainWindow *main_window, sql_functions *database)
+lent_menu::lent_menu(MainWindow *main_window, sql_functions *database, std::shared_ptr<loan_terms> terms)
     : m_main_window(main_window)
     , m_database(database)
     , m_query_result(database->get_query_result())
     , m_statistics(database->get_statistics())
     , m_borrowers(std::make_unique<borrower_functions>(database))
     , m_questions(std::make_unique<lending_questions>(main_window, database, m_borrowers.get()))
+    , m_terms(std::move(terms))
 { }
 
-lent_menu::~lent_menu() = default;
+lent_menu::~lent_menu()
+{
+    // The window goes with the program's window, whose database it reads.
+    delete m_loans_window.data();
+}
 
 QString lent_menu::lent_entry(const QString &title, int dvd_lent, int bluray_lent, const QString &dvd_borrower,
                               const QString &bluray_borrower)
@@ -324,6 +333,11 @@ bool lent_menu::return_titles(const QStringList &titles, bool known_lent)
         }
     }
 
+    return write_returns(plan, vanished);
+}
+
+bool lent_menu::write_returns(const std::vector<planned_change> &plan, QStringList &vanished)
+{
     bool returned = false;
     if (!plan.empty()) {
         change_batch batch(m_database);
@@ -339,4 +353,57 @@ bool lent_menu::return_titles(const QStringList &titles, bool known_lent)
     }
     menu_forms::say_vanished(m_main_window->geometry(), tr("Kinoshelf - Warning"), vanished);
     return returned || !vanished.isEmpty();
+}
+
+void lent_menu::return_discs(const QVector<disc_to_return> &discs)
+{
+    // The disc is known: no combo question. A disc that came back meanwhile
+    // gets the warning of the lending menu.
+    std::vector<planned_change> plan;
+    QStringList vanished;
+    for (const disc_to_return &disc : discs) {
+        m_current_title = disc.title;
+        m_disc_choice = disc.disc;
+        const stored_title stored = m_questions->read_title(m_current_title);
+        if (stored.rows.isEmpty()) {
+            note_if_vanished(m_current_title, vanished);
+            continue;
+        }
+        const bool lent = std::any_of(stored.rows.cbegin(), stored.rows.cend(), [&disc](const disc_loans &row) {
+            return disc.disc == kino::type_dvd ? row.dvd_lent == 1 : row.bluray_lent == 1;
+        });
+        if (lent) {
+            plan.push_back({m_current_title, m_disc_choice});
+        } else {
+            show_form_warning(m_main_window->geometry(), tr("Kinoshelf - Title back"), 2, tr("Kinoshelf - Warning"),
+                              tr("Title (or disc) is not lent."));
+        }
+    }
+    if (write_returns(plan, vanished))
+        m_main_window->refresh_after_change(0);
+}
+
+loans_window *lent_menu::open_loans_window() const
+{
+    return m_loans_window.data();
+}
+
+void lent_menu::slot_loans_by_borrower()
+{
+    if (m_loans_window) {
+        m_loans_window->reload();
+        m_loans_window->show();
+        m_loans_window->raise();
+        m_loans_window->activateWindow();
+        return;
+    }
+    loans_window::hooks hooks;
+    hooks.return_discs = [this](const QVector<disc_to_return> &discs) { return_discs(discs); };
+    hooks.terms_changed = [this] {
+        m_main_window->list_model()->forget_overdue();
+        m_main_window->title_table()->viewport()->update();
+    };
+    m_loans_window
+        = new loans_window(m_database, m_terms, m_main_window->language(), m_main_window->geometry(), std::move(hooks));
+    m_loans_window->show();
 }

@@ -15,6 +15,9 @@ class QLineEdit;
 class borrower_functions;
 class entry_form;
 class lend_progress;
+class loans_window;
+struct disc_to_return;
+struct loan_terms;
 struct disc_loans;
 class lending_questions;
 class sql_functions;
@@ -27,8 +30,15 @@ class lent_menu : public QWidget
     Q_OBJECT
 
 public:
-    lent_menu(MainWindow *main_window, sql_functions *database);
+    // `terms`: the loan period and today, shared with the title list.
+    lent_menu(MainWindow *main_window, sql_functions *database, std::shared_ptr<loan_terms> terms);
     ~lent_menu() override;
+
+    // The loans window, while it is open.
+    loans_window *open_loans_window() const;
+    // Takes these discs back as the return of the lending menu does, in one
+    // batch, with the same checks and warnings; the main list follows.
+    void return_discs(const QVector<disc_to_return> &discs);
 
 public slots:
     void slot_lent_search();
@@ -42,6 +52,8 @@ private slots:
 public slots:
     void slot_back_search();
     void slot_back_sql();
+
+    void slot_loans_by_borrower();
 
 private slots:
     void slot_back_displaytitles();
@@ -78,6 +90,8 @@ private:
     bool lend_titles(const QStringList &titles, lend_progress &progress, bool remember_name);
     // Takes the titles back in one batch; true as for lend_titles.
     bool return_titles(const QStringList &titles, bool known_lent);
+    // Writes the returns agreed to in one batch; true as for lend_titles.
+    bool write_returns(const std::vector<planned_change> &plan, QStringList &vanished);
     // Whether the title is still in the catalogue, looked up inside the
     // batch right before it is written; a title gone is added to `vanished`.
     bool still_stored(const QString &title, QStringList &vanished);
@@ -100,4 +114,6 @@ private:
     statistics *m_statistics;
     std::unique_ptr<borrower_functions> m_borrowers;
     std::unique_ptr<lending_questions> m_questions;
+    std::shared_ptr<loan_terms> m_terms;
+    QPointer<loans_window> m_loans_window;
 };

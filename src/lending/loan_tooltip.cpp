@@ -2,6 +2,7 @@
 
 #include "app/constants.h"
 #include "app/interface_language.h"
+#include "lending/loan_overview.h"
 #include "store/loan_log.h"
 #include "store/sql_functions.h"
 #include "ui/title_model.h"
@@ -31,6 +32,8 @@ struct lent_discs : loan_log::film_discs
     bool is_title = true; // stored as the title described, not another of its borrowers' titles
     QDateTime dvd_since; // invalid while unknown
     QDateTime bluray_since;
+    QDate dvd_due; // set by the user
+    QDate bluray_due;
 };
 
 // The rows of a read of open loans (see loan_log::select_title_loans), one
@@ -57,10 +60,14 @@ QVector<lent_discs> read_lent_rows(QSqlQuery &query, bool marked)
         const QString disc = query.value(6).toString();
         const QString borrower = query.value(7).toString();
         const QDateTime since = QDateTime::fromString(query.value(8).toString(), Qt::ISODate);
-        if (disc == kino::type_dvd && borrower == row.dvd_borrower)
+        const QDate due = QDate::fromString(query.value(11).toString(), Qt::ISODate);
+        if (disc == kino::type_dvd && borrower == row.dvd_borrower) {
             row.dvd_since = since;
-        else if (disc == kino::type_bluray && borrower == row.bluray_borrower)
+            row.dvd_due = due;
+        } else if (disc == kino::type_bluray && borrower == row.bluray_borrower) {
             row.bluray_since = since;
+            row.bluray_due = due;
+        }
     }
     return rows;
 }
@@ -88,6 +95,7 @@ struct past_loan
     QString lent_on; // as stored
     QString returned_on; // empty while out
     QStringList discs;
+    QString due_on; // set by the user, as stored
 };
 
 struct history_row
@@ -110,7 +118,8 @@ QVector<history_row> read_history_rows(QSqlQuery &query)
         const past_loan loan {query.value(3).toString(),
                               query.value(4).toString(),
                               query.value(5).toString(),
-                              {query.value(2).toString()}};
+                              {query.value(2).toString()},
+                              query.value(6).toString()};
         QVector<past_loan> &loans = rows.last().loans;
         const auto same = std::find_if(loans.begin(), loans.end(), [&loan](const past_loan &known) {
             return known.borrower == loan.borrower && known.lent_on == loan.lent_on
@@ -126,15 +135,16 @@ QVector<history_row> read_history_rows(QSqlQuery &query)
 
 } // namespace
 
-loan_tooltip::loan_tooltip(sql_functions *database, const QString &language)
+loan_tooltip::loan_tooltip(sql_functions *database, const QString &language, std::shared_ptr<const loan_terms> terms)
     : m_database(database)
     , m_locale(interface_language::locale_of(language))
+    , m_terms(std::move(terms))
 { }
 
-std::function<QString(int, const QString &, const QString &)> loan_tooltip::describer(sql_functions *database,
-                                                                                      const QString &language)
+std::function<QString(int, const QString &, const QString &)>
+loan_tooltip::describer(sql_functions *database, const QString &language, std::shared_ptr<const loan_terms> terms)
 {
-    auto tooltip = std::make_shared<const loan_tooltip>(database, language);
+    auto tooltip = std::make_shared<const loan_tooltip>(database, language, std::move(terms));
     return [tooltip](int column, const QString &title, const QString &type) {
         return tooltip->describe(column, title, type);
     };
@@ -142,10 +152,7 @@ std::function<QString(int, const QString &, const QString &)> loan_tooltip::desc
 
 QString loan_tooltip::long_date(const QDate &date, const QLocale &locale)
 {
-    // French writes the first of the month as an ordinal: "1er décembre".
-    const QString day
-        = locale.language() == QLocale::French && date.day() == 1 ? QStringLiteral("1er") : QString::number(date.day());
-    return day + QLatin1Char(' ') + locale.toString(date, QStringLiteral("MMMM yyyy"));
+    return loan_overview::long_date(date, locale);
 }
 
 QString loan_tooltip::loan_line(const QString &borrower, const QDateTime &lent_on, const QDate &today,
@@ -226,8 +233,19 @@ QString loan_tooltip::describe_history(const QString &title, const QString &type
             : loan.borrower;
         const QDate lent_on = QDateTime::fromString(loan.lent_on, Qt::ISODate).date();
         const QDate returned_on = QDateTime::fromString(loan.returned_on, Qt::ISODate).date();
-        entries.append(lent_on.isValid() ? tr("to %1 %2").arg(who, period(lent_on, returned_on, !returned_on.isValid()))
-                                         : tr("to %1").arg(who));
+        QString entry = lent_on.isValid()
+            ? tr("to %1 %2").arg(who, period(lent_on, returned_on, !returned_on.isValid()))
+            : tr("to %1").arg(who);
+        // A loan still open says how late it is, with a loan period set.
+        if (m_terms->weeks > 0 && loan.returned_on.isEmpty()) {
+            held_disc held;
+            held.lent_on = lent_on;
+            held.due_set = QDate::fromString(loan.due_on, Qt::ISODate);
+            const QString late = loan_overview::overdue_text(held.overdue_days(*m_terms));
+            if (!late.isEmpty())
+                entry = tr("%1 — %2").arg(entry, late);
+        }
+        entries.append(entry);
     }
     const int count = static_cast<int>(entries.size());
     const QString list
@@ -244,18 +262,28 @@ QString loan_tooltip::describe_loans(const QString &title, const QString &type, 
         return QString();
     const lent_discs &chosen = rows.at(chosen_at);
 
-    const QDate today = QDate::currentDate();
+    const QDate today = m_terms->today();
     const bool combo = kino::is_combo_type(chosen.type);
     QStringList lines;
-    const auto add = [&](bool lent, const QString &disc, const QString &borrower, const QDateTime &since) {
-        if (!lent)
-            return;
-        const QString line = loan_line(borrower, since, today, m_locale);
-        // The discs of a combo are named, as they may be with two people.
-        lines.append(combo ? tr("%1: %2").arg(disc, line) : line);
-    };
-    add(chosen.dvd_lent, kino::type_dvd, chosen.dvd_borrower, chosen.dvd_since);
-    add(chosen.bluray_lent, kino::type_bluray, chosen.bluray_borrower, chosen.bluray_since);
+    const auto add
+        = [&](bool lent, const QString &disc, const QString &borrower, const QDateTime &since, const QDate &due) {
+              if (!lent)
+                  return;
+              QString line = loan_line(borrower, since, today, m_locale);
+              // Without a loan period nothing is said of due dates here.
+              if (m_terms->weeks > 0) {
+                  held_disc held;
+                  held.lent_on = since.date();
+                  held.due_set = due;
+                  const QString late = loan_overview::overdue_text(held.overdue_days(*m_terms));
+                  if (!late.isEmpty())
+                      line = tr("%1 — %2").arg(line, late);
+              }
+              // The discs of a combo are named, as they may be with two people.
+              lines.append(combo ? tr("%1: %2").arg(disc, line) : line);
+          };
+    add(chosen.dvd_lent, kino::type_dvd, chosen.dvd_borrower, chosen.dvd_since, chosen.dvd_due);
+    add(chosen.bluray_lent, kino::type_bluray, chosen.bluray_borrower, chosen.bluray_since, chosen.bluray_due);
     if (!with_others)
         return lines.join(QLatin1Char('\n'));
 

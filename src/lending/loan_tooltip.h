@@ -7,7 +7,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+struct loan_terms;
 class QSqlQuery;
 class sql_functions;
 
@@ -19,14 +21,18 @@ class sql_functions;
 //    Paul on 3 December 2026 (12 days ago)";
 //  - BORROWER: the same, and what else each borrower has now, e.g. "Paul
 //    also has: Alien (DVD, since 2 December 2026)".
-// A disc lent before loan dates were kept has no date and no history. Each
-// text is read from the file by one statement when it is asked for.
+// A disc lent before loan dates were kept has no date and no history. With
+// a loan period set, a disc past its due date says so in the LENT and
+// BORROWER cells: "Lent to Paul on 3 October 2026 (76 days ago) — 6 weeks
+// overdue". Each text is read from the file by one statement when it is
+// asked for.
 class loan_tooltip
 {
     Q_DECLARE_TR_FUNCTIONS(loan_tooltip)
 
 public:
-    loan_tooltip(sql_functions *database, const QString &language);
+    // `terms`: the loan period and today, shared with the window that sets them.
+    loan_tooltip(sql_functions *database, const QString &language, std::shared_ptr<const loan_terms> terms);
 
     // The text of the title list's cell in `column` of the row showing this
     // title and type; empty when there is nothing to tell.
@@ -39,8 +45,8 @@ public:
     static QString long_date(const QDate &date, const QLocale &locale);
 
     // The describer the title list calls for its tooltips.
-    static std::function<QString(int, const QString &, const QString &)> describer(sql_functions *database,
-                                                                                   const QString &language);
+    static std::function<QString(int, const QString &, const QString &)>
+    describer(sql_functions *database, const QString &language, std::shared_ptr<const loan_terms> terms);
 
 private:
     QString describe_history(const QString &title, const QString &type) const;
@@ -51,4 +57,5 @@ private:
 
     sql_functions *m_database;
     QLocale m_locale;
+    std::shared_ptr<const loan_terms> m_terms;
 };

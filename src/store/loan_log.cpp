@@ -23,9 +23,11 @@ QString on_loans(const char *statement)
 
 const QString create_statement
     = on_loans("CREATE TABLE IF NOT EXISTS %1 (film_id INTEGER, title VARCHAR(100), disc VARCHAR(15), "
-               "borrower VARCHAR(20), lent_on VARCHAR(19), returned_on VARCHAR(19));");
+               "borrower VARCHAR(20), lent_on VARCHAR(19), returned_on VARCHAR(19), due_on VARCHAR(10));");
 // Every lookup of a title's loans goes by its Id.
 const QString index_statement = on_loans("CREATE INDEX IF NOT EXISTS kinoshelf_loans_film_id ON %1(film_id);");
+const QString lent_index_statement
+    = QStringLiteral("CREATE INDEX IF NOT EXISTS films_lent ON films(Id) WHERE dvd_lent=1 OR bluray_lent=1;");
 const QString table_count_statement = on_loans("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='%1';");
 const QString open_statement
     = on_loans("INSERT INTO %1 (film_id,title,disc,borrower,lent_on,returned_on) VALUES (?,?,?,?,?,'');");
@@ -39,9 +41,34 @@ const QString delete_statement = on_loans("UPDATE %1 SET returned_on=? WHERE ret
                                           "AND film_id IN (SELECT Id FROM films WHERE title = ?);");
 const QString reinitialise_statement = on_loans("UPDATE %1 SET returned_on=? WHERE returned_on='';");
 const QString carry_statement = on_loans("ALTER TABLE loans RENAME TO %1;");
-const QString history_statement = on_loans("SELECT f.Id,f.type,l.disc,l.borrower,l.lent_on,l.returned_on FROM films f "
-                                           "LEFT JOIN %1 l ON l.film_id=f.Id WHERE f.title IS ? "
-                                           "ORDER BY f.Id,l.lent_on DESC,l.rowid DESC;");
+const QString history_statement
+    = on_loans("SELECT f.Id,f.type,l.disc,l.borrower,l.lent_on,l.returned_on,%2 FROM films f "
+               "LEFT JOIN %1 l ON l.film_id=f.Id WHERE f.title IS ? "
+               "ORDER BY f.Id,l.lent_on DESC,l.rowid DESC;");
+
+// A due date set by the user; a table made before due dates were kept gets
+// the column the first time one is set. Adding a column rewrites nothing:
+// the rows keep their bytes and other programs read the table as before.
+const QString due_column_statement = on_loans("ALTER TABLE %1 ADD COLUMN due_on VARCHAR(10);");
+const QString due_column_count = on_loans("SELECT count(*) FROM pragma_table_info('%1') WHERE name='due_on';");
+const QString set_due_statement
+    = on_loans("UPDATE %1 SET due_on=? WHERE film_id=? AND disc=? AND borrower=? AND returned_on='';");
+// A disc lent before loan dates were kept gets a loan without a date to
+// carry its due date.
+const QString undated_loan_statement
+    = on_loans("INSERT INTO %1 (film_id,title,disc,borrower,lent_on,returned_on,due_on) SELECT Id,title,?,?,'','',? "
+               "FROM films WHERE Id=?;");
+
+// Every disc lent now, with its open loan where there is one: 0 Id, 1 type,
+// 2 title, 3 dvd_lent, 4 bluray_lent, 5 dvd_lent_to, 6 bluray_lent_to,
+// 7 disc, 8 borrower, 9 lent_on, 10 due_on. %2 is the due date's column.
+const QString open_loans_statement
+    = on_loans("SELECT f.Id,f.type,f.title,f.dvd_lent,f.bluray_lent,f.dvd_lent_to,f.bluray_lent_to,l.disc,l.borrower,"
+               "l.lent_on,%2 FROM films f LEFT JOIN %1 l ON l.film_id=f.Id AND l.returned_on='' "
+               "WHERE f.dvd_lent=1 OR f.bluray_lent=1;");
+const QString lent_films_statement
+    = QStringLiteral("SELECT Id,type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to,NULL,NULL,NULL,NULL "
+                     "FROM films WHERE dvd_lent=1 OR bluray_lent=1;");
 
 // The columns of the table, in order, as the versions that named it `loans`
 // made it too.
@@ -52,11 +79,11 @@ const QString own_columns = QStringLiteral("film_id,title,disc,borrower,lent_on,
 // 6 disc, 7 borrower, 8 lent_on and 10 rowid (NULL where no loan is open),
 // 9 the title. The condition on the table `films` (named f) follows.
 const QString films_with_loans = on_loans("SELECT f.Id,f.type,f.dvd_lent,f.bluray_lent,f.dvd_lent_to,f.bluray_lent_to,"
-                                          "l.disc,l.borrower,l.lent_on,f.title,l.rowid FROM films f "
+                                          "l.disc,l.borrower,l.lent_on,f.title,l.rowid,%2 FROM films f "
                                           "LEFT JOIN %1 l ON l.film_id=f.Id AND l.returned_on='' WHERE ");
 // The same columns from a file without loans yet.
 const QString films_alone = QStringLiteral("SELECT f.Id,f.type,f.dvd_lent,f.bluray_lent,f.dvd_lent_to,"
-                                           "f.bluray_lent_to,NULL,NULL,NULL,f.title,NULL FROM films f WHERE ");
+                                           "f.bluray_lent_to,NULL,NULL,NULL,f.title,NULL,NULL FROM films f WHERE ");
 
 // The rows of a title (`t`) and the titles lent now to one of the
 // borrowers its rows name (`n`), found by their open loans (`o`): a look at
@@ -67,7 +94,7 @@ const QString borrower_loans
                "bluray_lent=1), "
                "o AS (SELECT film_id FROM %1 WHERE returned_on='' AND borrower IN n) "
                "SELECT f.Id,f.type,f.dvd_lent,f.bluray_lent,f.dvd_lent_to,f.bluray_lent_to,l.disc,l.borrower,l.lent_on,"
-               "f.title,f.title IS ? FROM films f LEFT JOIN %1 l ON l.film_id=f.Id AND l.returned_on='' "
+               "f.title,f.title IS ?,%2 FROM films f LEFT JOIN %1 l ON l.film_id=f.Id AND l.returned_on='' "
                "WHERE f.title IS ? OR f.Id IN o;");
 
 // The discs a disc choice (or a title type) stands for.
@@ -78,6 +105,14 @@ QStringList discs_of(const QString &choice)
     if (kino::is_combo_type(choice))
         return {kino::type_dvd, kino::type_bluray};
     return {};
+}
+
+// A read of open loans with the due dates, from a table that keeps them,
+// or without them.
+QString with_due(const QString &statement, bool due_column)
+{
+    return QString(statement).replace(QStringLiteral("%2"),
+                                      due_column ? QStringLiteral("l.due_on") : QStringLiteral("NULL"));
 }
 
 QString other_disc(const QString &disc)
@@ -146,7 +181,8 @@ bool loan_log::need_table(bool &exists)
 {
     if (exists)
         return true;
-    exists = m_run(create_statement, {}, true) && m_run(index_statement, {}, true);
+    exists = m_run(create_statement, {}, true) && m_run(index_statement, {}, true)
+        && m_run(lent_index_statement, {}, true);
     if (exists && m_in_batch)
         m_table_known = true;
     return exists;
@@ -155,7 +191,7 @@ bool loan_log::need_table(bool &exists)
 bool loan_log::read_films(const QString &where, const QVariant &key, bool with_loans, QVector<film_discs> &films,
                           QVector<open_loan> &loans)
 {
-    if (!m_run((with_loans ? films_with_loans : films_alone) + where, {key}, true))
+    if (!m_run((with_loans ? with_due(films_with_loans, false) : films_alone) + where, {key}, true))
         return false;
     while (m_query.next()) {
         const qlonglong id = m_query.value(0).toLongLong();
@@ -325,6 +361,16 @@ bool loan_log::reinitialise(const QDateTime &now)
     return m_run(reinitialise_statement, {stored_time(now)}, true);
 }
 
+bool loan_log::ensure_lent_index(bool is_change)
+{
+    if (!m_run(table_count_statement, {}, is_change))
+        return false;
+    bool exists = false;
+    while (m_query.next())
+        exists = m_query.value(0).toInt() == 1;
+    return !exists || m_run(lent_index_statement, {}, is_change);
+}
+
 bool loan_log::carry_old_table(bool is_change, bool &ok)
 {
     ok = m_run(QStringLiteral("SELECT group_concat(name, ',') FROM "
@@ -333,7 +379,9 @@ bool loan_log::carry_old_table(bool is_change, bool &ok)
     QString columns;
     while (ok && m_query.next())
         columns = m_query.value(0).toString();
-    if (!ok || columns != own_columns)
+    // A table of these columns with due dates after them is one of this
+    // program's too.
+    if (!ok || (columns != own_columns && columns != own_columns + QStringLiteral(",due_on")))
         return false; // no such table, or another tool's: it stays as it is
     // The old index goes with the table under its old name; the table's own
     // index replaces it.
@@ -356,16 +404,18 @@ bool loan_log::carry_old_table()
 
 bool loan_log::select_title_history(const QString &title)
 {
-    return m_run(history_statement, {title}, false);
+    return m_run(with_due(history_statement, true), {title}, false)
+        || m_run(with_due(history_statement, false), {title}, false);
 }
 
 bool loan_log::select_borrower_loans(const QString &title)
 {
     // Tried first without looking for the table, as select_title_loans().
     // Without it no loan is known by its borrower: the title's rows alone.
-    return m_run(borrower_loans, {title, title, title}, false)
+    return m_run(with_due(borrower_loans, true), {title, title, title}, false)
+        || m_run(with_due(borrower_loans, false), {title, title, title}, false)
         || m_run(QStringLiteral("SELECT f.Id,f.type,f.dvd_lent,f.bluray_lent,f.dvd_lent_to,f.bluray_lent_to,"
-                                "NULL,NULL,NULL,f.title,1 FROM films f WHERE f.title IS ?;"),
+                                "NULL,NULL,NULL,f.title,1,NULL FROM films f WHERE f.title IS ?;"),
                  {title}, false);
 }
 
@@ -373,5 +423,34 @@ bool loan_log::select_title_loans(const QString &title)
 {
     const QString where = QStringLiteral("f.title IS ?;");
     // Tried first without looking for the table: a tooltip is asked for often.
-    return m_run(films_with_loans + where, {title}, false) || m_run(films_alone + where, {title}, false);
+    return m_run(with_due(films_with_loans, true) + where, {title}, false)
+        || m_run(with_due(films_with_loans, false) + where, {title}, false)
+        || m_run(films_alone + where, {title}, false);
+}
+
+bool loan_log::select_open_loans()
+{
+    return m_run(with_due(open_loans_statement, true), {}, false)
+        || m_run(with_due(open_loans_statement, false), {}, false) || m_run(lent_films_statement, {}, false);
+}
+
+bool loan_log::set_due_date(qlonglong film_id, const QString &disc, const QString &borrower, const QDate &due)
+{
+    bool ok = false;
+    bool exists = table_exists(ok);
+    if (!ok || !need_table(exists))
+        return false;
+    if (!m_run(due_column_count, {}, true))
+        return false;
+    bool has_column = false;
+    while (m_query.next())
+        has_column = m_query.value(0).toInt() == 1;
+    if (!has_column && !m_run(due_column_statement, {}, true))
+        return false;
+    const QVariant due_text = due.isValid() ? QVariant(due.toString(Qt::ISODate)) : QVariant();
+    if (!m_run(set_due_statement, {due_text, film_id, disc, borrower}, true))
+        return false;
+    if (m_query.numRowsAffected() > 0 || !due.isValid())
+        return true;
+    return m_run(undated_loan_statement, {disc, borrower, due_text, film_id}, true);
 }

@@ -13,7 +13,7 @@ class QSqlQuery;
 // a disc; the table `kinoshelf_loans` beside them keeps one row per disc
 // lent:
 //
-//   kinoshelf_loans(film_id, title, disc, borrower, lent_on, returned_on)
+//   kinoshelf_loans(film_id, title, disc, borrower, lent_on, returned_on, due_on)
 //
 // Its name is the program's own, so that a table `loans` another tool made
 // in the same file is neither read nor written. Earlier versions named it
@@ -23,7 +23,9 @@ class QSqlQuery;
 // `film_id` is the title's Id, `title` the title text when it was lent,
 // `disc` "DVD" or "BLURAY", `lent_on` the local date and time of the loan
 // and `returned_on` that of its end, empty while the disc is out (ISO 8601
-// texts). The table is made by the first loan, so a file that never had
+// texts). `due_on` is the date the disc is due back when the user set one
+// (yyyy-MM-dd), NULL otherwise; a table made before it existed gets the
+// column when the first due date is set. The table is made by the first loan, so a file that never had
 // one holds only the tables it always held, and nothing else of the file
 // changes: programs that know only the titles read it as before.
 //
@@ -80,23 +82,42 @@ public:
     // loans, in the columns 0 Id, 1 type, 2 dvd_lent, 3 bluray_lent,
     // 4 dvd_lent_to, 5 bluray_lent_to, 6 disc, 7 borrower, 8 lent_on (these
     // three NULL where no loan is open), then further columns of the
-    // program's own. Without a loans table the rows come without loans. The
-    // rows are left in the query.
+    // program's own, 11 the loan's due date (NULL when none was set). Without
+    // a loans table the rows come without loans. The rows are left in the
+    // query.
     bool select_title_loans(const QString &title);
     // The rows stored as `title`, each with every loan ever recorded on it,
     // newest first: 0 Id, 1 type, 2 disc, 3 borrower, 4 lent_on,
     // 5 returned_on (empty while the disc is out; the last three NULL on a
-    // row never lent). False without a loans table: no history then.
+    // row never lent), 6 due_on (NULL when none was set). False without a loans table: no history then.
     bool select_title_history(const QString &title);
     // The rows stored as `title` and the titles lent now to one of their
     // borrowers, each with its open loans: the columns of
     // select_title_loans(), then 9 the title and 10 whether the row is
     // stored as `title` (1) or is another title of a borrower (0). The
-    // other titles are found by their open loans, so a disc lent before
+    // other titles are found by their open loans (11 the due date as
+    // above), so a disc lent before
     // loans were kept is not among them; the caller checks each against the
     // title's own lending columns. Without a loans table the rows of
     // `title` come alone, without loans.
     bool select_borrower_loans(const QString &title);
+
+    // Every title with a disc lent now, one row per open loan (a lent disc
+    // without one still comes, once): 0 Id, 1 type, 2 title, 3 dvd_lent,
+    // 4 bluray_lent, 5 dvd_lent_to, 6 bluray_lent_to, 7 disc, 8 borrower,
+    // 9 lent_on, 10 due_on (the last four NULL where no loan is open).
+    bool select_open_loans();
+    // The disc of the title of this Id lent to `borrower` is due back on
+    // `due`; an invalid date takes the due date away. A disc lent before
+    // loan dates were kept gets a loan without a date for it. The record
+    // of a change: a failure is reported.
+    bool set_due_date(qlonglong film_id, const QString &disc, const QString &borrower, const QDate &due);
+
+    // The index of the lent titles, which the overview of the loans reads
+    // instead of the whole catalogue; it goes with the loans table, so a
+    // file that never had a loan stays as it was. `is_change` as for the
+    // statement runner.
+    bool ensure_lent_index(bool is_change);
 
     // Gives the loans of an earlier version's `loans` table their own name,
     // in one savepoint; a table of another shape stays as it is. True when

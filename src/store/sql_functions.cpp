@@ -169,6 +169,7 @@ void sql_functions::note_change(request code, const QString &title, const QStrin
         break;
     case request::update_title:
     case request::lend_title_with_id:
+    case request::set_loan_due:
         m_changes.note_id(id.toLongLong());
         break;
     case request::recreate_films_table:
@@ -257,7 +258,7 @@ void sql_functions::run_request(const file_identity &file, request code, const Q
         return;
     // A transaction of the upgrade keeps the connection it began on too.
     const bool tooltip_read = code == request::select_title_loans || code == request::select_title_history
-        || code == request::select_borrower_loans;
+        || code == request::select_borrower_loans || code == request::select_open_loans;
     if (!m_batch.active() && !m_in_transaction && !ensure_connection(file, !tooltip_read))
         return;
     // In a batch each statement brings its own prepared query.

@@ -95,6 +95,14 @@ enum class request : int {
     select_list_order = 37,
     // The Ids of the titles search_titles finds, in its order.
     select_found_order = 38,
+    // Every disc lent now with its loan (see loan_log::select_open_loans);
+    // read for the marks of the list as well, so a failed opening is not
+    // reported: the caller says it.
+    select_open_loans = 39,
+    // The due date of one lent disc: `id` the title's Id, `type` the disc,
+    // `borrower` who has it, `title` the date (yyyy-MM-dd), empty to take
+    // it away.
+    set_loan_due = 40,
 };
 
 // The columns of the list requests (select_all_titles to

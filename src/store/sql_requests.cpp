@@ -36,7 +36,6 @@ const QString list_order_index_statement = QStringLiteral(
 const QString title_order_index_statement
     = QStringLiteral("CREATE INDEX IF NOT EXISTS films_by_title_nocase ON films(title COLLATE NOCASE);");
 
-
 const QString borrowers_create_statement = QStringLiteral("CREATE TABLE borrowers ( names  VARCHAR(20) );");
 
 // Titles of equal keys keep the order of their rows, so that a list read
@@ -190,7 +189,8 @@ const sql_functions::request_entry *sql_functions::find_request(request code)
                                     return d.exec(films_create_statement, {}, true)
                                         && d.exec(title_index_statement, {}, true)
                                         && d.exec(list_order_index_statement, {}, true)
-                                        && d.exec(title_order_index_statement, {}, true);
+                                        && d.exec(title_order_index_statement, {}, true)
+                                        && d.m_loans->ensure_lent_index(true);
                                 });
          }},
         {request::check_films_table, false, [](db &d, const args &) { d.read_table_exists(QStringLiteral("films")); }},
@@ -230,6 +230,7 @@ const sql_functions::request_entry *sql_functions::find_request(request code)
              if (d.exec(title_index_statement) && d.exec(list_order_index_statement))
                  d.exec(title_order_index_statement);
              d.m_loans->carry_old_table();
+             d.m_loans->ensure_lent_index(false);
          }},
         {request::select_title_loans, false,
          [](db &d, const args &a) { d.m_result->succeeded = d.m_loans->select_title_loans(a.title); }},
@@ -237,6 +238,14 @@ const sql_functions::request_entry *sql_functions::find_request(request code)
          [](db &d, const args &a) { d.m_result->succeeded = d.m_loans->select_title_history(a.title); }},
         {request::select_borrower_loans, false,
          [](db &d, const args &a) { d.m_result->succeeded = d.m_loans->select_borrower_loans(a.title); }},
+        {request::select_open_loans, false,
+         [](db &d, const args &) { d.m_result->succeeded = d.m_loans->select_open_loans(); }},
+        {request::set_loan_due, true,
+         [](db &d, const args &a) {
+             const QDate due = QDate::fromString(a.title, Qt::ISODate);
+             d.write_with_loans([&] { return d.m_loans->set_due_date(a.id.toLongLong(), a.type, a.borrower, due); },
+                                [] { return true; });
+         }},
         {request::select_list_order, false,
          [](db &d, const args &) {
              d.exec(QStringLiteral("SELECT Id,") + list_reading::groups_expression()

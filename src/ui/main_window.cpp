@@ -8,6 +8,7 @@
 #include "import/import_list.h"
 #include "import/list_drop.h"
 #include "lending/lent_menu.h"
+#include "lending/loan_overview.h"
 #include "lending/loan_tooltip.h"
 #include "store/database_copy.h"
 #include "store/snapshots.h"
@@ -42,6 +43,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -95,8 +97,28 @@ MainWindow::MainWindow(const QString &language, const QString &version_text)
     m_statistics = m_database->get_statistics();
     m_ftp = own(std::make_unique<ftp_functions>(this));
 
+    m_loan_terms = std::make_shared<loan_terms>();
+    m_loan_terms->weeks = loan_terms::stored_weeks();
     create_title_table();
-    m_title_model->set_loan_describer(loan_tooltip::describer(m_database, language));
+    m_title_model->set_loan_describer(loan_tooltip::describer(m_database, language, m_loan_terms));
+    // With a loan period, an overdue loan's BORROWER cell carries a mark that
+    // needs no colour; its words are in the cell's description.
+    m_title_model->set_overdue_marks(
+        [database = m_database, terms = m_loan_terms] {
+            std::unordered_set<qlonglong> overdue;
+            QVector<borrower_loans> borrowers;
+            if (terms->weeks <= 0 || !loan_overview::read(*database, borrowers))
+                return overdue;
+            const loan_terms today = terms->fixed();
+            for (const borrower_loans &borrower : std::as_const(borrowers)) {
+                for (const held_disc &disc : borrower.discs) {
+                    if (disc.overdue_days(today) > 0)
+                        overdue.insert(disc.film_id);
+                }
+            }
+            return overdue;
+        },
+        style()->standardIcon(QStyle::SP_MessageBoxWarning));
     create_menus(language);
     create_toolbar();
     create_status_bar();
@@ -175,7 +197,7 @@ void MainWindow::create_menus(const QString &language)
     m_display = own(std::make_unique<display_menu>(m_database, this));
     m_export = own(std::make_unique<database_menu>(m_database, this));
     m_titles = own(std::make_unique<title_menu>(m_database, this));
-    m_lending = own(std::make_unique<lent_menu>(this, m_database));
+    m_lending = own(std::make_unique<lent_menu>(this, m_database, m_loan_terms));
     m_about = own(std::make_unique<about_menu>(language, this));
 
     const auto add_action
@@ -208,6 +230,10 @@ void MainWindow::create_menus(const QString &language)
             &QAction::triggered, m_lending, &lent_menu::slot_lentlist_lent);
     connect(add_action(lent, "action_back", tr("&Back"), tr("Ctrl+B", "Shortcut to set back titles")),
             &QAction::triggered, m_lending, &lent_menu::slot_back_search);
+    lent->addSeparator();
+    connect(add_action(lent, "action_loans_by_borrower", tr("Loans by borrower…"),
+                       tr("Ctrl+Shift+L", "Shortcut to the loans by borrower")),
+            &QAction::triggered, m_lending, &lent_menu::slot_loans_by_borrower);
 
     QMenu *display = menuBar()->addMenu(tr("&Display"));
     const std::array<const char *, 5> mode_names {"action_all", "action_dvd", "action_bluray", "action_combo",

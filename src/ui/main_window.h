@@ -27,6 +27,7 @@ class options_menu;
 class sql_functions;
 class title_menu;
 class title_model;
+struct loan_terms;
 struct query_result;
 struct statistics;
 
@@ -85,6 +86,9 @@ public:
     title_model *list_model() const { return m_title_model; }
     QTableView *title_table() const { return m_title_table; }
     QString language() const { return m_language; }
+    // The loan period and the day loans count from, shared by the loans
+    // window, the tooltips and the marks of the list; tests set the day.
+    const std::shared_ptr<loan_terms> &loans_terms() const { return m_loan_terms; }
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -141,6 +145,7 @@ private:
     std::array<QPushButton *, 5> m_mode_buttons {};
     QButtonGroup *m_mode_group = nullptr;
     QString m_language;
+    std::shared_ptr<loan_terms> m_loan_terms;
     // The database object and the feature objects, in the order they were
     // made; they go in the opposite order. They have no parent: none is shown.
     std::vector<std::unique_ptr<QWidget>> m_owned;

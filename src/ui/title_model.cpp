@@ -50,6 +50,7 @@ void title_model::set_headers(const QStringList &headers)
 
 void title_model::set_all_titles(std::vector<qlonglong> ids, std::vector<unsigned char> groups)
 {
+    m_overdue_read = false;
     beginResetModel();
     m_ids = std::move(ids);
     m_groups = std::move(groups);
@@ -68,6 +69,7 @@ void title_model::set_all_titles(std::vector<qlonglong> ids, std::vector<unsigne
 void title_model::start_all_titles(std::vector<qlonglong> ids, std::vector<unsigned char> groups,
                                    order_reader read_rest)
 {
+    m_overdue_read = false;
     set_all_titles(std::move(ids), std::move(groups));
     m_reading = true;
     m_read_rest = std::move(read_rest);
@@ -142,6 +144,7 @@ void title_model::bring_back()
 
 void title_model::forget_cells()
 {
+    m_overdue_read = false;
     m_cells.clear();
 }
 
@@ -153,6 +156,7 @@ int title_model::row_with_id(qlonglong id) const
 
 void title_model::insert_row(int row, qlonglong id, unsigned char groups)
 {
+    m_overdue_read = false;
     // Only a list with every title shown is patched: its view rows are its rows.
     Q_ASSERT(!m_reading && !m_filtered && !m_has_aside && row >= 0 && row <= titles());
     beginInsertRows(QModelIndex(), row, row);
@@ -164,6 +168,7 @@ void title_model::insert_row(int row, qlonglong id, unsigned char groups)
 
 void title_model::remove_row(int row)
 {
+    m_overdue_read = false;
     Q_ASSERT(!m_reading && !m_filtered && !m_has_aside && row >= 0 && row < titles());
     beginRemoveRows(QModelIndex(), row, row);
     m_cells.remove(m_ids[static_cast<size_t>(row)]);
@@ -174,6 +179,7 @@ void title_model::remove_row(int row)
 
 void title_model::refresh_row(int row, unsigned char groups)
 {
+    m_overdue_read = false;
     Q_ASSERT(!m_reading && !m_filtered && !m_has_aside && row >= 0 && row < titles());
     m_groups[static_cast<size_t>(row)] = groups;
     m_cells.remove(m_ids[static_cast<size_t>(row)]);
@@ -222,8 +228,26 @@ const title_cells *title_model::cells_of(int view_row) const
     return m_cells.object(id);
 }
 
+void title_model::set_overdue_marks(overdue_reader reader, QIcon mark)
+{
+    m_read_overdue = std::move(reader);
+    m_overdue_mark = std::move(mark);
+    m_overdue_read = false;
+}
+
 QVariant title_model::data(const QModelIndex &index, int role) const
 {
+    if (role == Qt::DecorationRole) {
+        if (!m_read_overdue || !index.isValid() || index.column() != borrower_column || index.row() >= rowCount())
+            return QVariant();
+        const QDate today = QDate::currentDate();
+        if (!m_overdue_read || m_overdue_day != today) {
+            m_overdue = m_read_overdue();
+            m_overdue_read = true;
+            m_overdue_day = today;
+        }
+        return m_overdue.count(view_id(index.row())) ? QVariant(m_overdue_mark) : QVariant();
+    }
     const bool describes = role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole;
     if ((role != Qt::DisplayRole && !describes) || !index.isValid() || index.row() >= rowCount()
         || index.column() >= column_count)

@@ -2,11 +2,14 @@
 
 #include <QAbstractTableModel>
 #include <QCache>
+#include <QDate>
+#include <QIcon>
 #include <QString>
 #include <QStringList>
 
 #include <array>
 #include <functional>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -47,6 +50,15 @@ public:
     // or a screen reader asks, never while the list is filled.
     using loan_describer = std::function<QString(int column, const QString &title, const QString &type)>;
     void set_loan_describer(loan_describer describer) { m_describe_loans = std::move(describer); }
+
+    // The Ids of the titles with an overdue disc, read when a view first
+    // asks after a change of the list (or after forget_overdue()); their
+    // BORROWER cell shows `mark` beside its text. Without a reader no cell
+    // is marked.
+    using overdue_reader = std::function<std::unordered_set<qlonglong>()>;
+    void set_overdue_marks(overdue_reader reader, QIcon mark);
+    // The loan period or a due date changed: the marks are read again.
+    void forget_overdue() { m_overdue_read = false; }
 
     // Every title, in key order, with its groups; none hidden. A search
     // result shown or set aside goes.
@@ -124,4 +136,9 @@ private:
     cell_reader m_read_cells;
     mutable QCache<qlonglong, title_cells> m_cells {kept_cells};
     loan_describer m_describe_loans;
+    overdue_reader m_read_overdue;
+    QIcon m_overdue_mark;
+    mutable bool m_overdue_read = false;
+    mutable QDate m_overdue_day; // the day the marks were read: a new day reads them again
+    mutable std::unordered_set<qlonglong> m_overdue;
 };

@@ -105,14 +105,20 @@ public:
         m_refreshes = std::make_unique<redisplay_counter>(m_window->list_model());
     }
 
-    ~lending_scene() { m_window.reset(); }
+    ~lending_scene()
+    {
+        m_refreshes.reset();
+        m_window.reset();
+    }
 
     // The window goes and a new one starts on the same folder, as at the
     // next start of the program.
     void reopen(const QString &language = kino::lang_en)
     {
+        m_refreshes.reset();
         m_window.reset();
         m_window = std::make_unique<MainWindow>(language, kino::app_version);
+        m_refreshes = std::make_unique<redisplay_counter>(m_window->list_model());
     }
 
     MainWindow &window() { return *m_window; }
