@@ -320,7 +320,7 @@ QByteArray tellico_file()
 
 // Every title of the file as "type|title|dvd flag|bluray flag|dvd
 // borrower|bluray borrower", in Id order.
-QStringList titles_in(const QString &database)
+QStringList lending_rows(const QString &database)
 {
     QStringList rows;
     for (const QVariantList &r : read_database(
@@ -712,7 +712,7 @@ void tst_import_list::lists_through_the_import()
         QVERIFY2(answers.last_text().contains("nothing was imported", Qt::CaseInsensitive)
                      || answers.last_text().contains("save it as CSV"),
                  qPrintable(answers.last_text()));
-        QCOMPARE(titles_in(database), QStringList());
+        QCOMPARE(lending_rows(database), QStringList());
         return;
     }
     if (!column.isEmpty())
@@ -725,7 +725,7 @@ void tst_import_list::lists_through_the_import()
     if (!shown.isEmpty())
         QVERIFY2(boxes.split('\n').contains(shown), qPrintable(boxes.left(2000)));
     QVERIFY(!boxes.contains(QChar(0)));
-    QCOMPARE(titles_in(database), titles);
+    QCOMPARE(lending_rows(database), titles);
     QCOMPARE(open_loans(database), loans);
     QCOMPARE(names_in(database), names);
     QCOMPARE(read_database(database, "PRAGMA integrity_check;"), QList<QVariantList>({{"ok"}}));
@@ -801,7 +801,7 @@ void tst_import_list::enter_imports_from_each_control()
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QVERIFY(!stayed_open);
     QCOMPARE(imported, imports);
-    QCOMPARE(titles_in(m_folder->database_path()),
+    QCOMPARE(lending_rows(m_folder->database_path()),
              imports ? QStringList({"DVD|Alien|1|0|Paul|", "DVD|Heat|0|0||"}) : QStringList());
 }
 
