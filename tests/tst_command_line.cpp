@@ -247,7 +247,10 @@ void tst_command_line::export_matches_menu()
         // A catalogue in the default place too, which must not be read.
         fill_catalogue(m_folder->database_path(), {{QStringLiteral("Not this one"), kino::type_dvd, {}}});
     } else if (database == QLatin1String("moved")) {
-        m_folder->write_settings({{kino::key_base_file, m_folder->file(QStringLiteral("/gone/bdd.db"))}});
+        // The default file of the folder the program was moved from, as
+        // the program itself wrote it there.
+        m_folder->write_settings(
+            {{kino::key_base_file, m_folder->file(QStringLiteral("/gone/bdd.db"))}, {"Base/Chosen", "0"}});
     }
     fill_catalogue(path, catalogue());
     use_language(language);
