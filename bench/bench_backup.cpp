@@ -62,7 +62,8 @@ void bare_integrity_check(const QString &path)
     sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt *check = nullptr;
     sqlite3_prepare_v2(db, "PRAGMA integrity_check;", -1, &check, nullptr);
-    while (sqlite3_step(check) == SQLITE_ROW) { }
+    while (sqlite3_step(check) == SQLITE_ROW) {
+    }
     sqlite3_finalize(check);
     sqlite3_close(db);
 }
@@ -98,8 +99,8 @@ void measure(int titles)
         sql_functions indexes(nullptr, database);
         indexes.run_query(request::ensure_title_index);
     }
-    std::printf("catalogue of %d titles, %.1f MB; median of %d runs\n", titles,
-                QFileInfo(database).size() / 1048576.0, runs);
+    std::printf("catalogue of %d titles, %.1f MB; median of %d runs\n", titles, QFileInfo(database).size() / 1048576.0,
+                runs);
 
     const QString bare_target = folder.path() + QStringLiteral("/bare-copy.db");
     const double bare = median_ms([&] { bare_backup(database, bare_target); });

@@ -131,8 +131,8 @@ void tst_damaged_catalogue::damaged_index_never_becomes_backup()
         QVERIFY2(said.startsWith(QStringLiteral("The database file %1 is damaged:\n").arg(folder.database_path())),
                  qPrintable(said));
         QVERIFY(said.contains("missing from index"));
-        QVERIFY(said.contains(QStringLiteral("The backup copy %1 was not replaced by it")
-                                  .arg(folder.file("/bdd.db.backup"))));
+        QVERIFY(said.contains(
+            QStringLiteral("The backup copy %1 was not replaced by it").arg(folder.file("/bdd.db.backup"))));
     }
     QCOMPARE(file_bytes(folder.file("/bdd.db.backup")), good_backup);
     QCOMPARE(integrity_of(folder.file("/bdd.db.backup")), QStringLiteral("ok"));
@@ -191,8 +191,9 @@ void tst_damaged_catalogue::broken_list_page_shows_no_part()
         answers.accept().accept();
         MainWindow window(kino::lang_en, kino::app_version);
         QCOMPARE(answers.answered(), 2);
-        QVERIFY2(answers.texts().first().startsWith(QStringLiteral("The database file %1 cannot be read:\n").arg(database)),
-                 qPrintable(answers.texts().first()));
+        QVERIFY2(
+            answers.texts().first().startsWith(QStringLiteral("The database file %1 cannot be read:\n").arg(database)),
+            qPrintable(answers.texts().first()));
         QTRY_VERIFY(!window.list_model()->reading());
         QCOMPARE(listed_titles(window).size(), 2000);
     }

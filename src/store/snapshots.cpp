@@ -13,8 +13,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 #include <numeric>
+
+#include <unistd.h>
 
 namespace snapshots {
 

@@ -175,7 +175,8 @@ bool catalogue_restore::convert_in_place(const QString &before)
     const QString back = before.isEmpty() ? tr("No snapshot of it was taken.") : copy_database(before, m_database_path);
     warn(upgrade.failure_message() + QStringLiteral("\n")
          + (back.isEmpty() ? tr("The catalogue is as it was.") : tr("The catalogue could not be put back:\n%1").arg(back)));
-    return back.isEmpty();
+    // Replaced only when the catalogue it replaced could not come back.
+    return !back.isEmpty();
 }
 
 QString catalogue_restore::when_text(const QDateTime &when) const
