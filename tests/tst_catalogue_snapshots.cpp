@@ -593,11 +593,11 @@ void tst_catalogue_snapshots::older_snapshot_comes_back_converted()
     QStringList statements {old_database::films_1_7};
     if (with_names)
         statements << old_database::names_1_5 << "INSERT INTO emprunteurs VALUES ('Paul');";
-    QVERIFY(old_database::build(older, statements,
-                                "INSERT INTO films (Id,type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to,"
-                                "is_combo) VALUES (?,?,?,?,?,?,?,?);",
-                                {{1, "DVD", "Metropolis", 1, "", "Paul", "", 0},
-                                 {2, "COMBO", "Zelig", "", 1, "", "Anne", 1}}));
+    QVERIFY(old_database::build(
+        older, statements,
+        "INSERT INTO films (Id,type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to,"
+        "is_combo) VALUES (?,?,?,?,?,?,?,?);",
+        {{1, "DVD", "Metropolis", 1, "", "Paul", "", 0}, {2, "COMBO", "Zelig", "", 1, "", "Anne", 1}}));
     const QByteArray older_bytes = file_bytes(older);
     {
         MainWindow window(kino::lang_en, kino::app_version);
@@ -615,7 +615,8 @@ void tst_catalogue_snapshots::older_snapshot_comes_back_converted()
     QCOMPARE(file_bytes(older), older_bytes);
     QCOMPARE(integrity_of(folder.database_path()), QStringLiteral("ok"));
     QCOMPARE(old_database::films_literals(folder.database_path()),
-             (QStringList {"1,'DVD','Metropolis',1,0,'Paul','',0,'METROPOLIS'", "2,'COMBO','Zelig',0,1,'','Anne',1,'ZELIG'"}));
+             (QStringList {"1,'DVD','Metropolis',1,0,'Paul','',0,'METROPOLIS'",
+                           "2,'COMBO','Zelig',0,1,'','Anne',1,'ZELIG'"}));
     if (with_names)
         QCOMPARE(stored_borrower_names(folder.database_path()), QStringList {"Paul"});
     QVERIFY(!tables_in(folder.database_path()).contains("emprunteurs"));

@@ -241,8 +241,9 @@ void tst_snapshots::failed_rename_keeps_backup()
     snapshots::outcome renewed;
     {
         const file_permissions_apply as_a_user;
-        renewed = snapshots::renew_backup(database, backup, nullptr,
-                                          [&] { QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner); });
+        renewed = snapshots::renew_backup(database, backup, nullptr, [&] {
+            QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner);
+        });
         QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     QVERIFY(!renewed.ok());

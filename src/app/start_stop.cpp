@@ -60,7 +60,8 @@ void start_stop::stop(const MainWindow &main_window)
                         "catalogue as it was at the end of an earlier run, without the changes made since.\nTo go "
                         "back to it, open the backup copy with Kinoshelf or drop it on the list of titles; export the "
                         "catalogue first to keep a list of the titles as they are now.")
-                .arg(QDir::toNativeSeparators(path), reason, QDir::toNativeSeparators(path + QStringLiteral(".backup"))));
+                .arg(QDir::toNativeSeparators(path), reason,
+                     QDir::toNativeSeparators(path + QStringLiteral(".backup"))));
         return;
     }
     show_warning_on_carrier(main_window.geometry(), QWidget::tr("Kinoshelf - Warning"),

@@ -148,8 +148,8 @@ bool catalogue_restore::replace_with(const QString &source, bool convert)
     QString taken;
     if (inspect_catalogue(m_database_path).is_catalogue() && !take_snapshot(false, taken))
         return false;
-    const QString failure = copy_database(
-        source, m_database_path, false, convert ? copy_check::quick_older_layout_too : copy_check::quick);
+    const QString failure = copy_database(source, m_database_path, false,
+                                          convert ? copy_check::quick_older_layout_too : copy_check::quick);
     snapshots::prune(m_database_path, QDateTime::currentDateTime(), {source, taken});
     if (!failure.isEmpty()) {
         warn(tr("The catalogue could not be replaced:\n%1\nIt is as it was.").arg(failure));
@@ -174,7 +174,8 @@ bool catalogue_restore::convert_in_place(const QString &before)
     // The catalogue it replaced goes back in its place.
     const QString back = before.isEmpty() ? tr("No snapshot of it was taken.") : copy_database(before, m_database_path);
     warn(upgrade.failure_message() + QStringLiteral("\n")
-         + (back.isEmpty() ? tr("The catalogue is as it was.") : tr("The catalogue could not be put back:\n%1").arg(back)));
+         + (back.isEmpty() ? tr("The catalogue is as it was.")
+                           : tr("The catalogue could not be put back:\n%1").arg(back)));
     // Replaced only when the catalogue it replaced could not come back.
     return !back.isEmpty();
 }

@@ -7,8 +7,8 @@
 #include "ui/title_model.h"
 
 #include <QItemSelectionModel>
-#include <QSqlError>
 #include <QPointer>
+#include <QSqlError>
 #include <QTableView>
 
 #include <algorithm>

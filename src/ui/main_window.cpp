@@ -65,9 +65,10 @@ void ask_about_gone_folder(const QRect &anchor)
     QWidget carrier;
     frame_dialog(&carrier, anchor, MainWindow::tr("Kinoshelf - Warning"), QIcon(kino::dialog_icon), 1, 1);
     const QString question
-        = MainWindow::tr("The database file %1 is not there: the program folder was moved, or the drive that holds the file is "
-             "not connected.\nUse the catalogue beside the program, %2, from now on?\nAnswer No if the file is on a "
-             "drive you can connect: nothing is changed, and Kinoshelf opens it once it is there.")
+        = MainWindow::tr(
+              "The database file %1 is not there: the program folder was moved, or the drive that holds the file is "
+              "not connected.\nUse the catalogue beside the program, %2, from now on?\nAnswer No if the file is on a "
+              "drive you can connect: nothing is changed, and Kinoshelf opens it once it is there.")
               .arg(QDir::toNativeSeparators(stored), QDir::toNativeSeparators(beside));
     if (QMessageBox::question(&carrier, QString(), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         == QMessageBox::Yes)
