@@ -663,7 +663,7 @@ void tst_upgrade::full_disk_at_safety_copy()
     QVERIFY(QDir().mkpath(disk_folder));
     std::optional<small_file_system> disk;
     if (real_file_system) {
-        disk.emplace(disk_folder, 1024);
+        disk.emplace(disk_folder, 4096);
         if (!disk->mounted())
             QSKIP(qPrintable(disk->error()));
     }
@@ -699,7 +699,7 @@ void tst_upgrade::full_disk_at_safety_copy()
 
     QFile::remove(filler); // room again
     const start_outcome next = start_program();
-    QCOMPARE(next.boxes, QStringList());
+    QVERIFY2(next.boxes.isEmpty(), qPrintable(next.boxes.join('\n')));
     QCOMPARE(old_database::rows(database, "SELECT COUNT(*) FROM films WHERE sort_title = upper(title);"),
              QList<QVariantList>({{1500}}));
     QCOMPARE(file_bytes(database + "1_9.old"), before);
