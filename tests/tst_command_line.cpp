@@ -243,6 +243,9 @@ void tst_command_line::export_matches_menu()
     if (database == QLatin1String("chosen")) {
         QVERIFY(QDir().mkpath(m_folder->file(QStringLiteral("/elsewhere"))));
         path = m_folder->file(QStringLiteral("/elsewhere/films.db"));
+        // Made before the settings name it: the program never makes a
+        // chosen file that is not there.
+        fill_catalogue(path, catalogue());
         m_folder->write_settings({{kino::key_base_file, path}});
         // A catalogue in the default place too, which must not be read.
         fill_catalogue(m_folder->database_path(), {{QStringLiteral("Not this one"), kino::type_dvd, {}}});
@@ -252,7 +255,8 @@ void tst_command_line::export_matches_menu()
         m_folder->write_settings(
             {{kino::key_base_file, m_folder->file(QStringLiteral("/gone/bdd.db"))}, {"Base/Chosen", "0"}});
     }
-    fill_catalogue(path, catalogue());
+    if (database != QLatin1String("chosen"))
+        fill_catalogue(path, catalogue());
     use_language(language);
     const QByteArray database_bytes = file_bytes(path);
     const QByteArray settings_bytes = file_bytes(m_folder->file(kino::settings_file));

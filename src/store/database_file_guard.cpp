@@ -124,16 +124,22 @@ titles_found bring_back_readable_titles(const QString &damaged, const QString &r
     {
         QSqlQuery query(from.database());
         // The largest Id ever given, then the largest still there: either
-        // may lie on a broken page.
-        if (query.exec(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'films';")) && query.next())
+        // may lie on a broken page. A file of which neither can be read
+        // (emptied, cut short, overwritten) tells nothing of its titles.
+        bool read_any = false;
+        if (query.exec(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'films';")) && query.next()) {
             last = query.value(0).toLongLong();
-        else
-            found.unreadable_parts = true;
+            read_any = true;
+        }
         query.finish();
-        if (query.exec(QStringLiteral("SELECT max(Id) FROM films;")) && query.next())
+        if (query.exec(QStringLiteral("SELECT max(Id) FROM films;")) && query.next()) {
             last = std::max(last, query.value(0).toLongLong());
-        else
-            found.unreadable_parts = true;
+            read_any = true;
+        } else {
+            found.unreadable_parts = read_any;
+        }
+        if (!read_any)
+            return found;
     }
     std::set<qlonglong> present;
     {
