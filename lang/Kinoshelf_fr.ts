@@ -278,6 +278,14 @@ Rien n&apos;y a été modifié. Un autre programme l&apos;utilise peut-être : f
         <translation>Prêts par emprunteur…</translation>
     </message>
     <message>
+        <source>The database file %1 is not there: the program folder was moved, or the drive that holds the file is not connected.
+Use the catalogue beside the program, %2, from now on?
+Answer No if the file is on a drive you can connect: nothing is changed, and Kinoshelf opens it once it is there.</source>
+        <translation>Le fichier de base %1 n&apos;est pas là : le dossier du programme a été déplacé, ou le disque qui contient le fichier n&apos;est pas branché.
+Utiliser désormais le catalogue placé à côté du programme, %2 ?
+Répondez Non si le fichier est sur un disque que vous pouvez brancher : rien n&apos;est modifié, et Kinoshelf l&apos;ouvrira dès qu&apos;il sera là.</translation>
+    </message>
+    <message>
         <source>Ctrl+Shift+L</source>
         <comment>Shortcut to the loans by borrower</comment>
         <translation>Ctrl+Shift+L</translation>
@@ -300,6 +308,24 @@ The previous backup copy is kept as it was. Check the database file, then change
         <translation>La copie de sauvegarde %1 n&apos;a pas pu être écrite :
 %2
 La copie de sauvegarde précédente est conservée telle quelle. Vérifiez le fichier de base de données, puis modifiez un titre et quittez de nouveau pour écrire une nouvelle copie de sauvegarde.</translation>
+    </message>
+    <message>
+        <source>Kinoshelf - Backup</source>
+        <translation>Kinoshelf - Sauvegarde</translation>
+    </message>
+    <message>
+        <source>Writing and checking the backup copy</source>
+        <translation>Écriture et vérification de la sauvegarde</translation>
+    </message>
+    <message>
+        <source>The database file %1 is damaged:
+%2
+The backup copy %3 was not replaced by it: it holds the catalogue as it was at the end of an earlier run, without the changes made since.
+To go back to it, open the backup copy with Kinoshelf or drop it on the list of titles; export the catalogue first to keep a list of the titles as they are now.</source>
+        <translation>Le fichier de base %1 est abîmé :
+%2
+La sauvegarde %3 n&apos;a pas été remplacée par lui : elle contient le catalogue tel qu&apos;il était à la fin d&apos;une session antérieure, sans les modifications faites depuis.
+Pour y revenir, ouvrez la sauvegarde avec Kinoshelf ou déposez-la sur la liste des titres ; exportez d&apos;abord le catalogue pour garder une liste des titres tels qu&apos;ils sont maintenant.</translation>
     </message>
 </context>
 <context>
@@ -410,6 +436,24 @@ Il est resté tel quel.</translation>
     <message>
         <source>Taking a snapshot of the catalogue</source>
         <translation>Instantané du catalogue en cours</translation>
+    </message>
+    <message>
+        <source>It was written by an earlier version of Kinoshelf: the copy that replaces the catalogue is converted to the current layout, and the file itself is left as it is.</source>
+        <translation>Il a été écrit par une version antérieure de Kinoshelf : la copie qui remplace le catalogue est convertie au format actuel, et le fichier lui-même reste tel quel.</translation>
+    </message>
+    <message>
+        <source>No snapshot of it was taken.</source>
+        <translation>Aucun instantané n&apos;en a été pris.</translation>
+    </message>
+    <message>
+        <source>The catalogue is as it was.</source>
+        <translation>Le catalogue est tel qu&apos;il était.</translation>
+    </message>
+    <message>
+        <source>The catalogue could not be put back:
+%1</source>
+        <translation>Le catalogue n&apos;a pas pu être remis en place :
+%1</translation>
     </message>
 </context>
 <context>
@@ -554,6 +598,14 @@ Codes de sortie : 0 terminé, 1 échec (le message dit pourquoi), 2 options erro
     <message>
         <source>A folder is in the place of %1.</source>
         <translation>Un dossier se trouve à la place de %1.</translation>
+    </message>
+    <message>
+        <source>The backup copy it would replace cannot be kept in the folder %1:
+%2
+Make that a folder you can write into, so that earlier backup copies are kept as snapshots.</source>
+        <translation>La sauvegarde qu&apos;elle remplacerait ne peut pas être conservée dans le dossier %1 :
+%2
+Faites-en un dossier où vous pouvez écrire, pour que les sauvegardes précédentes soient conservées comme instantanés.</translation>
     </message>
 </context>
 <context>
@@ -1983,6 +2035,41 @@ Il est laissé tel quel. Lancez Kinoshelf avec sa fenêtre : il convertit une ba
     <message>
         <source>It was written by an earlier version of Kinoshelf.</source>
         <translation>Il a été écrit par une version précédente de Kinoshelf.</translation>
+    </message>
+    <message numerus="yes">
+        <source>and %n more</source>
+        <translation>
+            <numerusform>et %n autre</numerusform>
+            <numerusform>et %n autres</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The database file %1 is not there: the drive that holds it may not be connected, or it was moved or deleted.
+Nothing has been made in its place, and Kinoshelf opens it again once it is there. Connect the drive and start Kinoshelf again, or choose another database file in the configuration menu.</source>
+        <translation>Le fichier de base %1 n&apos;est pas là : le disque qui le contient n&apos;est peut-être pas branché, ou il a été déplacé ou supprimé.
+Rien n&apos;a été créé à sa place, et Kinoshelf le rouvrira dès qu&apos;il sera là. Branchez le disque et relancez Kinoshelf, ou choisissez un autre fichier de base dans le menu de configuration.</translation>
+    </message>
+    <message numerus="yes">
+        <source>The backup copy lacked %n title(s) of the damaged file, read from it and put back in the catalogue:
+%1</source>
+        <translation>
+            <numerusform>Il manquait à la sauvegarde %n titre du fichier abîmé, lu dans celui-ci et remis dans le catalogue :
+%1</numerusform>
+            <numerusform>Il manquait à la sauvegarde %n titres du fichier abîmé, lus dans celui-ci et remis dans le catalogue :
+%1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Parts of the damaged file could not be read: titles added or changed since the backup copy was made may be missing. They can only be in %1.</source>
+        <translation>Des parties du fichier abîmé n&apos;ont pas pu être lues : des titres ajoutés ou modifiés depuis la sauvegarde peuvent manquer. Ils ne peuvent se trouver que dans %1.</translation>
+    </message>
+    <message>
+        <source>The database file %1 is damaged:
+%2
+The list cannot be read whole, so it shows no titles rather than some of them. Quit Kinoshelf and start it again: the damaged file is then kept aside under a name of its own, and the backup copy is brought back in its place.</source>
+        <translation>Le fichier de base %1 est abîmé :
+%2
+La liste ne peut pas être lue en entier : elle n&apos;affiche donc aucun titre plutôt qu&apos;une partie d&apos;entre eux. Quittez Kinoshelf et relancez-le : le fichier abîmé est alors mis de côté sous un nom à lui, et la sauvegarde est rétablie à sa place.</translation>
     </message>
 </context>
 <context>

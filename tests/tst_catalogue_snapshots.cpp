@@ -11,8 +11,10 @@
 #include "catalogue_fixture.h"
 #include "database_reading.h"
 #include "file_bytes.h"
+#include "file_permissions_apply.h"
 #include "list_driver.h"
 #include "modal_answers.h"
+#include "old_database.h"
 #include "store/snapshots.h"
 #include "store/sql_functions.h"
 #include "test_folder.h"
@@ -152,6 +154,12 @@ private slots:
     void stale_temporary_removed_at_start();
     void killed_run_backed_up_at_next_quit();
     void wal_file_leaves_catalogue_its_journal_mode();
+    void older_snapshot_comes_back_converted_data();
+    void older_snapshot_comes_back_converted();
+    void restored_snapshot_and_new_one_stay_data();
+    void restored_snapshot_and_new_one_stay();
+    void unusable_snapshots_folder_keeps_backup_data();
+    void unusable_snapshots_folder_keeps_backup();
 };
 
 void tst_catalogue_snapshots::enter_and_escape_answer_no_data()
@@ -614,6 +622,180 @@ void tst_catalogue_snapshots::wal_file_leaves_catalogue_its_journal_mode()
     QCOMPARE(titles_in(folder.file("/bdd.db.backup")), QStringList {"Zelig"});
     const QStringList beside = QDir(folder.path()).entryList({QStringLiteral("bdd.db*")}, QDir::Files | QDir::Hidden);
     QCOMPARE(beside, (QStringList {"bdd.db", "bdd.db.backup"}));
+}
+
+void tst_catalogue_snapshots::older_snapshot_comes_back_converted_data()
+{
+    QTest::addColumn<bool>("with_names");
+    QTest::newRow("1.8a") << false;
+    QTest::newRow("1.5, with its names") << true;
+}
+
+// A snapshot taken by an earlier version (no sort keys; in 1.5 the names in
+// their old table): offered, converted as it comes in, with its loans; the
+// snapshot itself is left as it was.
+void tst_catalogue_snapshots::older_snapshot_comes_back_converted()
+{
+    QFETCH(bool, with_names);
+
+    test_folder folder;
+    fill_catalogue(folder.database_path(), shelf());
+    const QStringList current = whole_content(folder.database_path());
+    QVERIFY(QDir().mkpath(folder.file("/snapshots")));
+    const QString older = folder.file("/snapshots/bdd-2026-01-05T18-00-00.db");
+    QStringList statements {old_database::films_1_7};
+    if (with_names)
+        statements << old_database::names_1_5 << "INSERT INTO emprunteurs VALUES ('Paul');";
+    QVERIFY(old_database::build(
+        older, statements,
+        "INSERT INTO films (Id,type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to,"
+        "is_combo) VALUES (?,?,?,?,?,?,?,?);",
+        {{1, "DVD", "Metropolis", 1, "", "Paul", "", 0}, {2, "COMBO", "Zelig", "", 1, "", "Anne", 1}}));
+    const QByteArray older_bytes = file_bytes(older);
+    {
+        MainWindow window(kino::lang_en, kino::app_version);
+        modal_answers answers;
+        answers.press(QMessageBox::Yes);
+        window.open_file(older);
+        QCOMPARE(answers.answered(), 1);
+        QCOMPARE(answers.texts().first(),
+                 snapshot_question(4, older, 2)
+                     + "\nIt was written by an earlier version of Kinoshelf: the copy that replaces the catalogue is "
+                       "converted to the current layout, and the file itself is left as it is.");
+        QCOMPARE(listed_titles(window), (QStringList {"Metropolis", "Zelig"}));
+        QVERIFY(window.is_database_modified());
+    }
+    QCOMPARE(file_bytes(older), older_bytes);
+    QCOMPARE(integrity_of(folder.database_path()), QStringLiteral("ok"));
+    QCOMPARE(old_database::films_literals(folder.database_path()),
+             (QStringList {"1,'DVD','Metropolis',1,0,'Paul','',0,'METROPOLIS'",
+                           "2,'COMBO','Zelig',0,1,'','Anne',1,'ZELIG'"}));
+    if (with_names)
+        QCOMPARE(stored_borrower_names(folder.database_path()), QStringList {"Paul"});
+    QVERIFY(!tables_in(folder.database_path()).contains("emprunteurs"));
+    // The catalogue it replaced is a snapshot.
+    const QStringList after = snapshot_paths(folder);
+    QCOMPARE(after.size(), 2);
+    QVERIFY(after.contains(older));
+    QCOMPARE(whole_content(after.first() == older ? after.last() : after.first()), current);
+}
+
+void tst_catalogue_snapshots::restored_snapshot_and_new_one_stay_data()
+{
+    QTest::addColumn<int>("minutes_from_now");
+    // Ten snapshots of today, the oldest brought back: the snapshot of the
+    // current catalogue makes eleven, and retention would drop the oldest.
+    QTest::newRow("the oldest of ten of today") << -30;
+    // Ten snapshots named an hour ahead (the clock went back since): the new
+    // snapshot would rank eleventh and go first.
+    QTest::newRow("ten named an hour ahead") << 60;
+}
+
+void tst_catalogue_snapshots::restored_snapshot_and_new_one_stay()
+{
+    QFETCH(int, minutes_from_now);
+
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime first = now.addSecs(minutes_from_now * 60);
+    if (first.date() != now.date() || first.addSecs(10 * 60).date() != now.date())
+        QSKIP("The ten snapshots would not all be of today so near midnight.");
+    test_folder folder;
+    const QString older = folder.file("/older.db");
+    fill_catalogue(older, {{QStringLiteral("Zelig"), kino::type_dvd, {{kino::type_dvd, QStringLiteral("Anne")}}}});
+    fill_catalogue(folder.database_path(), shelf());
+    const QStringList current = whole_content(folder.database_path());
+    QVERIFY(QDir().mkpath(folder.file("/snapshots")));
+    QStringList made;
+    for (int i = 0; i < snapshots::newest_kept; ++i) {
+        made << folder.file("/snapshots/" + snapshots::file_name(folder.database_path(), first.addSecs(i * 60)));
+        QVERIFY(QFile::copy(i == 0 ? older : folder.database_path(), made.last()));
+    }
+    const QString chosen = made.first();
+    const QByteArray chosen_bytes = file_bytes(chosen);
+    const QStringList chosen_content = whole_content(chosen);
+    {
+        MainWindow window(kino::lang_en, kino::app_version);
+        modal_answers answers;
+        answers.press(QMessageBox::Yes).accept();
+        window.open_file(chosen);
+        QCOMPARE(answers.texts(), QStringList {snapshot_question(4, chosen, 1)});
+        QCOMPARE(listed_titles(window), QStringList {"Zelig"});
+        QVERIFY(window.is_database_modified());
+    }
+    // Brought back whole, and left as it was.
+    QCOMPARE(whole_content(folder.database_path()), chosen_content);
+    QCOMPARE(integrity_of(folder.database_path()), QStringLiteral("ok"));
+    QCOMPARE(file_bytes(chosen), chosen_bytes);
+    // The catalogue it replaced is a snapshot that stays.
+    const QStringList after = snapshot_paths(folder);
+    QCOMPARE(after.size(), made.size() + 1);
+    for (const QString &path : made)
+        QVERIFY2(after.contains(path), qPrintable(path));
+    QStringList taken = after;
+    for (const QString &path : made)
+        taken.removeAll(path);
+    QCOMPARE(taken.size(), 1);
+    QCOMPARE(whole_content(taken.first()), current);
+    QCOMPARE(integrity_of(taken.first()), QStringLiteral("ok"));
+}
+
+void tst_catalogue_snapshots::unusable_snapshots_folder_keeps_backup_data()
+{
+    QTest::addColumn<bool>("file");
+    QTest::newRow("a file in its place") << true;
+    QTest::newRow("a read-only folder") << false;
+}
+
+// At Quit, the backup about to be replaced holds the titles deleted in the
+// run; where it cannot join the snapshots it stays the backup, and is said.
+void tst_catalogue_snapshots::unusable_snapshots_folder_keeps_backup()
+{
+    QFETCH(bool, file);
+
+    test_folder folder;
+    fill_catalogue(folder.database_path(), shelf(), {"Anne", "Paul"});
+    QVERIFY(backup_database_file(folder.database_path()));
+    const QByteArray old_backup = file_bytes(folder.file("/bdd.db.backup"));
+    folder.write_settings({{"Conf/Lang", "en"}, {"Infos/Version", kino::app_version}});
+    const QString snapshot_folder = folder.file("/snapshots");
+    if (file) {
+        QVERIFY(write_file_bytes(snapshot_folder, "not a folder"));
+    } else {
+        QVERIFY(QDir().mkpath(snapshot_folder));
+        QVERIFY(QFile::setPermissions(snapshot_folder, QFile::ReadOwner | QFile::ExeOwner));
+    }
+    QTranslator translator;
+    start_stop starter;
+    starter.start(translator);
+    {
+        const file_permissions_apply as_a_user;
+        MainWindow window(starter.language(), kino::app_version);
+        // The deletion's own snapshot cannot be taken either: Yes to go on.
+        modal_answers answers;
+        answers.press(QMessageBox::Yes).press(QMessageBox::Yes).accept();
+        select_titles(window, {"Alien"});
+        choose_in_context_menu(window, "Remove");
+        QCOMPARE(answers.answered(), 2);
+        QCOMPARE(listed_titles(window), (QStringList {"Brazil", "Casino", "Dune"}));
+        starter.stop(window);
+        QCOMPARE(answers.answered(), 3);
+        const QString said = answers.texts().last();
+        QVERIFY2(said.startsWith(QStringLiteral("The backup copy %1 could not be written:\nThe backup copy it would "
+                                                "replace cannot be kept in the folder %2:\n")
+                                     .arg(folder.file("/bdd.db.backup"), snapshot_folder)),
+                 qPrintable(said));
+        QVERIFY(said.contains("The previous backup copy is kept as it was."));
+    }
+    QFile::setPermissions(snapshot_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(file_bytes(folder.file("/bdd.db.backup")), old_backup);
+    QCOMPARE(titles_in(folder.file("/bdd.db.backup")), shelf_titles);
+    QCOMPARE(titles_in(folder.database_path()), (QStringList {"Brazil", "Casino", "Dune"}));
+    QCOMPARE(integrity_of(folder.database_path()), QStringLiteral("ok"));
+    QCOMPARE(stored_borrower_names(folder.database_path()), (QStringList {"Anne", "Paul"}));
+    if (file)
+        QCOMPARE(file_bytes(snapshot_folder), QByteArray("not a folder"));
+    else
+        QCOMPARE(QDir(snapshot_folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 
 int main(int argc, char *argv[])

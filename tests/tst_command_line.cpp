@@ -352,13 +352,20 @@ void tst_command_line::export_matches_menu()
     if (database == QLatin1String("chosen")) {
         QVERIFY(QDir().mkpath(m_folder->file(QStringLiteral("/elsewhere"))));
         path = m_folder->file(QStringLiteral("/elsewhere/films.db"));
+        // Made before the settings name it: the program never makes a
+        // chosen file that is not there.
+        fill_catalogue(path, catalogue());
         m_folder->write_settings({{kino::key_base_file, path}});
         // A catalogue in the default place too, which must not be read.
         fill_catalogue(m_folder->database_path(), {{QStringLiteral("Not this one"), kino::type_dvd, {}}});
     } else if (database == QLatin1String("moved")) {
-        m_folder->write_settings({{kino::key_base_file, m_folder->file(QStringLiteral("/gone/bdd.db"))}});
+        // The default file of the folder the program was moved from, as
+        // the program itself wrote it there.
+        m_folder->write_settings(
+            {{kino::key_base_file, m_folder->file(QStringLiteral("/gone/bdd.db"))}, {"Base/Chosen", "0"}});
     }
-    fill_catalogue(path, catalogue());
+    if (database != QLatin1String("chosen"))
+        fill_catalogue(path, catalogue());
     use_language(language);
     const QByteArray database_bytes = file_bytes(path);
     const QByteArray settings_bytes = file_bytes(m_folder->file(kino::settings_file));

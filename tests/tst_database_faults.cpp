@@ -568,9 +568,13 @@ void tst_database_faults::failed_change_writes_no_backup()
     QCOMPARE(file_bytes(folder.file("/bdd.db.backup")), backup);
     QCOMPARE(file_bytes(folder.database_path()), damaged);
     QCOMPARE(answers.texts().size(), changed_before ? 2 : 1);
+    // The copy read broken pages: said as damage; an emptied file holds no
+    // titles to copy. The backup is kept either way.
     if (changed_before)
         QVERIFY2(answers.texts()[1].startsWith(
-                     QStringLiteral("The backup copy %1 could not be written:\n").arg(folder.file("/bdd.db.backup"))),
+                     damaged.isEmpty()
+                         ? QStringLiteral("The backup copy %1 could not be written:\n").arg(folder.file("/bdd.db.backup"))
+                         : QStringLiteral("The database file %1 is damaged:\n").arg(folder.database_path())),
                  qPrintable(answers.texts()[1]));
 }
 

@@ -94,9 +94,11 @@ void tst_french::boxes_in_french()
         answers.accept();
     {
         MainWindow window(m_starter->language(), kino::app_version);
-        QCOMPARE(
-            answers.texts().value(0),
-            QStringLiteral("La base de données ne peut pas être ouverte.\nLa sauvegarde sera chargée si elle existe"));
+        QVERIFY2(answers.texts().value(0).startsWith(
+                     QStringLiteral("Le fichier de base %1 n'est pas là : le disque qui le contient n'est peut-être "
+                                    "pas branché, ou il a été déplacé ou supprimé.\n")
+                         .arg(folder.file("/absent/bdd.db"))),
+                 qPrintable(answers.texts().value(0)));
         QCOMPARE(answers.titles().value(0), QStringLiteral("Kinoshelf - Attention"));
         QCOMPARE(button, QStringLiteral("OK"));
     }

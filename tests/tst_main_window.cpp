@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -278,25 +279,26 @@ void tst_main_window::missing_database_restored_from_backup()
     QCOMPARE(listed_column(window, title_model::title_column), QStringList {"Alien"});
 }
 
+// A database file chosen in a folder that is not there: said once, with
+// its path; nothing is made, the window opens with no titles.
 void tst_main_window::missing_folder_warns_twice_and_window_opens()
 {
     test_folder folder;
-    folder.write_settings(
-        {{kino::key_version, kino::app_version}, {kino::key_base_file, folder.file("/no/such/folder/bdd.db")}});
+    const QString chosen = folder.file("/no/such/folder/bdd.db");
+    folder.write_settings({{kino::key_version, kino::app_version}, {kino::key_base_file, chosen}});
     modal_answers answers;
-    // Two warnings from the opening, then one per request of the start-up.
     for (int i = 0; i < 12; ++i)
         answers.accept();
     MainWindow window(kino::lang_en, kino::app_version);
-    QVERIFY(answers.answered() >= 3);
-    QCOMPARE(answers.texts().mid(0, 2),
-             (QStringList {
-                 "Database cannot be opened.\nBackup will be load if exists",
-                 "Backup Database cannot be opened.\nCreate a new database or set a new one in configuration menu"}));
-    QCOMPARE(answers.titles().value(2), QStringLiteral("Opening database failed"));
+    QCOMPARE(answers.answered(), 1);
+    QVERIFY2(answers.texts().first().startsWith(QStringLiteral("The database file %1 is not there:").arg(chosen)),
+             qPrintable(answers.texts().first()));
+    QCOMPARE(answers.titles().first(), QStringLiteral("Kinoshelf - Warning"));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.list_model()->rowCount(), 0);
+    QVERIFY(!QDir(folder.file("/no")).exists());
+    QCOMPARE(folder.setting(kino::key_base_file), chosen);
 }
 
 // On a common laptop screen, unless the test is told of another one.

@@ -58,8 +58,11 @@ void tst_settings::first_start_in_empty_folder()
     QCOMPARE(folder.setting(kino::key_ftp_password), QString());
     QCOMPARE(folder.setting(kino::key_base_file), folder.database_path());
     QVERIFY(QFile::exists(folder.database_path()));
+    // Beside the nine, the mark that the database file is the default one,
+    // which a moved program folder follows.
+    QCOMPARE(folder.setting("Base/Chosen"), QStringLiteral("0"));
     const QStringList keys = QSettings(folder.file(kino::settings_file), QSettings::IniFormat).allKeys();
-    QCOMPARE(keys.size(), 9);
+    QCOMPARE(keys.size(), 10);
 }
 
 void tst_settings::completion_data()

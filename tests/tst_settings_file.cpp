@@ -43,22 +43,37 @@ Q_DECLARE_METATYPE(stored_place)
 void tst_settings_file::database_path_after_a_move_data()
 {
     QTest::addColumn<stored_place>("place");
+    QTest::addColumn<QString>("chosen"); // Base/Chosen; null: settings of an earlier version
     QTest::addColumn<bool>("database_beside_program");
     QTest::addColumn<bool>("follows");
 
-    QTest::newRow("moved folder") << stored_place::default_file_of_a_gone_folder << true << true;
-    QTest::newRow("moved folder without its database") << stored_place::default_file_of_a_gone_folder << false << false;
+    const QString earlier;
+    const QString by_default = QStringLiteral("0");
+    const QString by_user = QStringLiteral("1");
+    QTest::newRow("moved folder") << stored_place::default_file_of_a_gone_folder << by_default << true << true;
+    // A moved folder, or a drive not connected: the window asks.
+    QTest::newRow("moved folder, settings of an earlier version")
+        << stored_place::default_file_of_a_gone_folder << earlier << true << false;
+    QTest::newRow("moved folder without its database")
+        << stored_place::default_file_of_a_gone_folder << by_default << false << false;
+    QTest::newRow("bdd.db chosen on a drive not connected")
+        << stored_place::default_file_of_a_gone_folder << by_user << true << false;
     QTest::newRow("copied folder, original still there")
-        << stored_place::default_file_of_a_folder_still_there << true << false;
+        << stored_place::default_file_of_a_folder_still_there << by_default << true << true;
+    QTest::newRow("copied folder, settings of an earlier version")
+        << stored_place::default_file_of_a_folder_still_there << earlier << true << true;
+    QTest::newRow("bdd.db chosen in another program folder")
+        << stored_place::default_file_of_a_folder_still_there << by_user << true << false;
     QTest::newRow("chosen file in a folder that is gone")
-        << stored_place::chosen_file_of_a_gone_folder << true << false;
-    QTest::newRow("chosen file elsewhere") << stored_place::chosen_file_elsewhere << true << false;
-    QTest::newRow("already beside the program") << stored_place::beside_the_program << true << false;
+        << stored_place::chosen_file_of_a_gone_folder << by_user << true << false;
+    QTest::newRow("chosen file elsewhere") << stored_place::chosen_file_elsewhere << by_user << true << false;
+    QTest::newRow("already beside the program") << stored_place::beside_the_program << by_default << true << false;
 }
 
 void tst_settings_file::database_path_after_a_move()
 {
     QFETCH(stored_place, place);
+    QFETCH(QString, chosen);
     QFETCH(bool, database_beside_program);
     QFETCH(bool, follows);
 
@@ -79,6 +94,7 @@ void tst_settings_file::database_path_after_a_move()
     case stored_place::default_file_of_a_folder_still_there:
         stored = other.path() + kino::db_file;
         touch(stored);
+        touch(other.path() + kino::settings_file); // the original program folder
         break;
     case stored_place::chosen_file_of_a_gone_folder:
         stored = gone + QStringLiteral("/films.db");
@@ -93,7 +109,10 @@ void tst_settings_file::database_path_after_a_move()
     }
     if (database_beside_program)
         touch(folder.database_path());
-    folder.write_settings({{kino::key_version, kino::app_version}, {kino::key_base_file, stored}});
+    QList<QPair<QString, QString>> settings {{kino::key_version, kino::app_version}, {kino::key_base_file, stored}};
+    if (!chosen.isNull())
+        settings.append({QStringLiteral("Base/Chosen"), chosen});
+    folder.write_settings(settings);
 
     settings::complete_for_main_window();
 

@@ -4,6 +4,7 @@
 
 #include "database_reading.h"
 #include "file_bytes.h"
+#include "file_permissions_apply.h"
 #include "store/database_copy.h"
 #include "store/snapshots.h"
 #include "test_folder.h"
@@ -82,6 +83,7 @@ private slots:
     void retention();
     void taken_snapshot_is_checked_and_pruned();
     void backup_kept_by_rename();
+    void failed_rename_keeps_backup();
     void stale_temporaries_data();
     void stale_temporaries();
     void backup_behind_data();
@@ -196,8 +198,9 @@ void tst_snapshots::taken_snapshot_is_checked_and_pruned()
     QCOMPARE(snapshots::list(database).front().path, second.path);
 }
 
-// The backup a new one replaces moves into the snapshots under the time it
-// was written: the same file, not a copy.
+// The backup a new one replaces joins the snapshots under the time it was
+// written: the same file under a second name, not a copy, while it stays
+// the backup until the new one is in place.
 void tst_snapshots::backup_kept_by_rename()
 {
     test_folder folder;
@@ -210,16 +213,45 @@ void tst_snapshots::backup_kept_by_rename()
     };
     QCOMPARE(::stat(QFile::encodeName(backup).constData(), &before), 0);
 
-    const snapshots::outcome kept = snapshots::keep_as_snapshot(folder.database_path(), backup, at("2026-12-16 12:00"));
+    const snapshots::outcome kept = snapshots::keep_as_snapshot(folder.database_path(), backup);
     QVERIFY2(kept.ok(), qPrintable(kept.reason));
     QCOMPARE(kept.path, folder.file("/snapshots/bdd-2026-12-01T08-30-00.db"));
-    QVERIFY(!QFile::exists(backup));
+    QCOMPARE(file_bytes(backup), bytes);
     QCOMPARE(file_bytes(kept.path), bytes);
     struct stat after
     {
     };
     QCOMPARE(::stat(QFile::encodeName(kept.path).constData(), &after), 0);
     QCOMPARE(after.st_ino, before.st_ino);
+}
+
+// The new backup cannot take the old one's name (its folder turned
+// read-only meanwhile): the old backup is still there, whole, and no second
+// name of it stays among the snapshots.
+void tst_snapshots::failed_rename_keeps_backup()
+{
+    test_folder folder;
+    const QString database = folder.database_path();
+    const QString backup = folder.file("/bdd.db.backup");
+    write_catalogue(backup, {"Alien", "Brazil"});
+    write_catalogue(database, {"Alien"});
+    const QByteArray old_backup = file_bytes(backup);
+    QVERIFY(QDir().mkpath(folder.file("/snapshots")));
+
+    snapshots::outcome renewed;
+    {
+        const file_permissions_apply as_a_user;
+        renewed = snapshots::renew_backup(database, backup, nullptr, [&] {
+            QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner);
+        });
+        QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QVERIFY(!renewed.ok());
+    QVERIFY(!renewed.reason.isEmpty());
+    QCOMPARE(file_bytes(backup), old_backup);
+    QCOMPARE(titles_in(backup), (QStringList {"Alien", "Brazil"}));
+    QCOMPARE(snapshot_names(folder), QStringList());
+    QCOMPARE(titles_in(database), QStringList {"Alien"});
 }
 
 void tst_snapshots::stale_temporaries_data()

@@ -4,6 +4,7 @@
 #include "list_driver.h"
 #include "modal_answers.h"
 #include "old_database.h"
+#include "small_file_system.h"
 #include "test_folder.h"
 #include "ui/main_window.h"
 #include "ui/title_model.h"
@@ -12,8 +13,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStorageInfo>
 #include <QTest>
 #include <QTranslator>
+
+#include <optional>
 
 namespace {
 
@@ -115,6 +119,8 @@ private slots:
     void rejected_line_is_reported();
     void full_disk_changes_nothing_data();
     void full_disk_changes_nothing();
+    void full_disk_at_safety_copy_data();
+    void full_disk_at_safety_copy();
     void failed_commit_changes_nothing();
     void killed_conversion_is_done_again_data();
     void killed_conversion_is_done_again();
@@ -636,6 +642,67 @@ void tst_upgrade::full_disk_changes_nothing()
     QCOMPARE(next.boxes, QStringList({rows_left_behind(1, 4, dumps, folder.file("/bdd.db1_7.old"))}));
     QCOMPARE(old_database::films_literals(database),
              QStringList({"1,'DVD','Alien',1,0,'Paul','',0,'ALIEN'", "2,'DVD','Brazil',0,0,'','',0,'BRAZIL'"}));
+    QCOMPARE(old_database::rows(database, "PRAGMA integrity_check;"), QList<QVariantList>({{"ok"}}));
+}
+
+void tst_upgrade::full_disk_at_safety_copy_data()
+{
+    QTest::addColumn<bool>("real_file_system");
+    QTest::newRow("a small file system") << true;
+    QTest::newRow("a limit on the size of files") << false;
+}
+
+// The file lies on a disk with less room than its safety copy needs: said
+// as a full disk, nothing changed, no copy left; once room is made, the next
+// start converts it.
+void tst_upgrade::full_disk_at_safety_copy()
+{
+    QFETCH(bool, real_file_system);
+    test_folder folder;
+    const QString disk_folder = folder.file("/disk");
+    QVERIFY(QDir().mkpath(disk_folder));
+    std::optional<small_file_system> disk;
+    if (real_file_system) {
+        disk.emplace(disk_folder, 4096);
+        if (!disk->mounted())
+            QSKIP(qPrintable(disk->error()));
+    }
+    const QString database = disk_folder + "/bdd.db";
+    QList<QVariantList> rows;
+    for (int i = 0; i < 1500; ++i)
+        rows << QVariantList {i + 1, "DVD", QString("Title %1 ").arg(i) + QString(100, 'x'), 0, 0, "", "", 0};
+    QVERIFY(old_database::build(database, {old_database::films_1_7}, films_insert_1_7, rows));
+    const QByteArray before = file_bytes(database);
+    QVERIFY(before.size() > 150 * 1024);
+    const QString filler = disk_folder + "/filler";
+    QStringList files {"bdd.db"};
+    if (real_file_system) {
+        // What is left is less than the copy needs.
+        const qint64 room = QStorageInfo(disk_folder).bytesAvailable();
+        QVERIFY(write_file_bytes(filler, QByteArray(int(room - before.size() / 2), 'f')));
+        QVERIFY(QStorageInfo(disk_folder).bytesAvailable() < before.size());
+        files << "filler";
+    }
+    folder.write_settings({{"Base/File", database}, {"Conf/Lang", "en"}, {"Infos/Version", "1.8a"}});
+
+    start_outcome outcome;
+    {
+        std::optional<file_size_limit> limit;
+        if (!real_file_system)
+            limit.emplace(before.size() / 2);
+        outcome = start_program();
+    }
+
+    QCOMPARE(outcome.boxes, QStringList({disk_full}));
+    QCOMPARE(file_bytes(database), before);
+    QCOMPARE(QDir(disk_folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), files);
+
+    QFile::remove(filler); // room again
+    const start_outcome next = start_program();
+    QVERIFY2(next.boxes.isEmpty(), qPrintable(next.boxes.join('\n')));
+    QCOMPARE(old_database::rows(database, "SELECT COUNT(*) FROM films WHERE sort_title = upper(title);"),
+             QList<QVariantList>({{1500}}));
+    QCOMPARE(file_bytes(database + "1_9.old"), before);
     QCOMPARE(old_database::rows(database, "PRAGMA integrity_check;"), QList<QVariantList>({{"ok"}}));
 }
 

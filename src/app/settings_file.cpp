@@ -171,29 +171,60 @@ settings_write settings_file::save()
 
 namespace {
 
-// A program folder that was moved or copied still names the default database
-// of its old place. When that folder is gone and this one holds the default
-// database, the catalogue beside the program is the one meant. A file the
-// user chose elsewhere is never touched.
-// The database the stored path means now: the one beside the program when
-// the stored one is the default of a folder that is gone.
-QString followed_database_path(const QString &stored)
+// How Base/File came to be: "1" the user chose it, "0" the program wrote
+// its default; missing in settings written by earlier versions.
+const QString key_base_chosen = QStringLiteral("Base/Chosen");
+
+enum class database_origin { chosen, default_file, unknown };
+
+database_origin origin_in(const settings_file &file)
+{
+    if (!file.contains(key_base_chosen))
+        return database_origin::unknown;
+    return file.text(key_base_chosen) == QLatin1String("1") ? database_origin::chosen : database_origin::default_file;
+}
+
+// The bdd.db beside the program, when the stored path is the default file
+// of another folder and that is present; empty otherwise.
+QString default_beside_program(const QString &stored)
 {
     const QString current = app_paths::file(kino::db_file);
     if (stored.isEmpty() || stored == current || !QFile::exists(current))
+        return QString();
+    if (QLatin1Char('/') + QFileInfo(stored).fileName() != kino::db_file)
+        return QString();
+    return current;
+}
+
+// A program folder that was moved or copied still names the default
+// database of its old place: the catalogue beside the program is the one
+// meant. A copy's original is still there, with its own settings. A stored
+// folder that is gone may be a moved program folder or a drive not connected
+// now: only the program's own default follows without a question. A file
+// the user chose is never replaced.
+QString followed_database_path(const QString &stored, database_origin origin)
+{
+    const QString current = default_beside_program(stored);
+    if (current.isEmpty() || origin == database_origin::chosen)
         return stored;
     const QFileInfo stored_info(stored);
-    if (QLatin1Char('/') + stored_info.fileName() != kino::db_file || QDir(stored_info.path()).exists())
-        return stored;
-    return current;
+    const QDir stored_folder(stored_info.path());
+    if (!stored_folder.exists())
+        return origin == database_origin::default_file ? current : stored;
+    const bool other_program_folder = QFileInfo(stored_folder.filePath(kino::settings_file.mid(1))).isFile()
+        && QFileInfo(stored_info.path()).canonicalFilePath()
+            != QFileInfo(app_paths::application_dir()).canonicalFilePath();
+    return other_program_folder ? current : stored;
 }
 
 void follow_moved_program_folder(settings_file &file)
 {
     const QString stored = file.text(kino::key_base_file);
-    const QString followed = followed_database_path(stored);
-    if (followed != stored)
+    const QString followed = followed_database_path(stored, origin_in(file));
+    if (followed != stored) {
         file.set(kino::key_base_file, followed);
+        file.set(key_base_chosen, 0);
+    }
 }
 
 } // namespace
@@ -273,10 +304,40 @@ settings_write complete_for_main_window()
     set_when_missing(kino::key_ftp_path, QStringLiteral("/"));
     set_when_missing(kino::key_ftp_login, QString());
     set_when_missing(kino::key_ftp_password, QString());
-    set_when_missing(kino::key_base_file, app_paths::file(kino::db_file));
+    if (!file.contains(kino::key_base_file)) {
+        file.set(kino::key_base_file, app_paths::file(kino::db_file));
+        file.set(key_base_chosen, 0);
+    }
     follow_moved_program_folder(file);
     const settings_write written = file.save();
     return at_start.ok() ? written : at_start;
+}
+
+void record_database_choice(settings_file &file, const QString &path)
+{
+    file.set(kino::key_base_file, path);
+    file.set(key_base_chosen, 1);
+}
+
+QString database_beside_gone_folder()
+{
+    if (!settings_file::exists())
+        return QString();
+    const settings_file file;
+    const QString stored = file.text(kino::key_base_file);
+    if (origin_in(file) != database_origin::unknown || QDir(QFileInfo(stored).path()).exists())
+        return QString();
+    return default_beside_program(stored);
+}
+
+settings_write use_database_beside_program()
+{
+    if (!settings_file::exists())
+        return {};
+    settings_file file;
+    file.set(kino::key_base_file, app_paths::file(kino::db_file));
+    file.set(key_base_chosen, 0);
+    return file.save();
 }
 
 QString database_path()
@@ -288,7 +349,9 @@ QString database_path()
 QString database_path_as_window_opens()
 {
     const QString configured = read_text(kino::key_base_file);
-    return configured.isEmpty() ? app_paths::file(kino::db_file) : followed_database_path(configured);
+    if (configured.isEmpty())
+        return app_paths::file(kino::db_file);
+    return followed_database_path(configured, origin_in(settings_file()));
 }
 
 QString read_text(const QString &key)

@@ -73,10 +73,25 @@ QString complete_at_start(settings_write *written = nullptr);
 
 // Adds the connection and database keys that are missing, once the main
 // window is being built. Does nothing when the file does not exist. When the
-// program folder was moved, Base/File follows it to the bdd.db beside the
-// program. Returns how writing it ended, or the failure of the start's
-// completion before it, which no window could say yet.
+// program folder was moved or copied, Base/File follows it to the bdd.db
+// beside the program, unless the user chose that file. Returns how writing
+// it ended, or the failure of the start's completion before it, which no
+// window could say yet.
 settings_write complete_for_main_window();
+
+// Base/File as the user chose it in the configuration dialog: such a file
+// is never replaced by the one beside the program, present or not.
+void record_database_choice(settings_file &file, const QString &path);
+
+// The bdd.db beside the program, when Base/File names the default file of a
+// folder that is gone and nothing says whether that was a program folder
+// since moved or a drive not connected now (settings written by an earlier
+// version): the window asks. Empty otherwise.
+QString database_beside_gone_folder();
+
+// The user said the bdd.db beside the program is the catalogue now.
+// Returns how writing it ended.
+settings_write use_database_beside_program();
 
 // The database file to open: Base/File, or the default next to the program.
 // Never writes the file.

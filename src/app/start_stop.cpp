@@ -4,24 +4,23 @@
 #include "settings_file.h"
 #include "store/database_copy.h"
 #include "store/snapshots.h"
+#include "ui/delayed_progress.h"
 #include "ui/dialog_helpers.h"
 #include "ui/main_window.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-bool backup_database_file(const QString &source, const QString &target, QString *reason)
+bool backup_database_file(const QString &source, const QString &target, QString *reason, bool *damaged)
 {
     const QString dest = target.isEmpty() ? source + QStringLiteral(".backup") : target;
     if (source.isEmpty())
         return false;
-    // The backup a new one replaces stays among the snapshots, moved there
-    // only once the new one is made and checked.
-    const auto keep_replaced = [&] {
-        if (target.isEmpty() && QFileInfo(dest).isFile())
-            snapshots::keep_as_snapshot(source, dest);
-    };
-    const QString failure = write_checked_copy(source, dest, keep_replaced);
+    QString failure;
+    if (target.isEmpty())
+        failure = snapshots::renew_backup(source, dest, damaged).reason;
+    else
+        failure = write_checked_copy(source, dest, {}, copy_check::full, damaged);
     if (reason)
         *reason = failure;
     return failure.isEmpty();
@@ -41,9 +40,30 @@ void start_stop::stop(const MainWindow &main_window)
         return;
     // The file this run opened, also when the settings name none.
     const QString path = main_window.database_path();
-    QString reason;
-    if (path.isEmpty() || backup_database_file(path, QString(), &reason))
+    if (path.isEmpty())
         return;
+    // integrity_check reads every page and every index of a large catalogue:
+    // seconds, while the window shows that it is at work.
+    QString reason;
+    bool damaged = false;
+    bool written = false;
+    delayed_progress progress(main_window.geometry(),
+                              {QWidget::tr("Kinoshelf - Backup"), QWidget::tr("Writing and checking the backup copy"),
+                               QWidget::tr("Writing and checking the backup copy")});
+    progress.run_beside([&] { written = backup_database_file(path, QString(), &reason, &damaged); });
+    if (written)
+        return;
+    if (damaged) {
+        show_warning_on_carrier(
+            main_window.geometry(), QWidget::tr("Kinoshelf - Warning"),
+            QWidget::tr("The database file %1 is damaged:\n%2\nThe backup copy %3 was not replaced by it: it holds the "
+                        "catalogue as it was at the end of an earlier run, without the changes made since.\nTo go "
+                        "back to it, open the backup copy with Kinoshelf or drop it on the list of titles; export the "
+                        "catalogue first to keep a list of the titles as they are now.")
+                .arg(QDir::toNativeSeparators(path), reason,
+                     QDir::toNativeSeparators(path + QStringLiteral(".backup"))));
+        return;
+    }
     show_warning_on_carrier(main_window.geometry(), QWidget::tr("Kinoshelf - Warning"),
                             QWidget::tr("The backup copy %1 could not be written:\n%2\nThe previous backup copy is "
                                         "kept as it was. Check the database file, then change a title and quit "

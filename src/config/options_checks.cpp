@@ -113,7 +113,7 @@ bool options_menu::store_database_choice(settings_file &file)
 {
     if (!database_chosen)
         return false;
-    file.set(kino::key_base_file, database_path_edit->text());
+    settings::record_database_choice(file, database_path_edit->text());
     return true;
 }
 

@@ -108,8 +108,15 @@ catalogue_file inspect(const sqlite_connection &db, bool thorough)
         if (!columns.contains(column)) {
             file.found = catalogue_file::kind::not_catalogue;
             file.reason = QCoreApplication::translate("database_copy", "It holds no titles table of Kinoshelf.");
-            return file;
+            break;
         }
+    }
+    // Versions 1.5 to 1.8a wrote every column but the sort key.
+    if (file.found == catalogue_file::kind::not_catalogue) {
+        if (columns.contains(QStringLiteral("sort_title")) || !columns.contains(QStringLiteral("title"))
+            || !columns.contains(QStringLiteral("type")))
+            return file;
+        file.found = catalogue_file::kind::older_layout;
     }
     QStringList count;
     if (!db.rows("SELECT COUNT(*) FROM films;", count, reason) || count.isEmpty()) {
@@ -117,7 +124,8 @@ catalogue_file inspect(const sqlite_connection &db, bool thorough)
         file.reason = reason;
         return file;
     }
-    file.found = catalogue_file::kind::catalogue;
+    if (file.found != catalogue_file::kind::older_layout)
+        file.found = catalogue_file::kind::catalogue;
     file.titles = count.first().toLongLong();
     return file;
 }
@@ -157,7 +165,7 @@ catalogue_file inspect_catalogue(const QString &path, bool thorough)
     return inspect(db, thorough);
 }
 
-QString copy_database(const QString &source, const QString &target, bool scratch)
+QString copy_database(const QString &source, const QString &target, bool scratch, copy_check check, bool *damaged)
 {
     if (!QFileInfo(source).isFile())
         return QCoreApplication::translate("database_copy", "The database file %1 does not exist.")
@@ -191,6 +199,8 @@ QString copy_database(const QString &source, const QString &target, bool scratch
     const int step = sqlite3_backup_step(pass, -1);
     const int finished = sqlite3_backup_finish(pass);
     if (step != SQLITE_DONE || finished != SQLITE_OK) {
+        if (damaged)
+            *damaged = is_damage(step) || is_damage(from.error_code());
         const QString reason = to.error_text();
         return reason.isEmpty() || finished == SQLITE_OK ? QString::fromUtf8(sqlite3_errstr(step)) : reason;
     }
@@ -199,10 +209,13 @@ QString copy_database(const QString &source, const QString &target, bool scratch
     // another connection holds busy now keeps the copied mode.
     if (!keeps_wal)
         to.rows("PRAGMA journal_mode=DELETE;", mode, mode_reason);
-    const catalogue_file copy = inspect(to, false);
-    if (copy.found == catalogue_file::kind::catalogue)
+    const catalogue_file copy = inspect(to, check == copy_check::full);
+    if (copy.found == catalogue_file::kind::catalogue
+        || (copy.found == catalogue_file::kind::older_layout && check == copy_check::quick_older_layout_too))
         return QString();
-    if (copy.found == catalogue_file::kind::not_catalogue)
+    if (damaged)
+        *damaged = copy.found == catalogue_file::kind::damaged;
+    if (copy.found == catalogue_file::kind::not_catalogue || copy.found == catalogue_file::kind::older_layout)
         return QCoreApplication::translate("database_copy", "The database holds no titles table.");
     return copy.reason;
 }
@@ -218,7 +231,8 @@ bool rename_over(const QString &from, const QString &to, QString *reason)
     return false;
 }
 
-QString write_checked_copy(const QString &source, const QString &target, const std::function<void()> &before_rename)
+QString write_checked_copy(const QString &source, const QString &target, const std::function<QString()> &before_rename,
+                           copy_check check, bool *damaged)
 {
     if (QFileInfo(target).isDir())
         return QCoreApplication::translate("database_copy", "A folder is in the place of %1.")
@@ -227,11 +241,14 @@ QString write_checked_copy(const QString &source, const QString &target, const s
     if (!temporary.open())
         return temporary.errorString();
     temporary.close(); // SQLite fills the empty file itself
-    const QString reason = copy_database(source, temporary.fileName(), true);
+    const QString reason = copy_database(source, temporary.fileName(), true, check, damaged);
     if (!reason.isEmpty())
         return reason;
-    if (before_rename)
-        before_rename();
+    if (before_rename) {
+        const QString stop = before_rename();
+        if (!stop.isEmpty())
+            return stop;
+    }
     QString rename_reason;
     if (!rename_over(temporary.fileName(), target, &rename_reason))
         return rename_reason;

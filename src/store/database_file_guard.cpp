@@ -1,5 +1,7 @@
 #include "database_file_guard.h"
 
+#include "app/app_paths.h"
+#include "app/constants.h"
 #include "app/settings_file.h"
 #include "store/database_aside.h"
 #include "store/database_copy.h"
@@ -12,6 +14,9 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <algorithm>
+#include <set>
 
 namespace {
 
@@ -75,6 +80,16 @@ bool is_settings_file(const QFileInfo &info)
     return settings.exists() && info.canonicalFilePath() == settings.canonicalFilePath();
 }
 
+// The settings name this file as the database, and it is not the default
+// one beside the program.
+bool is_chosen_database(const QString &path)
+{
+    const QString chosen = settings::read_text(kino::key_base_file);
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    return !chosen.isEmpty() && QFileInfo(chosen).absoluteFilePath() == absolute
+        && absolute != QFileInfo(app_paths::file(kino::db_file)).absoluteFilePath();
+}
+
 // Every SQLite database file begins with these 16 bytes. A file that cannot
 // be read now is left to SQLite's own check.
 bool has_foreign_header(const QString &path)
@@ -84,6 +99,114 @@ bool has_foreign_header(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     return file.read(header.size()) != header;
+}
+
+// What a look at the damaged file found of the titles the restored backup
+// lacks.
+struct titles_found
+{
+    QStringList brought_back;
+    bool unreadable_parts = false;
+};
+
+// The titles of the damaged file that the backup put in its place lacks,
+// read one by one through the titles table itself (an index may be what is
+// broken), and put back with their Ids and loans. A title on a broken page
+// of the table cannot be read: that is said, not guessed.
+titles_found bring_back_readable_titles(const QString &damaged, const QString &restored)
+{
+    titles_found found;
+    const side_connection from(damaged, QStringLiteral("QSQLITE_BUSY_TIMEOUT=0;QSQLITE_OPEN_READONLY"));
+    const side_connection to(restored, QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+    if (!from.is_open() || !to.is_open())
+        return found;
+    qlonglong last = 0;
+    {
+        QSqlQuery query(from.database());
+        // The largest Id ever given, then the largest still there: either
+        // may lie on a broken page. A file of which neither can be read
+        // (emptied, cut short, overwritten) tells nothing of its titles.
+        bool read_any = false;
+        if (query.exec(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'films';")) && query.next()) {
+            last = query.value(0).toLongLong();
+            read_any = true;
+        }
+        query.finish();
+        if (query.exec(QStringLiteral("SELECT max(Id) FROM films;")) && query.next()) {
+            last = std::max(last, query.value(0).toLongLong());
+            read_any = true;
+        } else {
+            found.unreadable_parts = read_any;
+        }
+        if (!read_any)
+            return found;
+    }
+    std::set<qlonglong> present;
+    {
+        QSqlQuery query(to.database());
+        query.setForwardOnly(true);
+        if (!query.exec(QStringLiteral("SELECT Id FROM films;")))
+            return found;
+        while (query.next())
+            present.insert(query.value(0).toLongLong());
+    }
+    static const QString columns
+        = QStringLiteral("Id,type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to,is_combo,sort_title");
+    QSqlQuery read(from.database());
+    read.prepare(QStringLiteral("SELECT %1 FROM films WHERE Id = ?;").arg(columns));
+    QList<QVariantList> rows;
+    for (qlonglong id = 1; id <= last; ++id) {
+        if (present.count(id))
+            continue;
+        read.bindValue(0, id);
+        if (!read.exec()) {
+            found.unreadable_parts = true;
+            continue;
+        }
+        if (read.next()) {
+            QVariantList row;
+            for (int column = 0; column < 9; ++column)
+                row << read.value(column);
+            rows << row;
+        } else if (read.lastError().isValid()) {
+            found.unreadable_parts = true;
+        }
+        read.finish();
+    }
+    if (rows.isEmpty())
+        return found;
+    QSqlDatabase database = to.database();
+    if (!database.transaction())
+        return found;
+    QSqlQuery insert(database);
+    insert.prepare(QStringLiteral("INSERT INTO films (%1) VALUES (?,?,?,?,?,?,?,?,?);").arg(columns));
+    QStringList titles;
+    for (const QVariantList &row : rows) {
+        for (int column = 0; column < row.size(); ++column)
+            insert.bindValue(column, row.at(column));
+        if (!insert.exec()) {
+            insert.finish();
+            database.rollback();
+            return found;
+        }
+        titles << row.at(2).toString();
+    }
+    insert.finish();
+    if (database.commit())
+        found.brought_back = titles;
+    else
+        database.rollback();
+    return found;
+}
+
+// A list of titles short enough for a message box.
+QString title_list(const QStringList &titles)
+{
+    constexpr int shown = 20;
+    QString text = titles.mid(0, shown).join(QStringLiteral(", "));
+    if (titles.size() > shown)
+        text += QLatin1Char(' ') + sql_functions::tr("and %n more", nullptr, int(titles.size() - shown));
+    return text;
 }
 
 } // namespace
@@ -112,9 +235,39 @@ bool database_file_guard::open_at_start(const QString &path)
                    .arg(native(path), check.reason));
         return false;
     }
+    // A database file chosen elsewhere that is not there, nor its backup:
+    // its drive is not connected (a mount point stays, empty), or it was
+    // moved. Nothing is made in its place, to be hidden once the drive is
+    // back, and the settings keep naming it. Only the default file beside
+    // the program is made silently, at the first start.
+    if (check.found == state::missing && !has_backup && is_chosen_database(path)) {
+        m_warn(sql_functions::tr("Kinoshelf - Warning"),
+               sql_functions::tr("The database file %1 is not there: the drive that holds it may not be connected, "
+                                 "or it was moved or deleted.\nNothing has been made in its place, and Kinoshelf "
+                                 "opens it again once it is there. Connect the drive and start Kinoshelf again, or "
+                                 "choose another database file in the configuration menu.")
+                   .arg(native(path)));
+        return false;
+    }
     // An empty file is a new database, unless a backup says there was a
     // catalogue in it.
     const bool damaged = check.found == state::damaged || (check.found == state::empty && has_backup);
+    QString aside_name;
+    const auto say_titles_brought_back = [this](const titles_found &found, const QString &aside) {
+        if (found.brought_back.isEmpty() && !found.unreadable_parts)
+            return;
+        QStringList parts;
+        if (!found.brought_back.isEmpty())
+            parts << sql_functions::tr("The backup copy lacked %n title(s) of the damaged file, read from it and "
+                                       "put back in the catalogue:\n%1",
+                                       nullptr, int(found.brought_back.size()))
+                         .arg(title_list(found.brought_back));
+        if (found.unreadable_parts)
+            parts << sql_functions::tr("Parts of the damaged file could not be read: titles added or changed since "
+                                       "the backup copy was made may be missing. They can only be in %1.")
+                         .arg(native(aside));
+        m_warn(sql_functions::tr("Kinoshelf - Warning"), parts.join(QLatin1Char('\n')));
+    };
     bool lost = check.found == state::missing && has_backup;
     if (damaged) {
         const QString why = check.found == state::empty ? sql_functions::tr("The file is empty.") : check.reason;
@@ -133,6 +286,7 @@ bool database_file_guard::open_at_start(const QString &path)
         m_warn(sql_functions::tr("Kinoshelf - Warning"),
                sql_functions::tr("The database file %1 cannot be read:\n%2\nIt is kept as %3.")
                    .arg(native(path), why, native(aside.name)));
+        aside_name = aside.name;
         lost = true;
     }
     bool restore_said = false;
@@ -141,7 +295,12 @@ bool database_file_guard::open_at_start(const QString &path)
         // comes first: a lost database comes back instead of starting empty,
         // while a first start with neither file stays silent.
         restore_said = true;
-        restore_lost_database(path);
+        const bool restored = restore_lost_database(path);
+        // The backup is as old as the end of the last run that wrote it:
+        // titles added since are only in the file set aside. (A damaged
+        // backup went aside too; a snapshot then came in its place.)
+        if (restored && damaged && !aside_name.isEmpty() && QFileInfo(backup).isFile())
+            say_titles_brought_back(bring_back_readable_titles(aside_name, path), aside_name);
     }
     // A journal left by a file that is gone would be rolled into the new one
     // the driver makes.

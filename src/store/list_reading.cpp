@@ -21,6 +21,19 @@ QString id_array(const std::vector<qlonglong> &ids)
     return text + QLatin1Char(']');
 }
 
+QSqlError &failure()
+{
+    static QSqlError error;
+    return error;
+}
+
+// A failed read keeps its reason for the caller, which may have to say it.
+bool failed(const QSqlQuery &query)
+{
+    failure() = query.lastError();
+    return false;
+}
+
 QSqlDatabase open_connection()
 {
     return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
@@ -36,18 +49,23 @@ bool run(const QString &statement, const std::vector<qlonglong> &ids, const std:
     QSqlQuery query(database);
     query.setForwardOnly(true);
     if (!query.prepare(statement))
-        return false;
+        return failed(query);
     query.bindValue(0, id_array(ids));
     if (!query.exec())
-        return false;
+        return failed(query);
     while (query.next())
         each(query);
-    return true;
+    return !query.lastError().isValid() || failed(query);
 }
 
 } // namespace
 
 namespace list_reading {
+
+QSqlError last_error()
+{
+    return failure();
+}
 
 bool read_rows(const std::vector<qlonglong> &ids, const std::function<void(const QSqlQuery &row)> &each)
 {
@@ -89,12 +107,12 @@ bool read_order_part(order_position &after, int rows,
     query.setForwardOnly(true);
     const auto step = [&](const QString &where, const QVariantList &values, int limit) {
         if (!query.prepare(columns + where + order))
-            return false;
+            return failed(query);
         for (const QVariant &value : values)
             query.addBindValue(value);
         query.addBindValue(limit);
         if (!query.exec())
-            return false;
+            return failed(query);
         while (query.next()) {
             after.started = true;
             after.id = query.value(0).toLongLong();
@@ -102,7 +120,7 @@ bool read_order_part(order_position &after, int rows,
             each(after.id, static_cast<unsigned char>(query.value(1).toInt()));
             ++read;
         }
-        return !query.lastError().isValid();
+        return !query.lastError().isValid() || failed(query);
     };
     if (!after.started)
         return step(QString(), {}, rows);

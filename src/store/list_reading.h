@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+class QSqlError;
 class QSqlQuery;
 
 // The groups of the statistics line and the display modes a title counts
@@ -19,6 +20,10 @@ enum : unsigned char { dvd = 1, bluray = 2, combo = 4, lent = 8 };
 // whose rows a caller may be stepping through meanwhile. Nothing is read
 // while the connection is closed (a file that could not be opened).
 namespace list_reading {
+
+// Why the last read of this namespace that failed did: the driver's error,
+// invalid when none failed yet.
+QSqlError last_error();
 
 // The rows of these Ids in the columns of the list requests (list_column),
 // in no particular order; a row gone is left out.

@@ -11,7 +11,11 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <numeric>
+
+#include <unistd.h>
 
 namespace snapshots {
 
@@ -158,8 +162,11 @@ std::vector<bool> retained(const QList<QDateTime> &taken, const QDateTime &now)
     return keep;
 }
 
-void prune(const QString &database_path, const QDateTime &now)
+void prune(const QString &database_path, const QDateTime &now, const QStringList &kept)
 {
+    QSet<QString> spared;
+    for (const QString &path : kept)
+        spared.insert(QFileInfo(path).absoluteFilePath());
     const std::vector<snapshot> files = list(database_path);
     QList<QDateTime> times;
     for (const snapshot &file : files)
@@ -169,39 +176,104 @@ void prune(const QString &database_path, const QDateTime &now)
     std::reverse(times.begin(), times.end());
     const std::vector<bool> keep = retained(times, now);
     for (size_t i = 0; i < files.size(); ++i) {
-        if (!keep[files.size() - 1 - i])
+        if (!keep[files.size() - 1 - i] && !spared.contains(QFileInfo(files[i].path).absoluteFilePath()))
             QFile::remove(files[i].path);
     }
 }
 
-outcome take(const QString &database_path, const QDateTime &now)
+outcome take_unpruned(const QString &database_path, const QDateTime &now)
 {
     outcome result;
     if (!make_folder(database_path, result.reason))
         return result;
     const QString path = free_path(database_path, now);
     result.reason = write_checked_copy(database_path, path);
-    if (!result.reason.isEmpty())
-        return result;
-    result.path = path;
-    prune(database_path, now);
+    if (result.reason.isEmpty())
+        result.path = path;
     return result;
 }
 
-outcome keep_as_snapshot(const QString &database_path, const QString &file, const QDateTime &now)
+outcome take(const QString &database_path, const QDateTime &now)
+{
+    outcome result = take_unpruned(database_path, now);
+    if (result.ok())
+        prune(database_path, now, {result.path});
+    return result;
+}
+
+outcome keep_as_snapshot(const QString &database_path, const QString &file)
 {
     outcome result;
     if (!make_folder(database_path, result.reason))
         return result;
     // The file holds the catalogue as it was when it was written.
     const QString path = free_path(database_path, QFileInfo(file).lastModified());
-    QFile moved(file);
-    if (!moved.rename(path)) {
-        result.reason = moved.errorString();
+    if (::link(QFile::encodeName(file).constData(), QFile::encodeName(path).constData()) == 0) {
+        result.path = path;
         return result;
     }
+    const QString link_reason = QString::fromLocal8Bit(std::strerror(errno));
+    // A file system without hard links (a FAT drive) gets a copy, made
+    // under a temporary name so that no half copy ever looks like a snapshot.
+    QTemporaryFile copy(path + QStringLiteral(".XXXXXX"));
+    QFile source(file);
+    if (!copy.open() || !source.open(QIODevice::ReadOnly)) {
+        result.reason = copy.isOpen() ? source.errorString() : link_reason;
+        return result;
+    }
+    while (!source.atEnd()) {
+        const QByteArray block = source.read(1 << 20);
+        if (block.isEmpty() && source.error() != QFileDevice::NoError) {
+            result.reason = source.errorString();
+            return result;
+        }
+        if (copy.write(block) != block.size()) {
+            result.reason = copy.errorString();
+            return result;
+        }
+    }
+    if (!copy.flush() || ::fsync(copy.handle()) != 0) {
+        result.reason = copy.errorString();
+        return result;
+    }
+    copy.setFileTime(QFileInfo(file).lastModified(), QFileDevice::FileModificationTime);
+    if (!rename_over(copy.fileName(), path, &result.reason))
+        return result;
+    copy.setAutoRemove(false);
     result.path = path;
-    prune(database_path, now);
+    return result;
+}
+
+outcome renew_backup(const QString &database_path, const QString &backup, bool *damaged,
+                     const std::function<void()> &before_rename)
+{
+    outcome result;
+    QString kept;
+    const auto keep_replaced = [&]() -> QString {
+        if (QFileInfo(backup).isFile()) {
+            const outcome joined = keep_as_snapshot(database_path, backup);
+            if (!joined.ok())
+                return QCoreApplication::translate("database_copy",
+                                                   "The backup copy it would replace cannot be kept in the folder "
+                                                   "%1:\n%2\nMake that a folder you can write into, so that earlier "
+                                                   "backup copies are kept as snapshots.")
+                    .arg(QDir::toNativeSeparators(folder_of(database_path)), joined.reason);
+            kept = joined.path;
+        }
+        if (before_rename)
+            before_rename();
+        return QString();
+    };
+    result.reason = write_checked_copy(database_path, backup, keep_replaced, copy_check::full, damaged);
+    if (!result.reason.isEmpty()) {
+        // The old backup never left its place: its second name goes.
+        if (!kept.isEmpty())
+            QFile::remove(kept);
+        return result;
+    }
+    result.path = backup;
+    if (!kept.isEmpty())
+        prune(database_path, QDateTime::currentDateTime(), {kept});
     return result;
 }
 

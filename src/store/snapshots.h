@@ -3,7 +3,9 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <vector>
 
 // The catalogue's history: whole copies of the database file in the folder
@@ -56,17 +58,34 @@ struct outcome
 };
 
 // A consistent, checked copy of the database as it is now, then the
-// snapshots no longer retained are deleted.
+// snapshots no longer retained are deleted (never the new one).
 outcome take(const QString &database_path, const QDateTime &now = QDateTime::currentDateTime());
 
-// Moves `file` (the backup about to be replaced) into the snapshots of the
-// database under the time it was last written, then deletes the snapshots no
-// longer retained. Nothing is copied.
-outcome keep_as_snapshot(const QString &database_path, const QString &file,
-                         const QDateTime &now = QDateTime::currentDateTime());
+// The same copy, with nothing pruned: for a caller that has more to do
+// before it prunes, keeping the new snapshot.
+outcome take_unpruned(const QString &database_path, const QDateTime &now = QDateTime::currentDateTime());
 
-// Deletes the snapshots no longer retained at `now`.
-void prune(const QString &database_path, const QDateTime &now = QDateTime::currentDateTime());
+// Puts `file` (the backup about to be replaced) among the snapshots of the
+// database under the time it was last written, while it stays where it is:
+// a second name for the same file, or a copy where the file system has no
+// such names. Nothing is pruned: the file is still the backup until its
+// replacement is in place.
+outcome keep_as_snapshot(const QString &database_path, const QString &file);
+
+// Replaces `backup` with a copy of the database that passes SQLite's full
+// integrity check. The backup it replaces may be the only copy of titles
+// deleted since: it joins the snapshots before the new copy takes its name,
+// and stays in place until then; where it cannot join them, it is not
+// replaced at all. `damaged` is set when the database failed the check.
+// `before_rename` runs just before the new copy takes the backup's name.
+outcome renew_backup(const QString &database_path, const QString &backup, bool *damaged = nullptr,
+                     const std::function<void()> &before_rename = {});
+
+// Deletes the snapshots no longer retained at `now`, except those `kept`
+// (the one being brought back, the one just taken), whatever their names say
+// of their age: a clock that went back must not make them the first to go.
+void prune(const QString &database_path, const QDateTime &now = QDateTime::currentDateTime(),
+           const QStringList &kept = {});
 
 // Temporary files of the backup and of the snapshots that a run killed
 // halfway left behind: those not written for a while are removed.

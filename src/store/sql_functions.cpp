@@ -1,10 +1,13 @@
 #include "sql_functions.h"
 
 #include "store/loan_log.h"
+#include "store/sqlite_codes.h"
 #include "store/store_reports.h"
 #include "store/work_events.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 
@@ -157,6 +160,32 @@ bool sql_functions::ensure_open()
 QString sql_functions::database_path() const
 {
     return connection().databaseName();
+}
+
+bool sql_functions::report_if_damaged(const QSqlError &error)
+{
+    const int code = sqlite_code::primary(error);
+    if (!error.isValid() || (code != sqlite_code::corrupt && code != sqlite_code::notadb))
+        return false;
+    if (m_damage_said)
+        return true;
+    m_damage_said = true;
+    const QString path = connection().databaseName();
+    // Broken pages need not change the file's size or time (a failing
+    // disk): a file written after its backup is read whole at the next
+    // start, which sets it aside.
+    {
+        QFile file(path);
+        if (file.open(QIODevice::ReadWrite))
+            file.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
+    }
+    m_changes.remember_file(file_identity::of(path));
+    warn(tr("Kinoshelf - Warning"),
+         tr("The database file %1 is damaged:\n%2\nThe list cannot be read whole, so it shows no titles rather than "
+            "some of them. Quit Kinoshelf and start it again: the damaged file is then kept aside under a name of "
+            "its own, and the backup copy is brought back in its place.")
+             .arg(QDir::toNativeSeparators(path), error.text()));
+    return true;
 }
 
 void sql_functions::note_change(request code, const QString &title, const QString &id)

@@ -173,6 +173,11 @@ public:
     // The database file the connection works on.
     QString database_path() const;
 
+    // A read that met broken pages of the file: said once per run, with
+    // what the user can do, and the file marked so that the next start
+    // reads it whole. True when the error is such damage.
+    bool report_if_damaged(const QSqlError &error);
+
 private:
     // The values a request is given, by their names in run_query.
     struct request_arguments
@@ -241,6 +246,7 @@ private:
     std::unique_ptr<statistics> m_statistics;
     std::unique_ptr<loan_log> m_loans;
     store_reports *m_reports;
+    bool m_damage_said = false;
     database_file_guard m_guard;
     file_identity m_opened; // the file the open connection works on
     statement_batch m_batch;

@@ -10,14 +10,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QStorageInfo>
 #include <QStringList>
 #include <QThread>
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <functional>
@@ -85,6 +88,20 @@ QString unwritable_file_message(const QString &path, QFileDevice::FileError erro
     return upd_base::tr("The database could not be updated: the file %1 cannot be written.")
                .arg(QDir::toNativeSeparators(path))
         + QLatin1Char('\n') + will_be_retried();
+}
+
+// A copy of `bytes` could not be written at `path` for want of room: the
+// disk (or the user's share of it) has less free, or the process may not
+// write a file that large. The copy has gone by now, so the room it took
+// counts as free again.
+bool no_room_for(const QString &path, qint64 bytes)
+{
+    const QStorageInfo disk(QFileInfo(path).absolutePath());
+    if (disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < bytes)
+        return true;
+    rlimit largest {};
+    return getrlimit(RLIMIT_FSIZE, &largest) == 0 && largest.rlim_cur != RLIM_INFINITY
+        && largest.rlim_cur < static_cast<rlim_t>(bytes);
 }
 
 // The file the open connection works on: the one that is converted.
@@ -790,7 +807,9 @@ int upd_base::convert(sql_functions *database, upgrade_observer *observer, bool 
     const QString source = converted_file();
     const QString safety_copy = source + (with_names ? copy_suffix_1_5 : copy_suffix_1_7);
     if (!take_safety_copy(work, source, safety_copy).ok()) {
-        m_failure = unwritable_file_message(safety_copy, QFileDevice::WriteError);
+        m_failure = no_room_for(safety_copy, QFileInfo(source).size())
+            ? disk_full_message()
+            : unwritable_file_message(safety_copy, QFileDevice::WriteError);
         return 1;
     }
     work.progress.reached(upgrade_stage::copy_taken);

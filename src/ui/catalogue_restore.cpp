@@ -4,9 +4,12 @@
 #include "app/interface_language.h"
 #include "store/database_copy.h"
 #include "store/snapshots.h"
+#include "store/sql_functions.h"
+#include "store/upd_base.h"
 #include "ui/delayed_progress.h"
 #include "ui/dialog_helpers.h"
 #include "ui/main_window.h"
+#include "ui/upgrade_progress.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -37,13 +40,21 @@ catalogue_restore::catalogue_restore(MainWindow *main_window)
 
 bool catalogue_restore::snapshot_before_change()
 {
+    QString taken;
+    return take_snapshot(true, taken);
+}
+
+bool catalogue_restore::take_snapshot(bool prune, QString &taken_path)
+{
     // One copy of the whole file: seconds for a large catalogue, while the
     // window shows that it is at work.
     snapshots::outcome taken;
     delayed_progress progress(m_main_window->geometry(),
                               {tr("Kinoshelf - Snapshots"), tr("Taking a snapshot of the catalogue"),
                                tr("Taking a snapshot of the catalogue")});
-    progress.run_beside([&] { taken = snapshots::take(m_database_path); });
+    progress.run_beside(
+        [&] { taken = prune ? snapshots::take(m_database_path) : snapshots::take_unpruned(m_database_path); });
+    taken_path = taken.path;
     if (taken.ok())
         return true;
     return ask(tr("No snapshot of the catalogue could be taken before this change:\n%1\nDo you want to go on "
@@ -61,6 +72,7 @@ bool catalogue_restore::offer_file(const QString &path)
     QString why;
     switch (found.found) {
     case catalogue_file::kind::catalogue:
+    case catalogue_file::kind::older_layout:
         break;
     case catalogue_file::kind::missing:
         why = tr("It does not exist.");
@@ -97,7 +109,12 @@ bool catalogue_restore::offer_file(const QString &path)
               .arg(current)
               .arg(native(file), when_text(QFileInfo(file).lastModified()))
               .arg(found.titles);
-    if (!ask(question) || !replace_with(file))
+    const bool older = found.found == catalogue_file::kind::older_layout;
+    const QString conversion = older ? QStringLiteral("\n")
+            + tr("It was written by an earlier version of Kinoshelf: the copy that replaces the catalogue is "
+                 "converted to the current layout, and the file itself is left as it is.")
+                                     : QString();
+    if (!ask(question + conversion) || !replace_with(file, older))
         return false;
     m_main_window->set_database_modified(true);
     m_main_window->refresh_after_change(0);
@@ -124,17 +141,44 @@ bool catalogue_restore::offer_newest_snapshot()
     return false;
 }
 
-bool catalogue_restore::replace_with(const QString &source)
+bool catalogue_restore::replace_with(const QString &source, bool convert)
 {
-    // The catalogue it replaces can be brought back in turn.
-    if (inspect_catalogue(m_database_path).is_catalogue() && !snapshot_before_change())
+    // The catalogue it replaces can be brought back in turn. The snapshot
+    // being brought back may be the oldest: nothing is pruned before it is
+    // in place, and neither it nor the new snapshot goes then.
+    QString taken;
+    if (inspect_catalogue(m_database_path).is_catalogue() && !take_snapshot(false, taken))
         return false;
-    const QString failure = copy_database(source, m_database_path);
+    const QString failure = copy_database(source, m_database_path, false,
+                                          convert ? copy_check::quick_older_layout_too : copy_check::quick);
+    snapshots::prune(m_database_path, QDateTime::currentDateTime(), {source, taken});
     if (!failure.isEmpty()) {
         warn(tr("The catalogue could not be replaced:\n%1\nIt is as it was.").arg(failure));
         return false;
     }
-    return true;
+    return !convert || convert_in_place(taken);
+}
+
+bool catalogue_restore::convert_in_place(const QString &before)
+{
+    sql_functions *database = m_main_window->database();
+    upd_base upgrade;
+    int result = 1;
+    {
+        upgrade_progress progress(m_main_window->geometry());
+        result = upgrade.upgrade_database(database, kino::app_version, &progress);
+    }
+    if (result != 1) {
+        database->run_query(request::ensure_title_index);
+        return true;
+    }
+    // The catalogue it replaced goes back in its place.
+    const QString back = before.isEmpty() ? tr("No snapshot of it was taken.") : copy_database(before, m_database_path);
+    warn(upgrade.failure_message() + QStringLiteral("\n")
+         + (back.isEmpty() ? tr("The catalogue is as it was.")
+                           : tr("The catalogue could not be put back:\n%1").arg(back)));
+    // Replaced only when the catalogue it replaced could not come back.
+    return !back.isEmpty();
 }
 
 QString catalogue_restore::when_text(const QDateTime &when) const

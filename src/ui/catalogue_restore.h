@@ -24,8 +24,9 @@ public:
     bool snapshot_before_change();
 
     // A file opened with the program or dropped on its list. A snapshot or
-    // another catalogue offers to replace the catalogue; anything else is
-    // said and changes nothing. True when the catalogue was replaced.
+    // another catalogue offers to replace the catalogue (one of an earlier
+    // version converted as it comes in); anything else is said and changes
+    // nothing. True when the catalogue was replaced.
     bool offer_file(const QString &path);
 
     // The database file is lost or damaged and no backup could bring it
@@ -37,8 +38,15 @@ private:
     bool ask(const QString &question) const;
     void warn(const QString &text) const;
     // Takes a snapshot of the current catalogue (when there is one), then
-    // copies `source` in its place. True when it was replaced.
-    bool replace_with(const QString &source);
+    // copies `source` in its place, and only then prunes the snapshots,
+    // sparing both. True when it was replaced.
+    bool replace_with(const QString &source, bool convert = false);
+    // The catalogue just copied in, of an earlier version, converted where
+    // it is; when that fails, `before` (its snapshot) is put back.
+    bool convert_in_place(const QString &before);
+    // The snapshot of snapshot_before_change; `taken` names it when one was
+    // made. Nothing is pruned when `prune` is false.
+    bool take_snapshot(bool prune, QString &taken);
 
     MainWindow *m_main_window;
     QString m_database_path;

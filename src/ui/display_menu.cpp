@@ -8,6 +8,7 @@
 
 #include <QItemSelectionModel>
 #include <QPointer>
+#include <QSqlError>
 #include <QTableView>
 
 #include <algorithm>
@@ -254,7 +255,12 @@ void display_menu::load_all_titles(bool at_once)
         read.add(groups.back(), 1);
     }
     // A list that could not be read is empty, and its counts are asked for
-    // again, as the statistics line always did.
+    // again, as the statistics line always did. Titles read before broken
+    // pages are not the list: none are shown.
+    if (m_database->report_if_damaged(query.lastError())) {
+        ids.clear();
+        groups.clear();
+    }
     m_all_titles = m_query_result->succeeded && !query.lastError().isValid();
     m_counts_known = m_all_titles;
     if (m_all_titles)
@@ -293,19 +299,34 @@ void display_menu::read_order_part()
         m_order_timer.stop();
         return;
     }
-    if (!m_order_failed && !m_order_complete && !read_more_order(part_read_titles))
+    bool damaged = false;
+    if (!m_order_failed && !m_order_complete && !read_more_order(part_read_titles)) {
         m_order_failed = true;
+        damaged = m_database->report_if_damaged(list_reading::last_error());
+    }
     if (m_order_failed || m_order_complete)
         end_reading_order(!m_order_failed);
+    if (damaged)
+        show_no_titles();
 }
 
 void display_menu::finish_reading_order()
 {
     if (!m_main_window->list_model()->reading())
         return;
-    if (!m_order_failed && !m_order_complete && !read_more_order(INT_MAX))
+    bool damaged = false;
+    if (!m_order_failed && !m_order_complete && !read_more_order(INT_MAX)) {
         m_order_failed = true;
+        damaged = m_database->report_if_damaged(list_reading::last_error());
+    }
     end_reading_order(!m_order_failed && m_order_complete);
+    if (damaged)
+        show_no_titles();
+}
+
+void display_menu::show_no_titles()
+{
+    m_main_window->list_model()->set_all_titles({}, {});
 }
 
 void display_menu::end_reading_order(bool complete)

@@ -101,6 +101,8 @@ private:
     bool read_order_into(int rows, std::vector<qlonglong> &ids, std::vector<unsigned char> &groups, int &read);
     bool read_more_order(int rows);
     void read_order_part();
+    // The list read met broken pages: what was read of it is not shown.
+    void show_no_titles();
     // The read of the order ended, with every title read or not.
     void end_reading_order(bool complete);
     // Stops the read of the order, the list to be read again.

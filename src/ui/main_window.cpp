@@ -2,6 +2,7 @@
 
 #include "about/about_menu.h"
 #include "app/constants.h"
+#include "app/settings_file.h"
 #include "config/options_menu.h"
 #include "export/database_menu.h"
 #include "export/ftp_functions.h"
@@ -38,6 +39,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
@@ -52,6 +54,31 @@ namespace {
 
 const QString marked_mode_style = QStringLiteral("background-color: gray;");
 const QString unmarked_mode_style = QStringLiteral("background-color: none;");
+
+// Base/File names the default file of a folder that is gone, written by an
+// earlier version: a moved program folder, or a drive not connected now.
+// Only the user can tell; nothing is used in its place without a Yes.
+void ask_about_gone_folder(const QRect &anchor)
+{
+    const QString beside = settings::database_beside_gone_folder();
+    if (beside.isEmpty())
+        return;
+    const QString stored = settings::database_path();
+    QWidget carrier;
+    frame_dialog(&carrier, anchor, MainWindow::tr("Kinoshelf - Warning"), QIcon(kino::dialog_icon), 1, 1);
+    const QString question
+        = MainWindow::tr(
+              "The database file %1 is not there: the program folder was moved, or the drive that holds the file is "
+              "not connected.\nUse the catalogue beside the program, %2, from now on?\nAnswer No if the file is on a "
+              "drive you can connect: nothing is changed, and Kinoshelf opens it once it is there.")
+              .arg(QDir::toNativeSeparators(stored), QDir::toNativeSeparators(beside));
+    if (QMessageBox::question(&carrier, QString(), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    const QString unwritten = settings_file::failure_text(settings::use_database_beside_program());
+    if (!unwritten.isEmpty())
+        QMessageBox::warning(&carrier, QString(), unwritten);
+}
 
 } // namespace
 
@@ -84,6 +111,7 @@ MainWindow::MainWindow(const QString &language, const QString &version_text)
     setCentralWidget(m_central_widget);
 
     m_options = own(std::make_unique<options_menu>(this)); // completes the settings file
+    ask_about_gone_folder(geometry());
     const QString database_path = m_options->read_database_path();
     m_database_path = database_path;
     // Left by a run killed while it wrote a backup or a snapshot.

@@ -1,0 +1,313 @@
+// Damage in the catalogue's pages, met by the real program: a full check
+// keeps a damaged file from replacing the good backup at Quit, and a list
+// that meets broken pages says so instead of showing some of the titles.
+
+#include "app/constants.h"
+#include "app/start_stop.h"
+#include "catalogue_fixture.h"
+#include "database_reading.h"
+#include "file_bytes.h"
+#include "list_driver.h"
+#include "modal_answers.h"
+#include "page_damage.h"
+#include "store/database_copy.h"
+#include "store/snapshots.h"
+#include "store/sql_functions.h"
+#include "test_folder.h"
+#include "ui/display_menu.h"
+#include "ui/main_window.h"
+#include "ui/title_model.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTranslator>
+
+namespace {
+
+// A catalogue of titles "Title 0000" on, stored in one statement after the
+// program made the file.
+void fill_numbered(const QString &path, int count)
+{
+    fill_catalogue(path, {});
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("numbered"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery insert(db);
+        QVERIFY(insert.prepare("INSERT INTO films (type,title,dvd_lent,bluray_lent,is_combo,sort_title) "
+                               "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ? - 1) "
+                               "SELECT 'DVD', printf('Title %04d', i), '', '', 0, printf('TITLE %04d', i) FROM n;"));
+        insert.addBindValue(count);
+        QVERIFY(insert.exec());
+        insert.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("numbered"));
+}
+
+QStringList listed_titles(const MainWindow &window)
+{
+    QStringList titles = listed_column(window, title_model::title_column);
+    titles.removeAll(QString());
+    return titles;
+}
+
+QStringList snapshot_paths(const test_folder &folder)
+{
+    QStringList paths;
+    for (const snapshots::snapshot &file : snapshots::list(folder.database_path()))
+        paths << file.path;
+    return paths;
+}
+
+void set_modified(const QString &path, const QDateTime &when)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
+// The catalogue as a run of the program leaves it (with the indexes of its
+// lists), and its backup.
+void prepare_catalogue(const test_folder &folder, int titles)
+{
+    fill_numbered(folder.database_path(), titles);
+    folder.write_settings({{"Conf/Lang", "en"}, {"Infos/Version", kino::app_version}});
+    {
+        MainWindow window(kino::lang_en, kino::app_version);
+    }
+    QVERIFY(backup_database_file(folder.database_path()));
+}
+
+} // namespace
+
+class tst_damaged_catalogue : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { display_menu::set_order_parts(display_menu::first_order_titles, display_menu::order_part_titles); }
+    void damaged_index_never_becomes_backup();
+    void broken_list_page_shows_no_part_data();
+    void broken_list_page_shows_no_part();
+    void titles_since_backup_brought_back_data();
+    void titles_since_backup_brought_back();
+};
+
+// An index page changed in place: quick_check finds nothing, SQLite's full
+// check finds the row missing from the index. At Quit the damaged file
+// never replaces the good backup, and the user is told.
+void tst_damaged_catalogue::damaged_index_never_becomes_backup()
+{
+    test_folder folder;
+    fill_numbered(folder.database_path(), 300);
+    folder.write_settings({{"Conf/Lang", "en"}, {"Infos/Version", kino::app_version}});
+    {
+        MainWindow window(kino::lang_en, kino::app_version); // the indexes of the lists
+        window.database()->run_query(request::insert_title, QStringLiteral("Zzzzzzzz"), kino::type_bluray);
+    }
+    QVERIFY(backup_database_file(folder.database_path()));
+    const QByteArray good_backup = file_bytes(folder.file("/bdd.db.backup"));
+    QVERIFY(change_index_key(folder.database_path(), "Zzzzzzzz", "Zzzzzzzy") > 0);
+    QVERIFY(integrity_of(folder.database_path()).contains("missing from index"));
+    QVERIFY(inspect_catalogue(folder.database_path()).is_catalogue()); // quick_check finds nothing
+
+    QTranslator translator;
+    start_stop starter;
+    starter.start(translator);
+    {
+        MainWindow window(starter.language(), kino::app_version);
+        window.database()->run_query(request::insert_title, QStringLiteral("Eraserhead"), kino::type_dvd);
+        modal_answers answers;
+        answers.accept();
+        starter.stop(window);
+        QCOMPARE(answers.answered(), 1);
+        const QString said = answers.texts().first();
+        QVERIFY2(said.startsWith(QStringLiteral("The database file %1 is damaged:\n").arg(folder.database_path())),
+                 qPrintable(said));
+        QVERIFY(said.contains("missing from index"));
+        QVERIFY(said.contains(
+            QStringLiteral("The backup copy %1 was not replaced by it").arg(folder.file("/bdd.db.backup"))));
+    }
+    QCOMPARE(file_bytes(folder.file("/bdd.db.backup")), good_backup);
+    QCOMPARE(integrity_of(folder.file("/bdd.db.backup")), QStringLiteral("ok"));
+    QCOMPARE(snapshot_paths(folder), QStringList());
+    QVERIFY(titles_in(folder.database_path()).contains("Eraserhead"));
+}
+
+void tst_damaged_catalogue::broken_list_page_shows_no_part_data()
+{
+    QTest::addColumn<int>("first_part");
+    QTest::addColumn<int>("part");
+    QTest::newRow("read in parts") << 100 << 100;
+    QTest::newRow("read in one part") << 100000 << 100000;
+}
+
+// A leaf page of the list's index broken by the disk, which left the file's
+// size and time alone: the start does not read every page of a file
+// unchanged since its checked backup, so the list meets the damage. It
+// says so and shows none of the titles; the next start finds the damage,
+// keeps the file aside and brings the backup back.
+void tst_damaged_catalogue::broken_list_page_shows_no_part()
+{
+    QFETCH(int, first_part);
+    QFETCH(int, part);
+
+    test_folder folder;
+    prepare_catalogue(folder, 2000);
+    const QString database = folder.database_path();
+    const QList<int> leaves = leaf_pages_of(database, "films_in_list_order");
+    QVERIFY(leaves.size() > 4);
+    QVERIFY(break_page(database, leaves[leaves.size() / 2]));
+    set_modified(database, QFileInfo(folder.file("/bdd.db.backup")).lastModified().addSecs(-60));
+    QVERIFY(unchanged_since_backup(database));
+    display_menu::set_order_parts(first_part, part);
+    {
+        modal_answers answers;
+        answers.accept();
+        MainWindow window(kino::lang_en, kino::app_version);
+        QTRY_COMPARE(answers.answered(), 1);
+        const QString said = answers.texts().first();
+        QVERIFY2(said.startsWith(QStringLiteral("The database file %1 is damaged:\n").arg(database)), qPrintable(said));
+        QVERIFY(said.contains("Quit Kinoshelf and start it again"));
+        QTRY_VERIFY(!window.list_model()->reading());
+        QCOMPARE(listed_titles(window), QStringList());
+        // Shown again: read again, none shown again, said once.
+        QVERIFY(QMetaObject::invokeMethod(&window, "display_all"));
+        QTRY_VERIFY(!window.list_model()->reading());
+        QCOMPARE(listed_titles(window), QStringList());
+        QCOMPARE(answers.answered(), 1);
+    }
+    QVERIFY(!unchanged_since_backup(database));
+
+    display_menu::set_order_parts(display_menu::first_order_titles, display_menu::order_part_titles);
+    {
+        modal_answers answers;
+        answers.accept().accept();
+        MainWindow window(kino::lang_en, kino::app_version);
+        QCOMPARE(answers.answered(), 2);
+        QVERIFY2(
+            answers.texts().first().startsWith(QStringLiteral("The database file %1 cannot be read:\n").arg(database)),
+            qPrintable(answers.texts().first()));
+        QTRY_VERIFY(!window.list_model()->reading());
+        QCOMPARE(listed_titles(window).size(), 2000);
+    }
+    QCOMPARE(integrity_of(database), QStringLiteral("ok"));
+    QCOMPARE(titles_in(database).size(), 2000);
+    const QStringList aside = QDir(folder.path()).entryList({"bdd.db.damaged-*"}, QDir::Files);
+    QVERIFY2(!aside.isEmpty(), qPrintable(QDir(folder.path()).entryList().join(',')));
+}
+
+void tst_damaged_catalogue::titles_since_backup_brought_back_data()
+{
+    QTest::addColumn<QString>("broken");
+    QTest::newRow("a page of the list's index") << "films_in_list_order";
+    QTest::newRow("the page of the newest titles") << "films";
+}
+
+// Titles added after the last backup, then a page of the file broken: the
+// start sets the file aside and brings the backup back, which lacks them.
+// Those the damaged file still holds readable come back, with their loans;
+// what could not be read is said.
+void tst_damaged_catalogue::titles_since_backup_brought_back()
+{
+    QFETCH(QString, broken);
+
+    test_folder folder;
+    prepare_catalogue(folder, 2000);
+    const QString database = folder.database_path();
+    QStringList added;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("adding"));
+        db.setDatabaseName(database);
+        QVERIFY(db.open());
+        QVERIFY(db.transaction());
+        QSqlQuery insert(db);
+        QVERIFY(insert.prepare("INSERT INTO films (type,title,dvd_lent,bluray_lent,dvd_lent_to,is_combo,sort_title) "
+                               "VALUES ('DVD',?,1,'','Paul',0,?);"));
+        for (int i = 0; i < 200; ++i) {
+            added << QStringLiteral("New %1").arg(i, 3, 10, QLatin1Char('0'));
+            insert.addBindValue(added.last());
+            insert.addBindValue(added.last().toUpper());
+            QVERIFY(insert.exec());
+        }
+        insert.finish();
+        QVERIFY(db.commit());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("adding"));
+    const QList<int> leaves = leaf_pages_of(database, broken);
+    QVERIFY(leaves.size() > 2);
+    QVERIFY(break_page(database, broken == "films" ? leaves.last() : leaves[leaves.size() / 2]));
+    const QByteArray damaged = file_bytes(database);
+
+    QStringList texts;
+    {
+        modal_answers answers;
+        answers.accept().accept().accept();
+        MainWindow window(kino::lang_en, kino::app_version);
+        QCOMPARE(answers.answered(), 3);
+        texts = answers.texts();
+    }
+    QVERIFY2(texts[0].startsWith(QStringLiteral("The database file %1 cannot be read:\n").arg(database)),
+             qPrintable(texts[0]));
+    const QStringList aside = QDir(folder.path()).entryList({"bdd.db.damaged-*"}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(file_bytes(folder.file("/" + aside.first())), damaged);
+    QCOMPARE(integrity_of(database), QStringLiteral("ok"));
+
+    const QStringList stored = titles_in(database);
+    QStringList back;
+    for (const QString &title : added) {
+        if (stored.contains(title))
+            back << title;
+    }
+    QCOMPARE(stored.size(), 2000 + back.size());
+    const QString said = texts[2];
+    if (broken == "films") {
+        // The newest titles lay on the broken page: some cannot come back.
+        QVERIFY(back.size() < added.size());
+        QVERIFY2(said.contains(QStringLiteral("Parts of the damaged file could not be read: titles added or changed "
+                                              "since the backup copy was made may be missing. They can only be in %1.")
+                                   .arg(folder.file("/" + aside.first()))),
+                 qPrintable(said));
+    } else {
+        QCOMPARE(back, added);
+        QVERIFY(!said.contains("could not be read"));
+    }
+    if (!back.isEmpty()) {
+        QVERIFY2(said.startsWith(QStringLiteral("The backup copy lacked %1 title(s) of the damaged file, read from it "
+                                                "and put back in the catalogue:\n%2")
+                                     .arg(back.size())
+                                     .arg(back.mid(0, 20).join(", "))),
+                 qPrintable(said));
+        // With their loans.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("loans"));
+        db.setDatabaseName(database);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec("SELECT COUNT(*) FROM films WHERE title LIKE 'New %' AND dvd_lent = 1 AND "
+                           "dvd_lent_to = 'Paul';"));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toInt(), back.size());
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("loans"));
+}
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    tst_damaged_catalogue test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_damaged_catalogue.moc"
