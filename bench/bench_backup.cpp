@@ -40,21 +40,6 @@ namespace {
 
 constexpr int runs = 3;
 
-// SQLite's online backup alone: every page into a new file, nothing else.
-void bare_backup(const QString &source, const QString &target)
-{
-    QFile::remove(target);
-    sqlite3 *from = nullptr;
-    sqlite3 *to = nullptr;
-    sqlite3_open_v2(QFile::encodeName(source).constData(), &from, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_open_v2(QFile::encodeName(target).constData(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    sqlite3_backup *pass = sqlite3_backup_init(to, "main", from, "main");
-    sqlite3_backup_step(pass, -1);
-    sqlite3_backup_finish(pass);
-    sqlite3_close(to);
-    sqlite3_close(from);
-}
-
 // integrity_check alone, on a connection of its own.
 void bare_integrity_check(const QString &path)
 {
@@ -66,21 +51,6 @@ void bare_integrity_check(const QString &path)
     }
     sqlite3_finalize(check);
     sqlite3_close(db);
-}
-
-double median_ms(const std::function<void()> &work, const std::function<void()> &between = {})
-{
-    std::vector<double> times;
-    for (int run = 0; run < runs; ++run) {
-        if (between)
-            between();
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 void report(const char *what, double ms, const char *floor, double floor_ms)
@@ -103,17 +73,17 @@ void measure(int titles)
                 runs);
 
     const QString bare_target = folder.path() + QStringLiteral("/bare-copy.db");
-    const double bare = median_ms([&] { bare_backup(database, bare_target); });
+    const double bare = bench::median_ms(runs, [&] { bench::bare_backup(database, bare_target); });
     QFile::remove(bare_target);
-    const double integrity = median_ms([&] { bare_integrity_check(database); });
+    const double integrity = bench::median_ms(runs, [&] { bare_integrity_check(database); });
 
     const QString quick_target = folder.path() + QStringLiteral("/quick.backup");
-    const double quick = median_ms([&] { write_checked_copy(database, quick_target); });
+    const double quick = bench::median_ms(runs, [&] { write_checked_copy(database, quick_target); });
     QFile::remove(quick_target);
 
     backup_database_file(database);
     const auto remove_snapshots = [&] { QDir(snapshots::folder_of(database)).removeRecursively(); };
-    const double backup = median_ms([&] { backup_database_file(database); }, remove_snapshots);
+    const double backup = bench::median_ms(runs, [&] { backup_database_file(database); }, remove_snapshots);
     remove_snapshots();
 
     report("end-of-run backup (integrity_check)", backup, "online backup alone", bare);

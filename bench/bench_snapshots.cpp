@@ -16,6 +16,7 @@
 #include "app/atomic_file.h"
 #include "app/constants.h"
 #include "app/start_stop.h"
+#include "bench_support.h"
 #include "store/snapshots.h"
 #include "store/sql_functions.h"
 #include "store/title_keys.h"
@@ -103,36 +104,6 @@ void fill_catalogue(const QString &path, int titles)
     QSqlDatabase::removeDatabase(QStringLiteral("bench"));
 }
 
-// SQLite's online backup alone: every page into a new file, nothing else.
-void bare_backup(const QString &source, const QString &target)
-{
-    QFile::remove(target);
-    sqlite3 *from = nullptr;
-    sqlite3 *to = nullptr;
-    sqlite3_open_v2(QFile::encodeName(source).constData(), &from, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_open_v2(QFile::encodeName(target).constData(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    sqlite3_backup *pass = sqlite3_backup_init(to, "main", from, "main");
-    sqlite3_backup_step(pass, -1);
-    sqlite3_backup_finish(pass);
-    sqlite3_close(to);
-    sqlite3_close(from);
-}
-
-double median_ms(int runs, const std::function<void()> &work, const std::function<void()> &between = {})
-{
-    std::vector<double> times;
-    for (int run = 0; run < runs; ++run) {
-        if (between)
-            between();
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 void report(const char *what, double ms, const char *floor, double floor_ms)
 {
     std::printf("%-44s %9.1f ms   %-34s %8.1f ms   ratio %6.2f\n", what, ms, floor, floor_ms, ms / floor_ms);
@@ -197,20 +168,20 @@ int main(int argc, char *argv[])
                 runs);
 
     const QString bare_target = folder.path() + QStringLiteral("/bare-copy.db");
-    const double bare = median_ms(runs, [&] { bare_backup(database, bare_target); });
+    const double bare = bench::median_ms(runs, [&] { bench::bare_backup(database, bare_target); });
     QFile::remove(bare_target);
 
-    const double snapshot = median_ms(
+    const double snapshot = bench::median_ms(
         runs, [&] { snapshots::take(database); }, [&] { remove_snapshots(database); });
     report("snapshot (backup, quick_check, rename)", snapshot, "online backup alone", bare);
 
     backup_database_file(database);
-    const double backup = median_ms(runs, [&] { backup_database_file(database); });
+    const double backup = bench::median_ms(runs, [&] { backup_database_file(database); });
     report("end-of-run backup, old one kept as snapshot", backup, "online backup alone", bare);
     remove_snapshots(database);
 
     const QString former_target = folder.path() + QStringLiteral("/former.backup");
-    const double former = median_ms(runs, [&] { former_backup(database, former_target); });
+    const double former = bench::median_ms(runs, [&] { former_backup(database, former_target); });
     report("former backup (VACUUM INTO, integrity, copy)", former, "online backup alone", bare);
 
     std::vector<double> first;

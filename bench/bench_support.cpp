@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -13,10 +14,12 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace bench {
 
@@ -115,6 +118,35 @@ double best_of(int runs, const std::function<void()> &work)
         best = std::min(best, timer.nsecsElapsed() / 1e6);
     }
     return best;
+}
+
+void bare_backup(const QString &source, const QString &target)
+{
+    QFile::remove(target);
+    sqlite3 *from = nullptr;
+    sqlite3 *to = nullptr;
+    sqlite3_open_v2(QFile::encodeName(source).constData(), &from, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(QFile::encodeName(target).constData(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_backup *pass = sqlite3_backup_init(to, "main", from, "main");
+    sqlite3_backup_step(pass, -1);
+    sqlite3_backup_finish(pass);
+    sqlite3_close(to);
+    sqlite3_close(from);
+}
+
+double median_ms(int runs, const std::function<void()> &work, const std::function<void()> &between)
+{
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        if (between)
+            between();
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
 }
 
 double peak_memory_mb()

@@ -38,6 +38,13 @@ double bare_reading_ms(const QString &path, const QString &statement);
 // The best time of a few runs of `work`, waiting events included.
 double best_of(int runs, const std::function<void()> &work);
 
+// SQLite's online backup alone: every page of `source` into a new file.
+void bare_backup(const QString &source, const QString &target);
+
+// The median time of `runs` runs of `work`; `between` runs untimed before
+// each (to put back what the work changed).
+double median_ms(int runs, const std::function<void()> &work, const std::function<void()> &between = {});
+
 double peak_memory_mb();
 // User and system time of the process (RUSAGE_SELF) or of its children.
 double cpu_ms(int who);

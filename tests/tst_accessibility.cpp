@@ -329,7 +329,7 @@ void tst_accessibility::disc_type_choosers_say_their_value()
         file.close();
         modal_answers answers;
         answers.then([&](QDialog *preview) {
-            listen(preview->findChild<QComboBox *>());
+            listen(preview->findChild<QComboBox *>(QStringLiteral("disc_type")));
             preview->reject();
         });
         import_list::offer(&program.window(), list);

@@ -144,6 +144,7 @@ import_preview::import_preview(const QString &file_name, list_table table, read_
     auto *choices = new QFormLayout;
     m_type_label = new QLabel(tr("&Disc type of the lines without one:"));
     m_type = new QComboBox;
+    m_type->setObjectName(QStringLiteral("disc_type"));
     m_type->addItems({kino::type_dvd, kino::type_bluray, kino::type_combo, kino::type_combo_digital});
     spoken_fields::speak_value(m_type);
     m_type->setAccessibleName(tr("Disc type of the lines without one"));
