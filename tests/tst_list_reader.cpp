@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <cstddef>
+
 namespace {
 
 QStringList lines_of(const read_list &list)
@@ -45,6 +47,13 @@ QStringList planned(const import_plan &plan)
         texts << text;
     }
     return texts;
+}
+
+// Every byte of a literal, its NULs included, without the closing one.
+template<std::size_t size>
+QByteArray literal_bytes(const char (&text)[size])
+{
+    return QByteArray(text, size - 1);
 }
 
 } // namespace
@@ -214,19 +223,18 @@ void tst_list_reader::not_text_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("kind");
 
-    QTest::newRow("a spreadsheet (ods)") << QByteArray(
-        "PK\x03\x04\x14\0\0\0\0\0mimetypeapplication/vnd.oasis.opendocument.spreadsheetPK", 70)
-                                         << "a spreadsheet";
+    QTest::newRow("a spreadsheet (ods)")
+        << literal_bytes("PK\x03\x04\x14\0\0\0\0\0mimetypeapplication/vnd.oasis.opendocument.spreadsheetPK")
+        << "a spreadsheet";
     QTest::newRow("a spreadsheet (xlsx)")
-        << QByteArray("PK\x03\x04\x14\0\x06\0[Content_Types].xml xl/workbook.xml", 43) << "a spreadsheet";
-    QTest::newRow("a zip") << QByteArray("PK\x03\x04\x14\0\0\0notes.txt", 17) << "an archive (zip)";
-    QTest::newRow("a gzip") << QByteArray("\x1F\x8B\x08\0\0\0\0\0", 8) << "an archive";
-    QTest::newRow("a PNG image") << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16) << "an image";
-    QTest::newRow("a JPEG image") << QByteArray("\xFF\xD8\xFF\xE0\0\x10JFIF", 10) << "an image";
-    QTest::newRow("binary bytes") << QByteArray("ELF\0\x01\x02\0\0Alien\nHeat\n", 19) << "not text";
-    QTest::newRow("UTF-16 that is not") << QByteArray("\xFF\xFE"
-                                                      "A\0\0\0B\0",
-                                                      8)
+        << literal_bytes("PK\x03\x04\x14\0\x06\0[Content_Types].xml xl/workbook.xml") << "a spreadsheet";
+    QTest::newRow("a zip") << literal_bytes("PK\x03\x04\x14\0\0\0notes.txt") << "an archive (zip)";
+    QTest::newRow("a gzip") << literal_bytes("\x1F\x8B\x08\0\0\0\0\0") << "an archive";
+    QTest::newRow("a PNG image") << literal_bytes("\x89PNG\r\n\x1A\n\0\0\0\rIHDR") << "an image";
+    QTest::newRow("a JPEG image") << literal_bytes("\xFF\xD8\xFF\xE0\0\x10JFIF") << "an image";
+    QTest::newRow("binary bytes") << literal_bytes("ELF\0\x01\x02\0\0Alien\nHeat\n") << "not text";
+    QTest::newRow("UTF-16 that is not") << literal_bytes("\xFF\xFE"
+                                                         "A\0\0\0B\0")
                                         << "not text";
 }
 
