@@ -13,8 +13,8 @@
 //
 // Defaults: 100000 and 1000000 titles; the median of 3 runs is shown.
 
-#include "app/app_paths.h"
-#include "app/constants.h"
+#include "common/app_paths.h"
+#include "common/constants.h"
 #include "app/start_stop.h"
 #include "bench_support.h"
 #include "store/database_copy.h"

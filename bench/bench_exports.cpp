@@ -9,8 +9,8 @@
 
 #include "bench_support.h"
 
-#include "app/app_paths.h"
-#include "app/constants.h"
+#include "common/app_paths.h"
+#include "common/constants.h"
 #include "export/database_menu.h"
 #include "ui/main_window.h"
 

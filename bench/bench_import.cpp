@@ -10,7 +10,7 @@
 //
 // Defaults: 10000 lines, a tenth of them lent; a catalogue of 1000 titles.
 
-#include "app/constants.h"
+#include "common/constants.h"
 #include "import/import_plan.h"
 #include "import/import_preview.h"
 #include "import/import_writer.h"

@@ -13,9 +13,9 @@
 
 #include "bench_support.h"
 
-#include "app/app_paths.h"
+#include "common/app_paths.h"
 #include "app/command_line.h"
-#include "app/constants.h"
+#include "common/constants.h"
 #include "lending/loan_overview.h"
 #include "lending/loans_window.h"
 #include "store/loan_log.h"

@@ -12,9 +12,9 @@
 //
 // Defaults: 100000 titles, 5 runs (the median is shown).
 
-#include "app/app_paths.h"
-#include "app/atomic_file.h"
-#include "app/constants.h"
+#include "common/app_paths.h"
+#include "common/atomic_file.h"
+#include "common/constants.h"
 #include "app/start_stop.h"
 #include "bench_support.h"
 #include "store/snapshots.h"

@@ -1,6 +1,6 @@
 #include "bench_support.h"
 
-#include "app/constants.h"
+#include "common/constants.h"
 #include "store/sql_functions.h"
 #include "store/title_keys.h"
 

@@ -18,8 +18,8 @@
 
 #include "bench_support.h"
 
-#include "app/app_paths.h"
-#include "app/constants.h"
+#include "common/app_paths.h"
+#include "common/constants.h"
 #include "store/sql_functions.h"
 #include "ui/main_window.h"
 #include "ui/title_model.h"

@@ -17,8 +17,8 @@
 
 #include "bench_support.h"
 
-#include "app/app_paths.h"
-#include "app/constants.h"
+#include "common/app_paths.h"
+#include "common/constants.h"
 #include "store/dump_lines.h"
 #include "store/sql_functions.h"
 #include "store/upd_base.h"

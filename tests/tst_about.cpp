@@ -1,5 +1,5 @@
 #include "about/about_menu.h"
-#include "app/constants.h"
+#include "common/constants.h"
 #include "modal_answers.h"
 #include "test_folder.h"
 #include "test_screen.h"

@@ -6,7 +6,7 @@
 #include "tst_title_fixture.h"
 
 #include "accessible_reading.h"
-#include "app/app_paths.h"
+#include "common/app_paths.h"
 #include "import/import_list.h"
 #include "store/borrower_functions.h"
 #include "test_screen.h"

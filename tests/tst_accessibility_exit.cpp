@@ -6,7 +6,7 @@
 
 #include "tst_title_fixture.h"
 
-#include "app/app_paths.h"
+#include "common/app_paths.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>

@@ -1,7 +1,7 @@
 // The one write through which the program replaces a file: the new content
 // in place only when all of it reached the disk, and the reason otherwise.
 
-#include "app/atomic_file.h"
+#include "common/atomic_file.h"
 #include "file_bytes.h"
 #include "file_size_limit.h"
 

@@ -2,7 +2,7 @@
 #include "file_bytes.h"
 #include "test_folder.h"
 
-#include "app/constants.h"
+#include "common/constants.h"
 #include "store/borrower_functions.h"
 #include "store/sql_functions.h"
 

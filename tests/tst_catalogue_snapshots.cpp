@@ -5,8 +5,8 @@
 // back, and the backup follows every run that changed the file, even one
 // that was killed.
 
-#include "app/app_paths.h"
-#include "app/constants.h"
+#include "common/app_paths.h"
+#include "common/constants.h"
 #include "app/start_stop.h"
 #include "catalogue_fixture.h"
 #include "database_reading.h"

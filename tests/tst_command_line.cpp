@@ -5,7 +5,7 @@
 // catalogue.
 
 #include "app/command_line.h"
-#include "app/constants.h"
+#include "common/constants.h"
 #include "catalogue_fixture.h"
 #include "config/password_scrambling.h"
 #include "export/ftp_known_servers.h"

@@ -2,7 +2,7 @@
 // keeps a damaged file from replacing the good backup at Quit, and a list
 // that meets broken pages says so instead of showing some of the titles.
 
-#include "app/constants.h"
+#include "common/constants.h"
 #include "app/start_stop.h"
 #include "catalogue_fixture.h"
 #include "database_reading.h"

@@ -2,7 +2,7 @@
 // connected, an empty mount point, a program folder moved or copied. The
 // real main window, with the files and the settings checked afterwards.
 
-#include "app/constants.h"
+#include "common/constants.h"
 #include "catalogue_fixture.h"
 #include "database_reading.h"
 #include "file_bytes.h"

@@ -3,7 +3,7 @@
 // during the end-of-run copy, a journal left by a killed writer. Each case
 // ends with the data checked in the database and in its backup.
 
-#include "app/constants.h"
+#include "common/constants.h"
 #include "app/start_stop.h"
 #include "catalogue_fixture.h"
 #include "database_reading.h"

@@ -5,7 +5,7 @@
 
 #include "tst_title_fixture.h"
 
-#include "app/app_paths.h"
+#include "common/app_paths.h"
 #include "test_screen.h"
 
 #include <QDialogButtonBox>

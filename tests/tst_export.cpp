@@ -1,7 +1,7 @@
 // The HTML and CSV exports through the Database menu of the real main window,
 // against a real database file in a temporary program folder.
 
-#include "app/constants.h"
+#include "common/constants.h"
 #include "catalogue_fixture.h"
 #include "export/export_progress.h"
 #include "file_permissions_apply.h"

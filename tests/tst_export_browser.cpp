@@ -2,7 +2,7 @@
 // parse into the statistics table and one title row per title, whatever
 // characters the titles and names hold.
 
-#include "app/constants.h"
+#include "common/constants.h"
 #include "catalogue_fixture.h"
 #include "modal_answers.h"
 #include "test_folder.h"

@@ -1,7 +1,7 @@
 // Fields of the CSV file that a spreadsheet would otherwise split or join,
 // written by the "To CSV" entry of the real main window to a real file.
 
-#include "app/constants.h"
+#include "common/constants.h"
 #include "catalogue_fixture.h"
 #include "modal_answers.h"
 #include "test_folder.h"

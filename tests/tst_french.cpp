@@ -1,7 +1,7 @@
 // The French interface: the program started with Conf/Lang = fr speaks
 // French, and every text of the program has its French translation.
 
-#include "app/constants.h"
+#include "common/constants.h"
 #include "app/start_stop.h"
 #include "config/password_scrambling.h"
 #include "modal_answers.h"

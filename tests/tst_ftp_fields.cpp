@@ -1,4 +1,4 @@
-#include "app/constants.h"
+#include "common/constants.h"
 #include "config/password_scrambling.h"
 #include "export/ftp_known_servers.h"
 #include "file_bytes.h"

@@ -1,5 +1,5 @@
 #include "accessible_reading.h"
-#include "app/constants.h"
+#include "common/constants.h"
 #include "config/password_scrambling.h"
 #include "export/ftp_client.h"
 #include "export/ftp_functions.h"

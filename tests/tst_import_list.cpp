@@ -3,7 +3,7 @@
 // afterwards, the program's own export read back to the same bytes, and
 // nothing written on Cancel or when the import fails or is killed part-way.
 
-#include "app/constants.h"
+#include "common/constants.h"
 #include "catalogue_fixture.h"
 #include "database_reading.h"
 #include "file_size_limit.h"

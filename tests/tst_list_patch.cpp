@@ -1,7 +1,7 @@
 // A change of titles patches the list: what it shows afterwards is what a
 // list read whole from the file shows.
 
-#include "app/constants.h"
+#include "common/constants.h"
 #include "list_driver.h"
 #include "store/sql_functions.h"
 #include "test_folder.h"

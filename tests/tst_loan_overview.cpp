@@ -6,7 +6,7 @@
 #include "write_lock_holder.h"
 
 #include "app/command_line.h"
-#include "app/constants.h"
+#include "common/constants.h"
 #include "lending/loan_overview.h"
 #include "store/loan_log.h"
 #include "store/sql_functions.h"

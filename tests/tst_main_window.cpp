@@ -1,7 +1,7 @@
 // The main window: geometry, menus, tool bar, context menu, the dialog
 // frame, and how the database is opened at start.
 
-#include "app/constants.h"
+#include "common/constants.h"
 #include "list_driver.h"
 #include "modal_answers.h"
 #include "store/sql_functions.h"

@@ -1,4 +1,4 @@
-#include "app/constants.h"
+#include "common/constants.h"
 #include "config/options_menu.h"
 #include "config/password_scrambling.h"
 #include "database_reading.h"

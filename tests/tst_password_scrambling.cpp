@@ -1,5 +1,5 @@
-#include "app/constants.h"
-#include "app/settings_file.h"
+#include "common/constants.h"
+#include "common/settings_file.h"
 #include "config/password_scrambling.h"
 #include "test_folder.h"
 

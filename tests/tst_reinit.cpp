@@ -1,6 +1,6 @@
 // Emptying the catalogue from the Database menu of the real main window.
 
-#include "app/constants.h"
+#include "common/constants.h"
 #include "catalogue_fixture.h"
 #include "list_driver.h"
 #include "modal_answers.h"

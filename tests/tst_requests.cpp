@@ -1,6 +1,6 @@
 // The request catalogue against a real SQLite file in a temporary folder.
 
-#include "app/constants.h"
+#include "common/constants.h"
 #include "store/sql_functions.h"
 #include "store/store_reports.h"
 #include "store/title_keys.h"

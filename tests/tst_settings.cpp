@@ -1,8 +1,8 @@
 // Completion of settings.ini at start-up and when the main window is built.
 
-#include "app/app_paths.h"
-#include "app/constants.h"
-#include "app/settings_file.h"
+#include "common/app_paths.h"
+#include "common/constants.h"
+#include "common/settings_file.h"
 #include "app/start_stop.h"
 #include "catalogue_fixture.h"
 #include "export/ftp_known_servers.h"

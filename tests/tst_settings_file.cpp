@@ -1,8 +1,8 @@
 // The database path of settings.ini when the program folder was moved,
 // copied, or points at a file the user chose.
 
-#include "app/constants.h"
-#include "app/settings_file.h"
+#include "common/constants.h"
+#include "common/settings_file.h"
 #include "test_folder.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // The backup copy of the database, the end-of-run backup and the restart.
 
-#include "app/app_paths.h"
-#include "app/constants.h"
+#include "common/app_paths.h"
+#include "common/constants.h"
 #include "app/relaunch.h"
 #include "app/start_stop.h"
 #include "database_reading.h"

@@ -4,7 +4,7 @@
 // file in a temporary program folder, rows seeded and read through a second
 // connection, and small hands for the forms, the list and its context menu.
 
-#include "app/constants.h"
+#include "common/constants.h"
 #include "store/title_keys.h"
 #include "ui/main_window.h"
 #include "ui/title_model.h"

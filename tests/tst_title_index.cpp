@@ -1,7 +1,7 @@
 // Every database the program works on finds titles through an index on
 // films(title), whatever state the file was in when the program started.
 
-#include "app/constants.h"
+#include "common/constants.h"
 #include "app/start_stop.h"
 #include "file_bytes.h"
 #include "modal_answers.h"

@@ -1,6 +1,6 @@
 // The title list: display modes, borrower forms, filter and statistics.
 
-#include "app/constants.h"
+#include "common/constants.h"
 #include "list_driver.h"
 #include "modal_answers.h"
 #include "store/sql_functions.h"

@@ -1,7 +1,7 @@
 #include "about_menu.h"
 
-#include "app/app_paths.h"
-#include "app/constants.h"
+#include "common/app_paths.h"
+#include "common/constants.h"
 #include "ui/dialog_helpers.h"
 #include "ui/main_window.h"
 

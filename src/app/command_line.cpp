@@ -1,8 +1,8 @@
 #include "command_line.h"
 
-#include "app/constants.h"
-#include "app/interface_language.h"
-#include "app/settings_file.h"
+#include "common/constants.h"
+#include "common/interface_language.h"
+#include "common/settings_file.h"
 #include "export/catalogue_export.h"
 #include "export/export_target.h"
 #include "export/unattended_upload.h"

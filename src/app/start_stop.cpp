@@ -1,7 +1,7 @@
 #include "start_stop.h"
 
-#include "interface_language.h"
-#include "settings_file.h"
+#include "common/interface_language.h"
+#include "common/settings_file.h"
 #include "store/database_copy.h"
 #include "store/snapshots.h"
 #include "ui/delayed_progress.h"

@@ -2,8 +2,8 @@
 
 #include "options_menu.h"
 
-#include "app/constants.h"
-#include "app/settings_file.h"
+#include "common/constants.h"
+#include "common/settings_file.h"
 #include "config/ftp_field_rules.h"
 #include "ui/dialog_helpers.h"
 #include "ui/main_window.h"

@@ -1,7 +1,7 @@
 #include "options_menu.h"
 
-#include "app/constants.h"
-#include "app/settings_file.h"
+#include "common/constants.h"
+#include "common/settings_file.h"
 #include "app/start_stop.h"
 #include "config/password_scrambling.h"
 #include "ui/dialog_helpers.h"

@@ -1,6 +1,6 @@
 #include "csv_file.h"
 
-#include "app/constants.h"
+#include "common/constants.h"
 #include "export/utf8_output.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "database_menu.h"
 
-#include "app/app_paths.h"
-#include "app/constants.h"
+#include "common/app_paths.h"
+#include "common/constants.h"
 #include "export/catalogue_export.h"
 #include "export/export_progress.h"
 #include "store/sql_functions.h"

@@ -1,7 +1,7 @@
 #include "export_target.h"
 
-#include "app/app_paths.h"
-#include "app/constants.h"
+#include "common/app_paths.h"
+#include "common/constants.h"
 #include "store/snapshots.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/settings_file.h"
+#include "common/settings_file.h"
 
 #include "export/ftp_session.h"
 

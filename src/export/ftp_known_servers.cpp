@@ -1,7 +1,7 @@
 #include "ftp_known_servers.h"
 
-#include "app/constants.h"
-#include "app/settings_file.h"
+#include "common/constants.h"
+#include "common/settings_file.h"
 
 #include <algorithm>
 

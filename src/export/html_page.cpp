@@ -1,6 +1,6 @@
 #include "html_page.h"
 
-#include "app/constants.h"
+#include "common/constants.h"
 #include "export/utf8_output.h"
 
 namespace {

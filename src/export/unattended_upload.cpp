@@ -1,8 +1,8 @@
 #include "unattended_upload.h"
 
-#include "app/app_paths.h"
-#include "app/constants.h"
-#include "app/settings_file.h"
+#include "common/app_paths.h"
+#include "common/constants.h"
+#include "common/settings_file.h"
 #include "config/ftp_field_rules.h"
 #include "config/password_scrambling.h"
 #include "export/catalogue_export.h"

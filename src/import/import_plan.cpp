@@ -1,6 +1,6 @@
 #include "import_plan.h"
 
-#include "app/constants.h"
+#include "common/constants.h"
 #include "store/title_keys.h"
 
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "import_preview.h"
 
-#include "app/constants.h"
-#include "app/interface_language.h"
+#include "common/constants.h"
+#include "common/interface_language.h"
 #include "ui/spoken_fields.h"
 
 #include <QCheckBox>

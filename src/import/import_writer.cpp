@@ -1,6 +1,6 @@
 #include "import_writer.h"
 
-#include "app/constants.h"
+#include "common/constants.h"
 #include "store/borrower_functions.h"
 #include "store/change_batch.h"
 #include "store/sql_functions.h"

@@ -1,6 +1,6 @@
 #include "list_reader.h"
 
-#include "app/constants.h"
+#include "common/constants.h"
 #include "store/title_keys.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
 #include "lending_questions.h"
 
-#include "app/constants.h"
+#include "common/constants.h"
 #include "store/borrower_functions.h"
 #include "store/sql_functions.h"
 #include "store/title_keys.h"

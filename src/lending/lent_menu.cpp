@@ -1,6 +1,6 @@
 #include "lent_menu.h"
 
-#include "app/constants.h"
+#include "common/constants.h"
 #include "lending/lend_progress.h"
 #include "lending/lending_questions.h"
 #include "lending/loans_window.h"

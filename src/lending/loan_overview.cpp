@@ -1,7 +1,7 @@
 #include "loan_overview.h"
 
-#include "app/constants.h"
-#include "app/settings_file.h"
+#include "common/constants.h"
+#include "common/settings_file.h"
 #include "store/sql_functions.h"
 
 #include <QHash>

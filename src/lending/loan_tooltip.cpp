@@ -1,7 +1,7 @@
 #include "loan_tooltip.h"
 
-#include "app/constants.h"
-#include "app/interface_language.h"
+#include "common/constants.h"
+#include "common/interface_language.h"
 #include "lending/loan_overview.h"
 #include "store/loan_log.h"
 #include "store/sql_functions.h"

@@ -1,7 +1,7 @@
 #include "loans_window.h"
 
-#include "app/constants.h"
-#include "app/interface_language.h"
+#include "common/constants.h"
+#include "common/interface_language.h"
 #include "lending/loans_model.h"
 #include "store/change_batch.h"
 #include "store/sql_functions.h"

@@ -1,7 +1,7 @@
 #include "borrower_functions.h"
 
-#include "app/constants.h"
-#include "app/settings_file.h"
+#include "common/constants.h"
+#include "common/settings_file.h"
 #include "store/sql_functions.h"
 
 #include <QVariant>

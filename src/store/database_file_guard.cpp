@@ -1,8 +1,8 @@
 #include "database_file_guard.h"
 
-#include "app/app_paths.h"
-#include "app/constants.h"
-#include "app/settings_file.h"
+#include "common/app_paths.h"
+#include "common/constants.h"
+#include "common/settings_file.h"
 #include "store/database_aside.h"
 #include "store/database_copy.h"
 #include "store/sql_functions.h"

@@ -1,6 +1,6 @@
 #include "loan_log.h"
 
-#include "app/constants.h"
+#include "common/constants.h"
 
 #include <QSqlQuery>
 #include <QStringList>

@@ -3,7 +3,7 @@
 
 #include "sql_functions.h"
 
-#include "app/constants.h"
+#include "common/constants.h"
 #include "store/list_reading.h"
 #include "store/loan_log.h"
 #include "store/title_keys.h"

@@ -1,7 +1,7 @@
 #include "upd_base.h"
 
-#include "app/app_paths.h"
-#include "app/atomic_file.h"
+#include "common/app_paths.h"
+#include "common/atomic_file.h"
 #include "store/dump_lines.h"
 #include "store/old_row_functions.h"
 #include "store/sql_functions.h"

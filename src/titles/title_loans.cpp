@@ -1,6 +1,6 @@
 #include "title_loans.h"
 
-#include "app/constants.h"
+#include "common/constants.h"
 
 #include <QSqlQuery>
 #include <QVariant>

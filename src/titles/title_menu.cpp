@@ -1,6 +1,6 @@
 #include "title_menu.h"
 
-#include "app/constants.h"
+#include "common/constants.h"
 #include "store/change_batch.h"
 #include "store/sql_functions.h"
 #include "store/title_keys.h"

@@ -1,6 +1,6 @@
 #include "title_rows.h"
 
-#include "app/constants.h"
+#include "common/constants.h"
 #include "titles/title_menu.h"
 #include "ui/dialog_helpers.h"
 #include "ui/entry_form.h"

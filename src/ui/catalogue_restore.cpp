@@ -1,7 +1,7 @@
 #include "catalogue_restore.h"
 
-#include "app/constants.h"
-#include "app/interface_language.h"
+#include "common/constants.h"
+#include "common/interface_language.h"
 #include "store/database_copy.h"
 #include "store/snapshots.h"
 #include "store/sql_functions.h"

@@ -1,6 +1,6 @@
 #include "dialog_helpers.h"
 
-#include "app/constants.h"
+#include "common/constants.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "display_menu.h"
 
-#include "app/constants.h"
+#include "common/constants.h"
 #include "store/list_reading.h"
 #include "store/sql_functions.h"
 #include "ui/main_window.h"

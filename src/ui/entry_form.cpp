@@ -1,6 +1,6 @@
 #include "entry_form.h"
 
-#include "app/constants.h"
+#include "common/constants.h"
 #include "ui/dialog_helpers.h"
 
 #include <QDialogButtonBox>

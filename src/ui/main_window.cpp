@@ -1,8 +1,8 @@
 #include "main_window.h"
 
 #include "about/about_menu.h"
-#include "app/constants.h"
-#include "app/settings_file.h"
+#include "common/constants.h"
+#include "common/settings_file.h"
 #include "config/options_menu.h"
 #include "export/database_menu.h"
 #include "export/ftp_functions.h"

@@ -1,6 +1,6 @@
 #include "progress_window.h"
 
-#include "app/constants.h"
+#include "common/constants.h"
 #include "store/work_events.h"
 #include "ui/dialog_helpers.h"
 

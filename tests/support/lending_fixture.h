@@ -8,7 +8,7 @@
 #include "modal_answers.h"
 #include "test_folder.h"
 
-#include "app/constants.h"
+#include "common/constants.h"
 #include "store/sql_functions.h"
 #include "ui/main_window.h"
 #include "ui/title_model.h"

@@ -13,9 +13,9 @@
 // dumps. Nothing is written when the step never comes: the conversion then
 // ends as usual and the child with it.
 
-#include "app/app_paths.h"
-#include "app/constants.h"
-#include "app/settings_file.h"
+#include "common/app_paths.h"
+#include "common/constants.h"
+#include "common/settings_file.h"
 #include "store/sql_functions.h"
 #include "store/upd_base.h"
 
