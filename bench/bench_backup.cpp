@@ -15,6 +15,7 @@
 
 #include "common/app_paths.h"
 #include "common/constants.h"
+#include "app/core/database_backup.h"
 #include "app/start_stop.h"
 #include "bench_support.h"
 #include "store/database_copy.h"

@@ -11,7 +11,7 @@
 
 #include "common/app_paths.h"
 #include "common/constants.h"
-#include "export/database_menu.h"
+#include "export/ui/database_menu.h"
 #include "ui/main_window.h"
 
 #include <QApplication>

@@ -12,7 +12,7 @@
 
 #include "common/constants.h"
 #include "import/import_plan.h"
-#include "import/import_preview.h"
+#include "import/ui/import_preview.h"
 #include "import/import_writer.h"
 #include "import/list_decoding.h"
 #include "import/list_reader.h"

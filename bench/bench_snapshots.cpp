@@ -15,13 +15,13 @@
 #include "common/app_paths.h"
 #include "common/atomic_file.h"
 #include "common/constants.h"
-#include "app/start_stop.h"
+#include "app/core/database_backup.h"
 #include "bench_support.h"
 #include "store/snapshots.h"
 #include "store/sql_functions.h"
 #include "store/title_keys.h"
 #include "ui/main_window.h"
-#include "ui/title_model.h"
+#include "titles/core/title_model.h"
 
 #include <QAction>
 #include <QApplication>

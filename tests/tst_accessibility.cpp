@@ -7,7 +7,7 @@
 
 #include "accessible_reading.h"
 #include "common/app_paths.h"
-#include "import/import_list.h"
+#include "import/ui/import_list.h"
 #include "store/borrower_functions.h"
 #include "test_screen.h"
 #include "ui/progress_window.h"

@@ -7,6 +7,7 @@
 
 #include "common/app_paths.h"
 #include "common/constants.h"
+#include "app/core/database_backup.h"
 #include "app/start_stop.h"
 #include "catalogue_fixture.h"
 #include "database_reading.h"
@@ -19,7 +20,7 @@
 #include "store/sql_functions.h"
 #include "test_folder.h"
 #include "ui/main_window.h"
-#include "ui/title_model.h"
+#include "titles/core/title_model.h"
 
 #include <QApplication>
 #include <QDir>

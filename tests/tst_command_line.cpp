@@ -4,7 +4,7 @@
 // writes is compared with what the window's menu writes on the same
 // catalogue.
 
-#include "app/command_line.h"
+#include "app/core/command_line.h"
 #include "common/constants.h"
 #include "catalogue_fixture.h"
 #include "config/password_scrambling.h"

@@ -3,6 +3,7 @@
 // that meets broken pages says so instead of showing some of the titles.
 
 #include "common/constants.h"
+#include "app/core/database_backup.h"
 #include "app/start_stop.h"
 #include "catalogue_fixture.h"
 #include "database_reading.h"
@@ -16,7 +17,7 @@
 #include "test_folder.h"
 #include "ui/display_menu.h"
 #include "ui/main_window.h"
-#include "ui/title_model.h"
+#include "titles/core/title_model.h"
 
 #include <QApplication>
 #include <QDir>

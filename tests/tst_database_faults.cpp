@@ -4,6 +4,7 @@
 // ends with the data checked in the database and in its backup.
 
 #include "common/constants.h"
+#include "app/core/database_backup.h"
 #include "app/start_stop.h"
 #include "catalogue_fixture.h"
 #include "database_reading.h"
@@ -16,7 +17,7 @@
 #include "store/sql_functions.h"
 #include "test_folder.h"
 #include "ui/main_window.h"
-#include "ui/title_model.h"
+#include "titles/core/title_model.h"
 #include "write_lock_holder.h"
 
 #include <QDir>

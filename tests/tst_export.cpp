@@ -3,7 +3,7 @@
 
 #include "common/constants.h"
 #include "catalogue_fixture.h"
-#include "export/export_progress.h"
+#include "export/ui/export_progress.h"
 #include "file_permissions_apply.h"
 #include "file_size_limit.h"
 #include "modal_answers.h"
@@ -13,7 +13,7 @@
 #include "test_folder.h"
 #include "ui/delayed_progress.h"
 #include "ui/main_window.h"
-#include "ui/title_model.h"
+#include "titles/core/title_model.h"
 #include "write_lock_holder.h"
 
 #include <QAccessible>

@@ -7,7 +7,7 @@
 #include "modal_answers.h"
 #include "test_folder.h"
 #include "ui/main_window.h"
-#include "ui/title_model.h"
+#include "titles/core/title_model.h"
 #include "write_lock_holder.h"
 
 #include <QAbstractButton>

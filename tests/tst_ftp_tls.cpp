@@ -1,6 +1,6 @@
 #include "common/constants.h"
 #include "config/password_scrambling.h"
-#include "export/ftp_functions.h"
+#include "export/ui/ftp_functions.h"
 #include "export/ftp_known_servers.h"
 #include "file_bytes.h"
 #include "modal_answers.h"

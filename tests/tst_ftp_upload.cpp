@@ -2,7 +2,7 @@
 #include "common/constants.h"
 #include "config/password_scrambling.h"
 #include "export/ftp_client.h"
-#include "export/ftp_functions.h"
+#include "export/ui/ftp_functions.h"
 #include "file_bytes.h"
 #include "ftp_test_server.h"
 #include "modal_answers.h"

@@ -5,7 +5,7 @@
 #include "lending_fixture.h"
 #include "modal_answers.h"
 
-#include "lending/loan_tooltip.h"
+#include "lending/core/loan_tooltip.h"
 #include "store/loan_log.h"
 
 #include <QComboBox>

@@ -5,9 +5,9 @@
 #include "test_folder.h"
 #include "write_lock_holder.h"
 
-#include "app/command_line.h"
+#include "app/core/command_line.h"
 #include "common/constants.h"
-#include "lending/loan_overview.h"
+#include "lending/core/loan_overview.h"
 #include "store/loan_log.h"
 #include "store/sql_functions.h"
 

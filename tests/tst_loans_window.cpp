@@ -5,7 +5,7 @@
 #include "lending_fixture.h"
 #include "modal_answers.h"
 
-#include "lending/loan_overview.h"
+#include "lending/core/loan_overview.h"
 #include "lending/loans_model.h"
 #include "lending/loans_window.h"
 #include "store/loan_log.h"

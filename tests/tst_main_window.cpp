@@ -9,7 +9,7 @@
 #include "test_screen.h"
 #include "ui/dialog_helpers.h"
 #include "ui/main_window.h"
-#include "ui/title_model.h"
+#include "titles/core/title_model.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,5 +1,5 @@
 #include "common/constants.h"
-#include "config/options_menu.h"
+#include "config/ui/options_menu.h"
 #include "config/password_scrambling.h"
 #include "database_reading.h"
 #include "file_bytes.h"

@@ -7,7 +7,7 @@
 #include "store/sql_functions.h"
 #include "test_folder.h"
 #include "ui/main_window.h"
-#include "ui/title_model.h"
+#include "titles/core/title_model.h"
 
 #include <QAction>
 #include <QTest>

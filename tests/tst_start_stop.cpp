@@ -2,7 +2,8 @@
 
 #include "common/app_paths.h"
 #include "common/constants.h"
-#include "app/relaunch.h"
+#include "app/core/relaunch.h"
+#include "app/core/database_backup.h"
 #include "app/start_stop.h"
 #include "database_reading.h"
 #include "file_bytes.h"

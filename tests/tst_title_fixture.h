@@ -7,7 +7,7 @@
 #include "common/constants.h"
 #include "store/title_keys.h"
 #include "ui/main_window.h"
-#include "ui/title_model.h"
+#include "titles/core/title_model.h"
 
 #include "file_bytes.h"
 #include "list_driver.h"

@@ -7,7 +7,7 @@
 #include "small_file_system.h"
 #include "test_folder.h"
 #include "ui/main_window.h"
-#include "ui/title_model.h"
+#include "titles/core/title_model.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "app/command_line.h"
-#include "app/relaunch.h"
+#include "app/core/command_line.h"
+#include "app/core/relaunch.h"
 #include "app/start_stop.h"
 #include "store/sql_functions.h"
 #include "ui/dialog_helpers.h"

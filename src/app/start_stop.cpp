@@ -1,30 +1,14 @@
 #include "start_stop.h"
 
+#include "app/core/database_backup.h"
 #include "common/interface_language.h"
 #include "common/settings_file.h"
-#include "store/database_copy.h"
-#include "store/snapshots.h"
 #include "ui/delayed_progress.h"
 #include "ui/dialog_helpers.h"
 #include "ui/main_window.h"
 
 #include <QDir>
 #include <QFileInfo>
-
-bool backup_database_file(const QString &source, const QString &target, QString *reason, bool *damaged)
-{
-    const QString dest = target.isEmpty() ? source + QStringLiteral(".backup") : target;
-    if (source.isEmpty())
-        return false;
-    QString failure;
-    if (target.isEmpty())
-        failure = snapshots::renew_backup(source, dest, damaged).reason;
-    else
-        failure = write_checked_copy(source, dest, {}, copy_check::full, damaged);
-    if (reason)
-        *reason = failure;
-    return failure.isEmpty();
-}
 
 QString start_stop::start(QTranslator &translator)
 {

@@ -10,7 +10,7 @@
 #include "ui/dialog_helpers.h"
 #include "ui/entry_form.h"
 #include "ui/main_window.h"
-#include "ui/title_model.h"
+#include "titles/core/title_model.h"
 
 #include <QHash>
 #include <QIcon>

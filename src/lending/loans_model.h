@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lending/loan_overview.h"
+#include "lending/core/loan_overview.h"
 
 #include <QAbstractItemModel>
 #include <QIcon>

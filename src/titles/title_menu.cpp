@@ -4,13 +4,13 @@
 #include "store/change_batch.h"
 #include "store/sql_functions.h"
 #include "store/title_keys.h"
-#include "titles/title_loans.h"
+#include "titles/core/title_loans.h"
 #include "ui/catalogue_restore.h"
 #include "ui/delayed_progress.h"
 #include "ui/dialog_helpers.h"
 #include "ui/entry_form.h"
 #include "ui/main_window.h"
-#include "ui/title_model.h"
+#include "titles/core/title_model.h"
 
 #include <QComboBox>
 #include <QIcon>

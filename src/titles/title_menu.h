@@ -1,6 +1,6 @@
 #pragma once
 
-#include "titles/title_loans.h"
+#include "titles/core/title_loans.h"
 #include "titles/title_rows.h"
 #include "ui/menu_forms.h"
 

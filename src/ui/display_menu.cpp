@@ -4,7 +4,7 @@
 #include "store/list_reading.h"
 #include "store/sql_functions.h"
 #include "ui/main_window.h"
-#include "ui/title_model.h"
+#include "titles/core/title_model.h"
 
 #include <QItemSelectionModel>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/title_model.h"
+#include "titles/core/title_model.h"
 
 #include "store/list_reading.h"
 

@@ -11,7 +11,7 @@
 #include "common/constants.h"
 #include "store/sql_functions.h"
 #include "ui/main_window.h"
-#include "ui/title_model.h"
+#include "titles/core/title_model.h"
 
 #include <QApplication>
 #include <QProgressBar>

@@ -1,7 +1,7 @@
 #include "list_driver.h"
 
 #include "ui/main_window.h"
-#include "ui/title_model.h"
+#include "titles/core/title_model.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>

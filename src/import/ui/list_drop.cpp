@@ -1,6 +1,6 @@
 #include "list_drop.h"
 
-#include "import/import_list.h"
+#include "import/ui/import_list.h"
 #include "ui/main_window.h"
 
 #include <QDropEvent>

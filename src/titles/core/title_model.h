@@ -3,9 +3,9 @@
 #include <QAbstractTableModel>
 #include <QCache>
 #include <QDate>
-#include <QIcon>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <array>
 #include <functional>
@@ -56,7 +56,7 @@ public:
     // BORROWER cell shows `mark` beside its text. Without a reader no cell
     // is marked.
     using overdue_reader = std::function<std::unordered_set<qlonglong>()>;
-    void set_overdue_marks(overdue_reader reader, QIcon mark);
+    void set_overdue_marks(overdue_reader reader, QVariant mark);
     // The loan period or a due date changed: the marks are read again.
     void forget_overdue() { m_overdue_read = false; }
 
@@ -137,7 +137,7 @@ private:
     mutable QCache<qlonglong, title_cells> m_cells {kept_cells};
     loan_describer m_describe_loans;
     overdue_reader m_read_overdue;
-    QIcon m_overdue_mark;
+    QVariant m_overdue_mark; // the decoration the view draws: an icon
     mutable bool m_overdue_read = false;
     mutable QDate m_overdue_day; // the day the marks were read: a new day reads them again
     mutable std::unordered_set<qlonglong> m_overdue;

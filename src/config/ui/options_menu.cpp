@@ -2,7 +2,7 @@
 
 #include "common/constants.h"
 #include "common/settings_file.h"
-#include "app/start_stop.h"
+#include "app/core/database_backup.h"
 #include "config/password_scrambling.h"
 #include "ui/dialog_helpers.h"
 #include "ui/entry_form.h"

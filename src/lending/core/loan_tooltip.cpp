@@ -2,10 +2,10 @@
 
 #include "common/constants.h"
 #include "common/interface_language.h"
-#include "lending/loan_overview.h"
+#include "lending/core/loan_overview.h"
 #include "store/loan_log.h"
 #include "store/sql_functions.h"
-#include "ui/title_model.h"
+#include "titles/core/title_model.h"
 
 #include <QHash>
 #include <QStringList>

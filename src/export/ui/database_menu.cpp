@@ -3,7 +3,7 @@
 #include "common/app_paths.h"
 #include "common/constants.h"
 #include "export/catalogue_export.h"
-#include "export/export_progress.h"
+#include "export/ui/export_progress.h"
 #include "store/sql_functions.h"
 #include "ui/catalogue_restore.h"
 #include "ui/dialog_helpers.h"

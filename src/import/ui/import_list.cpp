@@ -1,8 +1,8 @@
 #include "import_list.h"
 
-#include "config/options_menu.h"
+#include "config/ui/options_menu.h"
 #include "import/import_plan.h"
-#include "import/import_preview.h"
+#include "import/ui/import_preview.h"
 #include "import/import_writer.h"
 #include "import/list_decoding.h"
 #include "import/list_reader.h"
@@ -13,7 +13,7 @@
 #include "ui/delayed_progress.h"
 #include "ui/dialog_helpers.h"
 #include "ui/main_window.h"
-#include "ui/title_model.h"
+#include "titles/core/title_model.h"
 
 #include <QApplication>
 #include <QCoreApplication>

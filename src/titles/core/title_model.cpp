@@ -228,7 +228,7 @@ const title_cells *title_model::cells_of(int view_row) const
     return m_cells.object(id);
 }
 
-void title_model::set_overdue_marks(overdue_reader reader, QIcon mark)
+void title_model::set_overdue_marks(overdue_reader reader, QVariant mark)
 {
     m_read_overdue = std::move(reader);
     m_overdue_mark = std::move(mark);
@@ -246,7 +246,7 @@ QVariant title_model::data(const QModelIndex &index, int role) const
             m_overdue_read = true;
             m_overdue_day = today;
         }
-        return m_overdue.count(view_id(index.row())) ? QVariant(m_overdue_mark) : QVariant();
+        return m_overdue.count(view_id(index.row())) ? m_overdue_mark : QVariant();
     }
     const bool describes = role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole;
     if ((role != Qt::DisplayRole && !describes) || !index.isValid() || index.row() >= rowCount()

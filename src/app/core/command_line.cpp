@@ -6,7 +6,7 @@
 #include "export/catalogue_export.h"
 #include "export/export_target.h"
 #include "export/unattended_upload.h"
-#include "lending/loan_overview.h"
+#include "lending/core/loan_overview.h"
 #include "store/sql_functions.h"
 #include "store/store_reports.h"
 
