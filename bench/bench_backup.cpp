@@ -13,11 +13,11 @@
 //
 // Defaults: 100000 and 1000000 titles; the median of 3 runs is shown.
 
-#include "common/app_paths.h"
-#include "common/constants.h"
 #include "app/core/database_backup.h"
 #include "app/start_stop.h"
 #include "bench_support.h"
+#include "common/app_paths.h"
+#include "common/constants.h"
 #include "store/database_copy.h"
 #include "store/snapshots.h"
 #include "store/sql_functions.h"

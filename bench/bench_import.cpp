@@ -12,10 +12,10 @@
 
 #include "common/constants.h"
 #include "import/import_plan.h"
-#include "import/ui/import_preview.h"
 #include "import/import_writer.h"
 #include "import/list_decoding.h"
 #include "import/list_reader.h"
+#include "import/ui/import_preview.h"
 #include "store/loan_log.h"
 #include "store/sql_functions.h"
 #include "store/title_keys.h"

@@ -13,15 +13,15 @@
 
 #include "bench_support.h"
 
-#include "common/app_paths.h"
 #include "app/core/command_line.h"
+#include "common/app_paths.h"
 #include "common/constants.h"
 #include "lending/core/loan_overview.h"
 #include "lending/loans_window.h"
 #include "store/loan_log.h"
 #include "store/sql_functions.h"
-#include "ui/main_window.h"
 #include "titles/core/title_model.h"
+#include "ui/main_window.h"
 
 #include <QAction>
 #include <QApplication>

@@ -12,16 +12,16 @@
 //
 // Defaults: 100000 titles, 5 runs (the median is shown).
 
+#include "app/core/database_backup.h"
+#include "bench_support.h"
 #include "common/app_paths.h"
 #include "common/atomic_file.h"
 #include "common/constants.h"
-#include "app/core/database_backup.h"
-#include "bench_support.h"
 #include "store/snapshots.h"
 #include "store/sql_functions.h"
 #include "store/title_keys.h"
-#include "ui/main_window.h"
 #include "titles/core/title_model.h"
+#include "ui/main_window.h"
 
 #include <QAction>
 #include <QApplication>

@@ -21,8 +21,8 @@
 #include "common/app_paths.h"
 #include "common/constants.h"
 #include "store/sql_functions.h"
-#include "ui/main_window.h"
 #include "titles/core/title_model.h"
+#include "ui/main_window.h"
 
 #include <QAction>
 #include <QApplication>

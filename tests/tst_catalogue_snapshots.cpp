@@ -5,11 +5,11 @@
 // back, and the backup follows every run that changed the file, even one
 // that was killed.
 
-#include "common/app_paths.h"
-#include "common/constants.h"
 #include "app/core/database_backup.h"
 #include "app/start_stop.h"
 #include "catalogue_fixture.h"
+#include "common/app_paths.h"
+#include "common/constants.h"
 #include "database_reading.h"
 #include "file_bytes.h"
 #include "file_permissions_apply.h"
@@ -19,8 +19,8 @@
 #include "store/snapshots.h"
 #include "store/sql_functions.h"
 #include "test_folder.h"
-#include "ui/main_window.h"
 #include "titles/core/title_model.h"
+#include "ui/main_window.h"
 
 #include <QApplication>
 #include <QDir>

@@ -5,8 +5,8 @@
 // catalogue.
 
 #include "app/core/command_line.h"
-#include "common/constants.h"
 #include "catalogue_fixture.h"
+#include "common/constants.h"
 #include "config/password_scrambling.h"
 #include "export/ftp_known_servers.h"
 #include "file_bytes.h"

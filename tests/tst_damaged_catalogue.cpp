@@ -2,10 +2,10 @@
 // keeps a damaged file from replacing the good backup at Quit, and a list
 // that meets broken pages says so instead of showing some of the titles.
 
-#include "common/constants.h"
 #include "app/core/database_backup.h"
 #include "app/start_stop.h"
 #include "catalogue_fixture.h"
+#include "common/constants.h"
 #include "database_reading.h"
 #include "file_bytes.h"
 #include "list_driver.h"
@@ -15,9 +15,9 @@
 #include "store/snapshots.h"
 #include "store/sql_functions.h"
 #include "test_folder.h"
+#include "titles/core/title_model.h"
 #include "ui/display_menu.h"
 #include "ui/main_window.h"
-#include "titles/core/title_model.h"
 
 #include <QApplication>
 #include <QDir>

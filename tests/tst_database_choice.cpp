@@ -2,16 +2,16 @@
 // connected, an empty mount point, a program folder moved or copied. The
 // real main window, with the files and the settings checked afterwards.
 
-#include "common/constants.h"
 #include "catalogue_fixture.h"
+#include "common/constants.h"
 #include "database_reading.h"
 #include "file_bytes.h"
 #include "list_driver.h"
 #include "modal_answers.h"
 #include "store/sql_functions.h"
 #include "test_folder.h"
-#include "ui/main_window.h"
 #include "titles/core/title_model.h"
+#include "ui/main_window.h"
 
 #include <QApplication>
 #include <QDir>

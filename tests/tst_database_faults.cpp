@@ -3,10 +3,10 @@
 // during the end-of-run copy, a journal left by a killed writer. Each case
 // ends with the data checked in the database and in its backup.
 
-#include "common/constants.h"
 #include "app/core/database_backup.h"
 #include "app/start_stop.h"
 #include "catalogue_fixture.h"
+#include "common/constants.h"
 #include "database_reading.h"
 #include "file_bytes.h"
 #include "file_permissions_apply.h"
@@ -16,8 +16,8 @@
 #include "store/database_copy.h"
 #include "store/sql_functions.h"
 #include "test_folder.h"
-#include "ui/main_window.h"
 #include "titles/core/title_model.h"
+#include "ui/main_window.h"
 #include "write_lock_holder.h"
 
 #include <QDir>

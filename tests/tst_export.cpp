@@ -1,8 +1,8 @@
 // The HTML and CSV exports through the Database menu of the real main window,
 // against a real database file in a temporary program folder.
 
-#include "common/constants.h"
 #include "catalogue_fixture.h"
+#include "common/constants.h"
 #include "export/ui/export_progress.h"
 #include "file_permissions_apply.h"
 #include "file_size_limit.h"
@@ -11,9 +11,9 @@
 #include "store/sql_functions.h"
 #include "store/title_keys.h"
 #include "test_folder.h"
+#include "titles/core/title_model.h"
 #include "ui/delayed_progress.h"
 #include "ui/main_window.h"
-#include "titles/core/title_model.h"
 #include "write_lock_holder.h"
 
 #include <QAccessible>

@@ -2,8 +2,8 @@
 // parse into the statistics table and one title row per title, whatever
 // characters the titles and names hold.
 
-#include "common/constants.h"
 #include "catalogue_fixture.h"
+#include "common/constants.h"
 #include "modal_answers.h"
 #include "test_folder.h"
 #include "ui/main_window.h"

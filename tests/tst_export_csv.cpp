@@ -1,8 +1,8 @@
 // Fields of the CSV file that a spreadsheet would otherwise split or join,
 // written by the "To CSV" entry of the real main window to a real file.
 
-#include "common/constants.h"
 #include "catalogue_fixture.h"
+#include "common/constants.h"
 #include "modal_answers.h"
 #include "test_folder.h"
 #include "ui/main_window.h"

@@ -1,13 +1,13 @@
 // The French interface: the program started with Conf/Lang = fr speaks
 // French, and every text of the program has its French translation.
 
-#include "common/constants.h"
 #include "app/start_stop.h"
+#include "common/constants.h"
 #include "config/password_scrambling.h"
 #include "modal_answers.h"
 #include "test_folder.h"
-#include "ui/main_window.h"
 #include "titles/core/title_model.h"
+#include "ui/main_window.h"
 #include "write_lock_holder.h"
 
 #include <QAbstractButton>

@@ -1,7 +1,7 @@
 #include "common/constants.h"
 #include "config/password_scrambling.h"
-#include "export/ui/ftp_functions.h"
 #include "export/ftp_known_servers.h"
+#include "export/ui/ftp_functions.h"
 #include "file_bytes.h"
 #include "modal_answers.h"
 #include "test_folder.h"

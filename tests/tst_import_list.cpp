@@ -3,13 +3,13 @@
 // afterwards, the program's own export read back to the same bytes, and
 // nothing written on Cancel or when the import fails or is killed part-way.
 
-#include "common/constants.h"
 #include "catalogue_fixture.h"
+#include "common/constants.h"
 #include "database_reading.h"
 #include "file_size_limit.h"
+#include "import/import_writer.h"
 #include "import/ui/import_list.h"
 #include "import/ui/import_preview.h"
-#include "import/import_writer.h"
 #include "lending_fixture.h"
 #include "modal_answers.h"
 #include "store/sql_functions.h"

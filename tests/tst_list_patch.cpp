@@ -5,9 +5,9 @@
 #include "list_driver.h"
 #include "store/sql_functions.h"
 #include "test_folder.h"
+#include "titles/core/title_model.h"
 #include "ui/display_menu.h"
 #include "ui/main_window.h"
-#include "titles/core/title_model.h"
 
 #include <QAction>
 #include <QItemSelectionModel>

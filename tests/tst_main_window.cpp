@@ -7,9 +7,9 @@
 #include "store/sql_functions.h"
 #include "test_folder.h"
 #include "test_screen.h"
+#include "titles/core/title_model.h"
 #include "ui/dialog_helpers.h"
 #include "ui/main_window.h"
-#include "titles/core/title_model.h"
 
 #include <QAction>
 #include <QApplication>

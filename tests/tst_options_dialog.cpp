@@ -1,6 +1,6 @@
 #include "common/constants.h"
-#include "config/ui/options_menu.h"
 #include "config/password_scrambling.h"
+#include "config/ui/options_menu.h"
 #include "database_reading.h"
 #include "file_bytes.h"
 #include "file_permissions_apply.h"

@@ -1,13 +1,13 @@
 // Emptying the catalogue from the Database menu of the real main window.
 
-#include "common/constants.h"
 #include "catalogue_fixture.h"
+#include "common/constants.h"
 #include "list_driver.h"
 #include "modal_answers.h"
 #include "store/sql_functions.h"
 #include "test_folder.h"
-#include "ui/main_window.h"
 #include "titles/core/title_model.h"
+#include "ui/main_window.h"
 
 #include <QAction>
 #include <QTest>

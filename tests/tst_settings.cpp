@@ -1,18 +1,18 @@
 // Completion of settings.ini at start-up and when the main window is built.
 
+#include "app/start_stop.h"
+#include "catalogue_fixture.h"
 #include "common/app_paths.h"
 #include "common/constants.h"
 #include "common/settings_file.h"
-#include "app/start_stop.h"
-#include "catalogue_fixture.h"
 #include "export/ftp_known_servers.h"
 #include "file_size_limit.h"
 #include "list_driver.h"
 #include "modal_answers.h"
 #include "store/sql_functions.h"
 #include "test_folder.h"
-#include "ui/main_window.h"
 #include "titles/core/title_model.h"
+#include "ui/main_window.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 // The backup copy of the database, the end-of-run backup and the restart.
 
+#include "app/core/database_backup.h"
+#include "app/core/relaunch.h"
+#include "app/start_stop.h"
 #include "common/app_paths.h"
 #include "common/constants.h"
-#include "app/core/relaunch.h"
-#include "app/core/database_backup.h"
-#include "app/start_stop.h"
 #include "database_reading.h"
 #include "file_bytes.h"
 #include "file_size_limit.h"

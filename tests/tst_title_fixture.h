@@ -6,8 +6,8 @@
 
 #include "common/constants.h"
 #include "store/title_keys.h"
-#include "ui/main_window.h"
 #include "titles/core/title_model.h"
+#include "ui/main_window.h"
 
 #include "file_bytes.h"
 #include "list_driver.h"

@@ -1,8 +1,8 @@
 // Every database the program works on finds titles through an index on
 // films(title), whatever state the file was in when the program started.
 
-#include "common/constants.h"
 #include "app/start_stop.h"
+#include "common/constants.h"
 #include "file_bytes.h"
 #include "modal_answers.h"
 #include "old_database.h"

@@ -6,8 +6,8 @@
 #include "old_database.h"
 #include "small_file_system.h"
 #include "test_folder.h"
-#include "ui/main_window.h"
 #include "titles/core/title_model.h"
+#include "ui/main_window.h"
 
 #include <QDir>
 #include <QFile>

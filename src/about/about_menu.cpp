@@ -2,8 +2,8 @@
 
 #include "common/app_paths.h"
 #include "common/constants.h"
+#include "ui/catalogue_window.h"
 #include "ui/dialog_helpers.h"
-#include "ui/main_window.h"
 
 #include <QFile>
 #include <QFontMetrics>
@@ -38,7 +38,7 @@ protected:
 
 } // namespace
 
-about_menu::about_menu(const QString &language, MainWindow *main_window)
+about_menu::about_menu(const QString &language, catalogue_window *main_window)
     : m_language(language)
     , m_help_width(static_cast<int>(0.609 * main_window->geometry().width()))
     , m_help_height(static_cast<int>(0.571 * main_window->geometry().height()))

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QWidget>
 
-class MainWindow;
+class catalogue_window;
 
 // The help window and the about box.
 class about_menu : public QWidget
@@ -12,7 +12,7 @@ class about_menu : public QWidget
 
 public:
     // The help window's minimum size is taken from the main window now.
-    about_menu(const QString &language, MainWindow *main_window);
+    about_menu(const QString &language, catalogue_window *main_window);
 
 public slots:
     void slot_help();
@@ -30,5 +30,5 @@ private:
     QString m_language;
     int m_help_width;
     int m_help_height;
-    MainWindow *m_main_window;
+    catalogue_window *m_main_window;
 };

@@ -4,8 +4,8 @@
 #include "store/borrower_functions.h"
 #include "store/sql_functions.h"
 #include "store/title_keys.h"
+#include "ui/catalogue_window.h"
 #include "ui/dialog_helpers.h"
-#include "ui/main_window.h"
 #include "ui/spoken_fields.h"
 
 #include <QComboBox>
@@ -76,7 +76,8 @@ bool is_out(const disc_loans &loans, const QString &disc)
 
 } // namespace
 
-lending_questions::lending_questions(MainWindow *main_window, sql_functions *database, borrower_functions *borrowers)
+lending_questions::lending_questions(catalogue_window *main_window, sql_functions *database,
+                                     borrower_functions *borrowers)
     : m_main_window(main_window)
     , m_database(database)
     , m_query_result(database->get_query_result())

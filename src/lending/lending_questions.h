@@ -4,7 +4,7 @@
 #include <QString>
 #include <QVector>
 
-class MainWindow;
+class catalogue_window;
 class borrower_functions;
 class sql_functions;
 struct query_result;
@@ -35,7 +35,7 @@ class lending_questions
     Q_DECLARE_TR_FUNCTIONS(lent_menu)
 
 public:
-    lending_questions(MainWindow *main_window, sql_functions *database, borrower_functions *borrowers);
+    lending_questions(catalogue_window *main_window, sql_functions *database, borrower_functions *borrowers);
 
     // Asks until a usable name is given (true) or the box is cancelled
     // (false). `name` is the name given last in this run: it is offered
@@ -69,7 +69,7 @@ private:
     bool pick_combo_disc(const QString &label, QString &disc);
     bool combo_comes_back(const disc_loans &loans, const QString &disc);
 
-    MainWindow *m_main_window;
+    catalogue_window *m_main_window;
     sql_functions *m_database;
     query_result *m_query_result;
     borrower_functions *m_borrowers;

@@ -7,10 +7,10 @@
 #include "store/borrower_functions.h"
 #include "store/change_batch.h"
 #include "store/sql_functions.h"
+#include "titles/core/title_model.h"
+#include "ui/catalogue_window.h"
 #include "ui/dialog_helpers.h"
 #include "ui/entry_form.h"
-#include "ui/main_window.h"
-#include "titles/core/title_model.h"
 
 #include <QHash>
 #include <QIcon>
@@ -42,7 +42,7 @@ void mark_lent(disc_loans &loans, const QString &disc)
 
 } // namespace
 
-lent_menu::lent_menu(MainWindow *main_window, sql_functions *database, std::shared_ptr<loan_terms> terms)
+lent_menu::lent_menu(catalogue_window *main_window, sql_functions *database, std::shared_ptr<loan_terms> terms)
     : m_main_window(main_window)
     , m_database(database)
     , m_query_result(database->get_query_result())

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-class MainWindow;
+class catalogue_window;
 class QLineEdit;
 class borrower_functions;
 class entry_form;
@@ -31,7 +31,7 @@ class lent_menu : public QWidget
 
 public:
     // `terms`: the loan period and today, shared with the title list.
-    lent_menu(MainWindow *main_window, sql_functions *database, std::shared_ptr<loan_terms> terms);
+    lent_menu(catalogue_window *main_window, sql_functions *database, std::shared_ptr<loan_terms> terms);
     ~lent_menu() override;
 
     // The loans window, while it is open.
@@ -108,7 +108,7 @@ private:
     QStringList m_result_titles;
     QStringList m_lent_list;
 
-    MainWindow *m_main_window;
+    catalogue_window *m_main_window;
     sql_functions *m_database;
     query_result *m_query_result;
     statistics *m_statistics;

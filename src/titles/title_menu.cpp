@@ -5,12 +5,12 @@
 #include "store/sql_functions.h"
 #include "store/title_keys.h"
 #include "titles/core/title_loans.h"
+#include "titles/core/title_model.h"
 #include "ui/catalogue_restore.h"
+#include "ui/catalogue_window.h"
 #include "ui/delayed_progress.h"
 #include "ui/dialog_helpers.h"
 #include "ui/entry_form.h"
-#include "ui/main_window.h"
-#include "titles/core/title_model.h"
 
 #include <QComboBox>
 #include <QIcon>
@@ -36,7 +36,7 @@ QIcon dialog_icon()
 
 } // namespace
 
-title_menu::title_menu(sql_functions *database, MainWindow *main_window)
+title_menu::title_menu(sql_functions *database, catalogue_window *main_window)
     : m_main_window(main_window)
     , m_database(database)
     , m_query_result(database->get_query_result())

@@ -11,7 +11,7 @@
 
 #include <vector>
 
-class MainWindow;
+class catalogue_window;
 class QLineEdit;
 class entry_form;
 class sql_functions;
@@ -25,7 +25,7 @@ class title_menu : public QWidget
     Q_OBJECT
 
 public:
-    title_menu(sql_functions *database, MainWindow *main_window);
+    title_menu(sql_functions *database, catalogue_window *main_window);
     ~title_menu() override;
 
     // Longest title a user may type.
@@ -119,7 +119,7 @@ private:
     bool still_stored(const QString &title, const QString &id, QStringList &vanished);
     void load_update_records(const QStringList &titles);
 
-    MainWindow *m_main_window;
+    catalogue_window *m_main_window;
     sql_functions *m_database;
     // A snapshot came before a deletion of this run already.
     bool m_snapshot_taken = false;

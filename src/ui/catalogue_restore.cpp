@@ -6,9 +6,9 @@
 #include "store/snapshots.h"
 #include "store/sql_functions.h"
 #include "store/upd_base.h"
+#include "ui/catalogue_window.h"
 #include "ui/delayed_progress.h"
 #include "ui/dialog_helpers.h"
-#include "ui/main_window.h"
 #include "ui/upgrade_progress.h"
 
 #include <QDir>
@@ -33,7 +33,7 @@ bool same_file(const QString &a, const QString &b)
 
 } // namespace
 
-catalogue_restore::catalogue_restore(MainWindow *main_window)
+catalogue_restore::catalogue_restore(catalogue_window *main_window)
     : m_main_window(main_window)
     , m_database_path(main_window->database_path())
 { }

@@ -4,7 +4,7 @@
 #include <QDateTime>
 #include <QString>
 
-class MainWindow;
+class catalogue_window;
 
 // Brings the catalogue back from a snapshot, or from another catalogue
 // file, once the user agrees; and takes the snapshot that comes before a
@@ -17,7 +17,7 @@ class catalogue_restore
 public:
     // The window gives the anchor of the boxes, the language of the dates
     // and the database file; at start its database object may not exist yet.
-    explicit catalogue_restore(MainWindow *main_window);
+    explicit catalogue_restore(catalogue_window *main_window);
 
     // A snapshot of the catalogue as it is now. When none can be taken,
     // says why and asks whether to go on without it. False: do not go on.
@@ -48,6 +48,6 @@ private:
     // made. Nothing is pruned when `prune` is false.
     bool take_snapshot(bool prune, QString &taken);
 
-    MainWindow *m_main_window;
+    catalogue_window *m_main_window;
     QString m_database_path;
 };

@@ -3,8 +3,8 @@
 #include "common/constants.h"
 #include "store/list_reading.h"
 #include "store/sql_functions.h"
-#include "ui/main_window.h"
 #include "titles/core/title_model.h"
+#include "ui/catalogue_window.h"
 
 #include <QItemSelectionModel>
 #include <QPointer>
@@ -87,7 +87,7 @@ int part_searched_titles = display_menu::search_part_titles;
 
 } // namespace
 
-display_menu::display_menu(sql_functions *database, MainWindow *main_window)
+display_menu::display_menu(sql_functions *database, catalogue_window *main_window)
     : m_query_result(database->get_query_result())
     , m_statistics(database->get_statistics())
     , m_database(database)

@@ -13,7 +13,7 @@
 #include <set>
 #include <vector>
 
-class MainWindow;
+class catalogue_window;
 class QSqlQuery;
 class sql_functions;
 struct changed_titles;
@@ -31,7 +31,7 @@ public:
     // 0 all, 1 DVD, 2 Blu-ray, 3 combo, 4 lent, 5 the last search result.
     static constexpr int search_result_mode = 5;
 
-    display_menu(sql_functions *database, MainWindow *main_window);
+    display_menu(sql_functions *database, catalogue_window *main_window);
 
     void refresh_list(int mode, bool with_statistics, int row);
     // After titles changed: every title with its statistics, as
@@ -130,7 +130,7 @@ private:
     query_result *m_query_result;
     statistics *m_statistics;
     sql_functions *m_database;
-    MainWindow *m_main_window;
+    catalogue_window *m_main_window;
     // The list holds every title in key order, with its Id and key.
     bool m_all_titles = false;
     // The counts as the titles are now, read at start, kept by difference.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/store_reports.h"
+#include "ui/catalogue_window.h"
 #include "ui/title_table_view.h"
 
 #include <QMainWindow>
@@ -48,7 +49,7 @@ window_geometry compute_geometry(int screen_width, int screen_height);
 // database object and every feature object, and hears the database's
 // reports: a change marks the database modified, a failure is shown over
 // the window.
-class MainWindow : public QMainWindow, public store_reports
+class MainWindow : public QMainWindow, public store_reports, public catalogue_window
 {
     Q_OBJECT
 
@@ -57,14 +58,14 @@ public:
     ~MainWindow() override;
 
     // Operations the features use to read and change the list.
-    void select_row(int row);
+    void select_row(int row) override;
     QString cell_text(const QModelIndex &index) const;
-    QModelIndexList selected_indexes() const;
+    QModelIndexList selected_indexes() const override;
     // The non-empty texts of the selected TITLE cells, in selection order.
-    QStringList selected_titles() const;
-    void set_filter_text(const QString &text);
-    void set_status_text(const QString &text);
-    void set_database_modified(bool modified);
+    QStringList selected_titles() const override;
+    void set_filter_text(const QString &text) override;
+    void set_status_text(const QString &text) override;
+    void set_database_modified(bool modified) override;
     bool is_database_modified() const;
     void database_changed() override;
     void request_failed(const QString &title, const QString &text) override;
@@ -73,19 +74,23 @@ public:
     // ended without its end-of-run work: this run backs it up at its end.
     bool is_backup_due() const { return m_backup_due; }
     // The database file this run opened.
-    QString database_path() const { return m_database_path; }
+    QString database_path() const override { return m_database_path; }
     // A file opened with the program or dropped on its list: a snapshot or
     // another catalogue may replace the catalogue, once the user agrees.
     void open_file(const QString &path);
-    void refresh_after_change(int row);
-    void show_search_result();
-    void highlight_mode(int mode);
+    void refresh_after_change(int row) override;
+    void show_search_result() override;
+    void highlight_mode(int mode) override;
 
-    sql_functions *database() const { return m_database; }
+    sql_functions *database() const override { return m_database; }
     options_menu *options() const { return m_options; }
-    title_model *list_model() const { return m_title_model; }
-    QTableView *title_table() const { return m_title_table; }
-    QString language() const { return m_language; }
+    title_model *list_model() const override { return m_title_model; }
+    QTableView *title_table() const override { return m_title_table; }
+    QString language() const override { return m_language; }
+    // The widget's own, for the features that frame their forms on it.
+    QRect geometry() const override { return QMainWindow::geometry(); }
+    QScreen *screen() const override { return QMainWindow::screen(); }
+    QWidget *dialog_parent() override { return this; }
     // The loan period and the day loans count from, shared by the loans
     // window, the tooltips and the marks of the list; tests set the day.
     const std::shared_ptr<loan_terms> &loans_terms() const { return m_loan_terms; }

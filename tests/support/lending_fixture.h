@@ -10,8 +10,8 @@
 
 #include "common/constants.h"
 #include "store/sql_functions.h"
-#include "ui/main_window.h"
 #include "titles/core/title_model.h"
+#include "ui/main_window.h"
 
 #include <QApplication>
 #include <QProgressBar>

@@ -1,7 +1,7 @@
 #include "list_driver.h"
 
-#include "ui/main_window.h"
 #include "titles/core/title_model.h"
+#include "ui/main_window.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>

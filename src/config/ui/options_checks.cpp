@@ -5,8 +5,8 @@
 #include "common/constants.h"
 #include "common/settings_file.h"
 #include "config/ftp_field_rules.h"
+#include "ui/catalogue_window.h"
 #include "ui/dialog_helpers.h"
-#include "ui/main_window.h"
 
 #include <QCoreApplication>
 #include <QIcon>

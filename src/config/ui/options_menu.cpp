@@ -1,13 +1,13 @@
 #include "options_menu.h"
 
+#include "app/core/database_backup.h"
 #include "common/constants.h"
 #include "common/settings_file.h"
-#include "app/core/database_backup.h"
 #include "config/password_scrambling.h"
+#include "ui/catalogue_window.h"
 #include "ui/dialog_helpers.h"
 #include "ui/entry_form.h"
 #include "ui/file_questions.h"
-#include "ui/main_window.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -51,7 +51,7 @@ QGroupBox *choice_group(const QString &title, QRadioButton *first, QRadioButton 
 
 } // namespace
 
-options_menu::options_menu(MainWindow *main_window)
+options_menu::options_menu(catalogue_window *main_window)
     : m_main_window(main_window)
 {
     const QString unwritten = settings_file::failure_text(settings::complete_for_main_window());

@@ -10,7 +10,7 @@
 
 #include <array>
 
-class MainWindow;
+class catalogue_window;
 class settings_file;
 struct settings_write;
 
@@ -25,7 +25,7 @@ class options_menu : public QWidget
 
 public:
     // Completes the connection and database keys of settings.ini.
-    explicit options_menu(MainWindow *main_window);
+    explicit options_menu(catalogue_window *main_window);
 
     QString read_database_path() const;
 
@@ -57,7 +57,7 @@ private:
     void warn_settings_not_saved(const settings_write &written);
     void announce_restart();
 
-    MainWindow *m_main_window;
+    catalogue_window *m_main_window;
     menu_forms m_forms;
     // Widgets of the window on screen; each opening builds new ones, and
     // they turn null once the window is gone.

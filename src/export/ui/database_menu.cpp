@@ -6,14 +6,14 @@
 #include "export/ui/export_progress.h"
 #include "store/sql_functions.h"
 #include "ui/catalogue_restore.h"
+#include "ui/catalogue_window.h"
 #include "ui/dialog_helpers.h"
 #include "ui/file_questions.h"
-#include "ui/main_window.h"
 
 #include <QIcon>
 #include <QMessageBox>
 
-database_menu::database_menu(sql_functions *database, MainWindow *main_window)
+database_menu::database_menu(sql_functions *database, catalogue_window *main_window)
     : m_statistics(database->get_statistics())
     , m_database(database)
     , m_main_window(main_window)

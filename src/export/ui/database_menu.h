@@ -5,7 +5,7 @@
 #include <QRect>
 #include <QWidget>
 
-class MainWindow;
+class catalogue_window;
 class sql_functions;
 struct statistics;
 
@@ -15,7 +15,7 @@ class database_menu : public QWidget
     Q_OBJECT
 
 public:
-    database_menu(sql_functions *database, MainWindow *main_window);
+    database_menu(sql_functions *database, catalogue_window *main_window);
 
     // Write the catalogue page or file to `path` in place of any earlier
     // content; the upload sends the page. False, after telling the user why,
@@ -42,5 +42,5 @@ private:
 
     statistics *m_statistics;
     sql_functions *m_database;
-    MainWindow *m_main_window;
+    catalogue_window *m_main_window;
 };

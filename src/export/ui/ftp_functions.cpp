@@ -5,12 +5,12 @@
 #include "common/settings_file.h"
 #include "config/ftp_field_rules.h"
 #include "config/ui/options_menu.h"
-#include "export/ui/database_menu.h"
 #include "export/ftp_client.h"
 #include "export/ftp_known_servers.h"
 #include "export/server_certificate.h"
+#include "export/ui/database_menu.h"
+#include "ui/catalogue_window.h"
 #include "ui/dialog_helpers.h"
-#include "ui/main_window.h"
 
 #include <QDialog>
 #include <QFile>
@@ -30,7 +30,7 @@
 #include <memory>
 #include <utility>
 
-ftp_functions::ftp_functions(MainWindow *main_window)
+ftp_functions::ftp_functions(catalogue_window *main_window)
     : m_main_window(main_window)
 { }
 

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-class MainWindow;
+class catalogue_window;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -24,7 +24,7 @@ class ftp_functions : public QWidget
     Q_OBJECT
 
 public:
-    explicit ftp_functions(MainWindow *main_window);
+    explicit ftp_functions(catalogue_window *main_window);
     ~ftp_functions() override;
 
     void set_sources(options_menu *options, database_menu *exports);
@@ -52,7 +52,7 @@ private:
     // Says that the server could not be remembered as one that encrypts.
     void say_unremembered(const settings_write &written) const;
 
-    MainWindow *m_main_window;
+    catalogue_window *m_main_window;
     options_menu *m_options = nullptr;
     database_menu *m_exports = nullptr;
     ftp_limits m_limits;

@@ -2,18 +2,18 @@
 
 #include "config/ui/options_menu.h"
 #include "import/import_plan.h"
-#include "import/ui/import_preview.h"
 #include "import/import_writer.h"
 #include "import/list_decoding.h"
 #include "import/list_reader.h"
 #include "import/packaged_list.h"
+#include "import/ui/import_preview.h"
 #include "store/borrower_functions.h"
 #include "store/snapshots.h"
 #include "store/sql_functions.h"
+#include "titles/core/title_model.h"
+#include "ui/catalogue_window.h"
 #include "ui/delayed_progress.h"
 #include "ui/dialog_helpers.h"
-#include "ui/main_window.h"
-#include "titles/core/title_model.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -38,7 +38,7 @@ public:
     static QString warning_title() { return tr("Kinoshelf - Import a list"); }
 };
 
-void warn(MainWindow *window, const QString &text)
+void warn(catalogue_window *window, const QString &text)
 {
     show_warning_on_carrier(window->geometry(), import_texts::warning_title(), text);
 }
@@ -64,7 +64,7 @@ std::optional<catalogue_keys> read_catalogue(sql_functions *database)
 
 // The catalogue as it is before the import, kept among the snapshots, so
 // that an import is undone by bringing the snapshot back.
-bool take_snapshot_before_import(MainWindow *window, const QString &database_path)
+bool take_snapshot_before_import(catalogue_window *window, const QString &database_path)
 {
     const snapshots::outcome taken = snapshots::take(database_path);
     if (!taken.ok()) {
@@ -78,7 +78,7 @@ bool take_snapshot_before_import(MainWindow *window, const QString &database_pat
 
 // The rows of the file as cells, and the lines whose reading changed them;
 // none, said to the user, when the file holds no list.
-std::optional<list_table> read_table(MainWindow *window, const QString &path, QVector<list_problem> &notes)
+std::optional<list_table> read_table(catalogue_window *window, const QString &path, QVector<list_problem> &notes)
 {
     if (packaged_list::handles(path)) {
         packaged_list::opened opened = packaged_list::read(path);
@@ -120,7 +120,7 @@ bool import_list::is_list_file(const QString &path)
         || suffix == QLatin1String("tab") || suffix == QLatin1String("xls") || packaged_list::handles(path);
 }
 
-bool import_list::offer(MainWindow *window, const QString &path)
+bool import_list::offer(catalogue_window *window, const QString &path)
 {
     QVector<list_problem> file_notes;
     std::optional<list_table> table = read_table(window, path, file_notes);
@@ -141,7 +141,7 @@ bool import_list::offer(MainWindow *window, const QString &path)
     }
     const bool catalogue_empty = catalogue->empty();
     import_preview preview(QFileInfo(path).fileName(), std::move(*table), std::move(list), file_notes, *catalogue,
-                           window);
+                           window->dialog_parent());
     if (preview.exec() != QDialog::Accepted || preview.plan().new_titles.isEmpty())
         return false;
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-class MainWindow;
+class catalogue_window;
 
 // Bringing a list of titles into the catalogue from a file: the program's
 // own CSV export or a spreadsheet's list.
@@ -12,7 +12,7 @@ namespace import_list {
 // Import, adds its titles in one transaction after a snapshot of the
 // catalogue, then shows the list again. Problems are said in boxes over the
 // window. True when titles were added.
-bool offer(MainWindow *window, const QString &path);
+bool offer(catalogue_window *window, const QString &path);
 
 // Whether a file looks like a list this import reads, by its name: what a
 // drop on the list or the command line hands over.

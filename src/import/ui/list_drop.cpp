@@ -1,7 +1,7 @@
 #include "list_drop.h"
 
 #include "import/ui/import_list.h"
-#include "ui/main_window.h"
+#include "ui/catalogue_window.h"
 
 #include <QDropEvent>
 #include <QMimeData>
@@ -14,7 +14,7 @@ namespace {
 class list_drop_filter : public QObject
 {
 public:
-    list_drop_filter(MainWindow *window, QObject *parent)
+    list_drop_filter(catalogue_window *window, QObject *parent)
         : QObject(parent)
         , m_window(window)
     { }
@@ -41,7 +41,7 @@ protected:
             drop->accept();
             // The dragging program waits for the drop to end: the preview
             // opens once it has.
-            QTimer::singleShot(0, m_window, [window = m_window, path] { import_list::offer(window, path); });
+            QTimer::singleShot(0, this, [window = m_window, path] { import_list::offer(window, path); });
             return true;
         }
         default:
@@ -61,12 +61,12 @@ private:
         return url.toLocalFile();
     }
 
-    MainWindow *m_window;
+    catalogue_window *m_window;
 };
 
 } // namespace
 
-void accept_list_drops(MainWindow *window)
+void accept_list_drops(catalogue_window *window)
 {
     QWidget *viewport = window->title_table()->viewport();
     viewport->setAcceptDrops(true);
