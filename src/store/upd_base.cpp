@@ -6,9 +6,9 @@
 #include "store/old_row_functions.h"
 #include "store/sql_functions.h"
 #include "store/sqlite_codes.h"
+#include "store/work_beside.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -17,7 +17,6 @@
 #include <QSqlRecord>
 #include <QStorageInfo>
 #include <QStringList>
-#include <QThread>
 
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -257,51 +256,33 @@ file_write take_safety_copy(conversion &work, const QString &source, const QStri
     return copy_file_atomically(source, target, [&work] { work.progress.set_value(0); });
 }
 
-// A single statement that runs long (the copy of the rows, the drop of the
-// old table, the build of an index, at a million rows) gives the window no
-// step to paint on. While this object lives SQLite calls back every few
-// thousand steps of its program; the bar is told where the work stands
-// whenever rows were added since, and at least every few tens of ms, and is
-// painted when due.
-class painted_while_running
+// Runs one long statement of the conversion (the copy of the rows, the
+// drop of a table, the build of an index, the COMMIT that waits for the
+// disk) on a thread of its own while this one keeps the window painted:
+// SQLite cannot call back from inside a sort or a sync, and at a million
+// titles those take seconds. The connection is held by the conversion
+// meanwhile, so no request of the window's events comes near its handle.
+QSqlError run_while_painting(conversion &work, const QString &statement)
 {
-public:
-    explicit painted_while_running(conversion &work)
-        : m_work(work)
-        , m_handle(connection_handle())
-    {
-        m_since.start();
-        if (m_handle)
-            sqlite3_progress_handler(m_handle, steps_between_calls, &called_back, this);
+    sqlite3 *handle = connection_handle();
+    if (!handle)
+        return run_statement(work.database, statement);
+    work.database->get_query_result()->query.clear(); // no statement of this thread stays open
+    const QByteArray sql = statement.toUtf8();
+    int result = SQLITE_OK;
+    run_beside([handle, &sql, &result] { result = sqlite3_exec(handle, sql.constData(), nullptr, nullptr, nullptr); },
+               [&work] {
+                   work.position = std::max(work.position, work.rows_copied.load());
+                   work.progress.set_value(qMax(0, work.position - 1));
+               },
+               painting_interval_ms);
+    if (result != SQLITE_OK) {
+        // As the driver reports it: SQLite's words and its extended code.
+        return QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(handle)), QSqlError::StatementError,
+                         QString::number(sqlite3_extended_errcode(handle)));
     }
-    ~painted_while_running()
-    {
-        if (m_handle)
-            sqlite3_progress_handler(m_handle, 0, nullptr, nullptr);
-    }
-    painted_while_running(const painted_while_running &) = delete;
-    painted_while_running &operator=(const painted_while_running &) = delete;
-
-private:
-    static constexpr int steps_between_calls = 20000;
-
-    static int called_back(void *self)
-    {
-        auto *me = static_cast<painted_while_running *>(self);
-        const int value = qMax(0, me->m_work.position - 1);
-        if (value != me->m_told || me->m_since.elapsed() >= painting_interval_ms) {
-            me->m_work.progress.set_value(value);
-            me->m_told = value;
-            me->m_since.restart();
-        }
-        return 0; // the statement goes on
-    }
-
-    conversion &m_work;
-    sqlite3 *m_handle;
-    QElapsedTimer m_since;
-    int m_told = -1;
-};
+    return QSqlError();
+}
 
 // Writes one dump line per row the last request left in the shared query,
 // moving the progress bar. An empty text when the file was written
@@ -467,26 +448,26 @@ QSqlError replay_dump(conversion &work, const QString &path)
 
 // Drops a table and makes sure it is gone: a drop that fails for want of
 // disk must stop the conversion before the table is created again. The rows
-// go one by one first: SQLite drops a whole table in one step of its
-// program, which at a million rows leaves the window unpainted for most of
-// a second, while a DELETE with a condition steps through them.
-QSqlError drop_table(sql_functions *database, const QString &table)
+// go one by one first, then the table, each beside the window: at a million
+// rows either takes seconds.
+QSqlError drop_table(conversion &work, const QString &table)
 {
-    if (!has_table(database, table))
+    if (!has_table(work.database, table))
         return QSqlError();
-    const QSqlError emptied = run_statement(database, QStringLiteral("DELETE FROM %1 WHERE 1;").arg(table));
+    const QSqlError emptied = run_while_painting(work, QStringLiteral("DELETE FROM %1 WHERE 1;").arg(table));
     if (emptied.isValid())
         return emptied;
-    return run_statement(database, QStringLiteral("DROP TABLE %1;").arg(table));
+    return run_while_painting(work, QStringLiteral("DROP TABLE %1;").arg(table));
 }
 
 // Creates a table with its request and checks that it is there in the
 // current layout; the request's own drop then finds nothing to drop.
-QSqlError recreate_table(sql_functions *database, request code, const QString &table)
+QSqlError recreate_table(conversion &work, request code, const QString &table)
 {
-    const QSqlError dropped = drop_table(database, table);
+    const QSqlError dropped = drop_table(work, table);
     if (dropped.isValid())
         return dropped;
+    sql_functions *database = work.database;
     database->run_query(code);
     const bool created = table == QLatin1String("films") ? has_table(database, table) && !films_lacks_sort_key(database)
                                                          : has_table(database, table);
@@ -500,7 +481,7 @@ QSqlError recreate_table(sql_functions *database, request code, const QString &t
 // the transaction the caller commits or rolls back.
 QSqlError rebuild_tables(conversion &work, const QString &films_dump, const QString &names_dump, bool with_names)
 {
-    QSqlError error = recreate_table(work.database, request::recreate_films_table, QStringLiteral("films"));
+    QSqlError error = recreate_table(work, request::recreate_films_table, QStringLiteral("films"));
     if (error.isValid())
         return error;
     work.progress.reached(upgrade_stage::films_recreated);
@@ -515,54 +496,21 @@ QSqlError rebuild_tables(conversion &work, const QString &films_dump, const QStr
     if (error.isValid())
         return error;
     work.progress.reached(upgrade_stage::films_filled);
-    error = run_statement(work.database, title_index_statement);
+    error = run_while_painting(work, title_index_statement);
     if (error.isValid())
         return error;
     work.progress.reached(upgrade_stage::films_indexed);
     if (!with_names)
         return error;
 
-    error = recreate_table(work.database, request::recreate_borrowers_table, QStringLiteral("borrowers"));
+    error = recreate_table(work, request::recreate_borrowers_table, QStringLiteral("borrowers"));
     if (!error.isValid())
-        error = drop_table(work.database, QStringLiteral("emprunteurs"));
+        error = drop_table(work, QStringLiteral("emprunteurs"));
     if (error.isValid())
         return error;
     work.progress.reached(upgrade_stage::names_recreated);
     work.progress.set_label(upd_base::tr("Update database : Table borrower"));
     return replay_dump(work, names_dump);
-}
-
-// Runs one long statement of the conversion (the copy of the rows, the
-// drop of the old table, the build of an index, the COMMIT that waits for
-// the disk) on a thread of its own while this one keeps the window painted:
-// SQLite cannot call back from inside a sort or a sync, and at a million
-// titles those take seconds. The connection is not touched here until the
-// statement returns, and no progress handler is set on it meanwhile, so
-// nothing of the window runs on the other thread.
-QSqlError run_while_painting(conversion &work, const QString &statement)
-{
-    sqlite3 *handle = connection_handle();
-    if (!handle)
-        return run_statement(work.database, statement);
-    work.database->get_query_result()->query.clear(); // no statement of this thread stays open
-    const QByteArray sql = statement.toUtf8();
-    int result = SQLITE_OK;
-    std::unique_ptr<QThread> runner(QThread::create(
-        [handle, &sql, &result] { result = sqlite3_exec(handle, sql.constData(), nullptr, nullptr, nullptr); }));
-    const auto tell = [&work] {
-        work.position = std::max(work.position, work.rows_copied.load());
-        work.progress.set_value(qMax(0, work.position - 1));
-    };
-    runner->start();
-    while (!runner->wait(QDeadlineTimer(painting_interval_ms)))
-        tell();
-    tell();
-    if (result != SQLITE_OK) {
-        // As the driver reports it: SQLite's words and its extended code.
-        return QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(handle)), QSqlError::StatementError,
-                         QString::number(sqlite3_extended_errcode(handle)));
-    }
-    return QSqlError();
 }
 
 // The old titles table while the rows are copied out of it.
@@ -678,7 +626,7 @@ QSqlError copy_in_place(conversion &work, bool with_names)
     if (!error.isValid())
         error = set_old_films_aside(database);
     if (!error.isValid())
-        error = recreate_table(database, request::recreate_films_table, QStringLiteral("films"));
+        error = recreate_table(work, request::recreate_films_table, QStringLiteral("films"));
     if (error.isValid())
         return error;
     work.progress.reached(upgrade_stage::films_recreated);
@@ -712,7 +660,7 @@ QSqlError copy_in_place(conversion &work, bool with_names)
     const QStringList name_columns
         = names_there ? columns_of(database, QStringLiteral("emprunteurs"), error) : QStringList();
     if (!error.isValid())
-        error = recreate_table(database, request::recreate_borrowers_table, QStringLiteral("borrowers"));
+        error = recreate_table(work, request::recreate_borrowers_table, QStringLiteral("borrowers"));
     if (error.isValid())
         return error;
     work.progress.set_label(upd_base::tr("Update database : Table borrower"));
@@ -725,7 +673,7 @@ QSqlError copy_in_place(conversion &work, bool with_names)
         work.progress.set_value(qMax(0, work.position - 1));
     }
     if (!error.isValid())
-        error = drop_table(database, QStringLiteral("emprunteurs"));
+        error = drop_table(work, QStringLiteral("emprunteurs"));
     if (!error.isValid())
         work.progress.reached(upgrade_stage::names_recreated);
     return error;
@@ -792,6 +740,7 @@ int upd_base::convert_1_5_layout(sql_functions *database, upgrade_observer *prog
 int upd_base::convert(sql_functions *database, upgrade_observer *observer, bool with_names)
 {
     m_failure.clear();
+    const sql_functions::held_by_work held;
     progress_scope progress(observer);
     conversion work {database, progress};
     const QString films_dump = app_paths::file(films_dump_name);
@@ -834,6 +783,7 @@ int upd_base::convert(sql_functions *database, upgrade_observer *observer, bool 
             }
             work.progress.reached(upgrade_stage::copy_refused);
             work.position = 0;
+            work.rows_copied = 0;
         }
     }
 
@@ -854,10 +804,8 @@ int upd_base::convert(sql_functions *database, upgrade_observer *observer, bool 
     work.progress.set_maximum(work.lines);
 
     QSqlError error = database->begin_transaction();
-    if (!error.isValid()) {
-        const painted_while_running painted(work);
+    if (!error.isValid())
         error = rebuild_tables(work, films_dump, names_dump, with_names);
-    }
     if (!error.isValid())
         error = commit_while_painting(work);
     if (error.isValid()) {
