@@ -5,7 +5,7 @@
 #include "store/database_copy.h"
 #include "store/snapshots.h"
 #include "store/sql_functions.h"
-#include "store/upd_base.h"
+#include "convert/upd_base.h"
 #include "store/work_beside.h"
 #include "ui/delayed_progress.h"
 #include "ui/dialog_helpers.h"

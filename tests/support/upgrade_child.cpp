@@ -17,7 +17,7 @@
 #include "app/constants.h"
 #include "app/settings_file.h"
 #include "store/sql_functions.h"
-#include "store/upd_base.h"
+#include "convert/upd_base.h"
 
 #include <QCoreApplication>
 
