@@ -2,6 +2,7 @@
 
 #include "store/work_events.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -11,17 +12,19 @@
 
 void run_beside(const std::function<void()> &work, const std::function<void()> &look, int look_interval_ms)
 {
-    QCoreApplication *application = QCoreApplication::instance();
+    QAbstractEventDispatcher *dispatcher
+        = QCoreApplication::instance() ? QAbstractEventDispatcher::instance() : nullptr;
     std::atomic<bool> done {false};
     // A joined std::thread: whatever the work wrote happens before the join
-    // returns, as the thread sanitizer sees it too.
+    // returns, as the thread sanitizer sees it too. Nothing else crosses to
+    // the window's thread: a queued call would hand it an object made here.
     std::thread runner([&] {
         work();
         done.store(true);
-        if (application) // wakes the window's thread at once
-            QMetaObject::invokeMethod(application, [] { }, Qt::QueuedConnection);
+        if (dispatcher) // the window's thread stops waiting at once
+            dispatcher->wakeUp();
     });
-    if (application) {
+    if (dispatcher) {
         const work_events::running events;
         QTimer ticks;
         ticks.setInterval(look_interval_ms);
