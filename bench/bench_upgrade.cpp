@@ -21,7 +21,7 @@
 #include "common/constants.h"
 #include "store/dump_lines.h"
 #include "store/sql_functions.h"
-#include "store/upd_base.h"
+#include "convert/upd_base.h"
 #include "ui/upgrade_progress.h"
 
 #include <QApplication>

@@ -2,8 +2,10 @@
 # Installs what is missing (with the test tools), builds and runs every test.
 # With --sanitize, builds in build-sanitize/ with AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs every test there. With --tsan, builds
-# in build-tsan/ with ThreadSanitizer and runs the tests whose program starts
-# threads (the label "threads"): a data race fails the test with its report.
+# in build-tsan/ with ThreadSanitizer only the tests whose program starts
+# threads (the label "threads") and runs them: a data race fails the test
+# with its report. tests/tsan.supp names the reports that lie wholly inside
+# the system's libraries, each with why it is not the program's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --test
@@ -17,7 +19,7 @@ if [ "${1:-}" = "--tsan" ]; then
   tests=(-L threads)
   # The tests start their servers and children with QProcess, which forks
   # a program that already has threads.
-  export TSAN_OPTIONS="halt_on_error=0:second_deadlock_stack=1:die_after_fork=0"
+  export TSAN_OPTIONS="halt_on_error=0:second_deadlock_stack=1:die_after_fork=0:suppressions=$PWD/tests/tsan.supp"
 elif [ "${1:-}" = "--sanitize" ]; then
   build=build-sanitize
   options+=(-DKINOSHELF_SANITIZE=ON -DKINOSHELF_BENCHMARKS=OFF)
@@ -27,5 +29,11 @@ elif [ "${1:-}" = "--sanitize" ]; then
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 fi
 cmake -S . -B "$build" "${options[@]}"
-cmake --build "$build" -j"$(nproc)"
+targets=()
+if [ ${#tests[@]} -gt 0 ]; then
+  # Each test's program has the test's name; it brings the programs it runs.
+  mapfile -t targets < <(ctest --test-dir "$build" -N "${tests[@]}" | sed -n 's/^ *Test *#[0-9]*: //p')
+  targets=(--target "${targets[@]}")
+fi
+cmake --build "$build" -j"$(nproc)" "${targets[@]}"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "${tests[@]}"

@@ -10,6 +10,7 @@
 #include "small_file_system.h"
 #include "store/sql_functions.h"
 #include "store/title_keys.h"
+#include "store/work_beside.h"
 #include "test_folder.h"
 #include "titles/core/title_model.h"
 #include "ui/delayed_progress.h"
@@ -817,11 +818,13 @@ void tst_export::step_beside_shows_busy_window()
         delayed_progress progress(m_window->geometry(),
                                   {QStringLiteral("Caption"), QStringLiteral("At work"), QStringLiteral("Bar")},
                                   delay_ms);
-        progress.run_beside([&] {
-            if (long_step)
-                window_seen = seen.tryAcquire(1, 30000);
-            ended = true;
-        });
+        run_beside(
+            [&] {
+                if (long_step)
+                    window_seen = seen.tryAcquire(1, 30000);
+                ended = true;
+            },
+            [&progress] { progress.still_at_work(); });
     }
     look.stop();
     QVERIFY(ended);

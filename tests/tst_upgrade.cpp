@@ -5,18 +5,24 @@
 #include "modal_answers.h"
 #include "old_database.h"
 #include "small_file_system.h"
+#include "store/list_reading.h"
 #include "test_folder.h"
 #include "titles/core/title_model.h"
 #include "ui/main_window.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QScopeGuard>
 #include <QStorageInfo>
 #include <QTest>
+#include <QTimer>
 #include <QTranslator>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -122,6 +128,8 @@ private slots:
     void full_disk_at_safety_copy_data();
     void full_disk_at_safety_copy();
     void failed_commit_changes_nothing();
+    void window_events_keep_off_the_conversion_data();
+    void window_events_keep_off_the_conversion();
     void killed_conversion_is_done_again_data();
     void killed_conversion_is_done_again();
     void configured_file_gets_its_own_copy();
@@ -743,6 +751,75 @@ void tst_upgrade::failed_commit_changes_nothing()
     QCOMPARE(old_database::rows(database, "SELECT COUNT(*) FROM films WHERE sort_title = upper(title);"),
              QList<QVariantList>({{titles}}));
     QCOMPARE(old_database::tables(database), QStringList({"films", "notes"}));
+    QCOMPARE(old_database::rows(database, "PRAGMA integrity_check;"), QList<QVariantList>({{"ok"}}));
+}
+
+void tst_upgrade::window_events_keep_off_the_conversion_data()
+{
+    QTest::addColumn<bool>("id_twice"); // the rows then go through the dumps, and one is lost
+    QTest::newRow("copy in place") << false;
+    QTest::newRow("through the dumps") << true;
+}
+
+// While a large file is converted, the window's events run (the window
+// paints) and ask for the connection as the list's own reading does. The
+// conversion runs its long statements on the connection's SQLite handle on
+// another thread, and that handle has no mutex: the read is refused, loudly,
+// and the conversion carries every row over into a sound file.
+void tst_upgrade::window_events_keep_off_the_conversion()
+{
+    QFETCH(bool, id_twice);
+    constexpr int titles = 20000;
+    test_folder folder;
+    const QString database = folder.database_path();
+    QList<QVariantList> rows;
+    for (int i = 0; i < titles; ++i)
+        rows << QVariantList {i + 1, "DVD", QString("Title %1").arg(i, 5, 10, QChar('0')), "", "", null_text,
+                              null_text, 0};
+    if (id_twice)
+        rows << QVariantList {1, "DVD", "Lost twin", "", "", null_text, null_text, 0};
+    QVERIFY(old_database::build(
+        database, {id_twice ? without_key(old_database::films_1_7) : old_database::films_1_7}, films_insert_1_7, rows));
+    write_version(folder, "1.8a");
+
+    // Refused loudly: in the tests a refusal otherwise stops the program.
+    const QByteArray strict = qgetenv("KINOSHELF_STRICT_QUERY");
+    qunsetenv("KINOSHELF_STRICT_QUERY");
+    const auto restore = qScopeGuard([&strict] { qputenv("KINOSHELF_STRICT_QUERY", strict); });
+    QTest::ignoreMessage(QtCriticalMsg,
+                         "Kinoshelf: reading the list refused: the database is held by work running beside the window");
+    std::optional<bool> read_during_conversion;
+    const QString films_dump = folder.file("/base_films_sql");
+    QTimer reader;
+    reader.setInterval(1);
+    connect(&reader, &QTimer::timeout, this, [&] {
+        const QList<QWidget *> windows = QApplication::topLevelWidgets();
+        const bool converting = std::any_of(windows.begin(), windows.end(), [](QWidget *widget) {
+            const auto *progress = qobject_cast<QProgressDialog *>(widget);
+            return progress && progress->objectName() == "upgrade_progress" && progress->isVisible()
+                && progress->labelText() == "Update database : Table films";
+        });
+        // Through the dumps: once they are replayed, after the copy in place failed.
+        if (!converting || (id_twice && !QFile::exists(films_dump)))
+            return;
+        reader.stop();
+        list_reading::order_position after;
+        int read = 0;
+        read_during_conversion = list_reading::read_order_part(after, 10, [](qlonglong, unsigned char) { }, read);
+    });
+    reader.start();
+
+    const start_outcome outcome = start_program();
+
+    QVERIFY(read_during_conversion.has_value());
+    QVERIFY(!*read_during_conversion);
+    QStringList boxes;
+    if (id_twice)
+        boxes << rows_left_behind(1, titles + 1, films_dump, folder.file("/bdd.db1_9.old"));
+    QCOMPARE(outcome.boxes, boxes);
+    QCOMPARE(outcome.list_titles.size(), titles);
+    QCOMPARE(old_database::rows(database, "SELECT COUNT(*), MIN(title), MAX(title) FROM films;"),
+             QList<QVariantList>({{titles, "Title 00000", QString("Title %1").arg(titles - 1)}}));
     QCOMPARE(old_database::rows(database, "PRAGMA integrity_check;"), QList<QVariantList>({{"ok"}}));
 }
 

@@ -3,6 +3,7 @@
 #include "app/core/database_backup.h"
 #include "common/interface_language.h"
 #include "common/settings_file.h"
+#include "store/work_beside.h"
 #include "ui/delayed_progress.h"
 #include "ui/dialog_helpers.h"
 #include "ui/main_window.h"
@@ -34,7 +35,8 @@ void start_stop::stop(const MainWindow &main_window)
     delayed_progress progress(main_window.geometry(),
                               {QWidget::tr("Kinoshelf - Backup"), QWidget::tr("Writing and checking the backup copy"),
                                QWidget::tr("Writing and checking the backup copy")});
-    progress.run_beside([&] { written = backup_database_file(path, QString(), &reason, &damaged); });
+    run_beside([&] { written = backup_database_file(path, QString(), &reason, &damaged); },
+               [&progress] { progress.still_at_work(); });
     if (written)
         return;
     if (damaged) {

@@ -1,5 +1,7 @@
 #include "list_reading.h"
 
+#include "store/sql_functions.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -36,6 +38,8 @@ bool failed(const QSqlQuery &query)
 
 QSqlDatabase open_connection()
 {
+    if (sql_functions::held_against_events(QStringLiteral("reading the list")))
+        return QSqlDatabase();
     return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
 }
 

@@ -15,6 +15,14 @@ namespace {
 
 const QString driver_name = QStringLiteral("QSQLITE");
 
+// The depth of events of work at which work holds the connection; -1 when
+// none does. Events run on the window's thread only.
+int &held_depth()
+{
+    static int depth = -1;
+    return depth;
+}
+
 } // namespace
 
 QSqlDatabase sql_functions::connection()
@@ -127,6 +135,8 @@ sql_functions::~sql_functions()
 void sql_functions::run_query(request code, const QString &title, const QString &type, const QString &borrower,
                               const QString &id, const QString &sql)
 {
+    if (refused_to_events(QStringLiteral("request %1").arg(static_cast<int>(code))))
+        return;
     // One look at the file before the request serves both the list, which
     // asks whether anything else wrote it, and the connection, which is
     // opened again when the path names another file now.
@@ -145,7 +155,7 @@ changed_titles sql_functions::take_changed_titles()
 
 bool sql_functions::ensure_open()
 {
-    if (m_refused)
+    if (m_refused || refused_to_events(QStringLiteral("reading the list")))
         return false;
     if (m_batch.active() || m_in_transaction)
         return connection().isOpen();
@@ -247,6 +257,43 @@ void sql_functions::keep_rows_for_reader(request code)
         m_rows_depth = reader_depth;
     });
     m_result->query = QSqlQuery(connection());
+}
+
+sql_functions::held_by_work::held_by_work()
+    : m_before(held_depth())
+{
+    held_depth() = work_events::depth();
+}
+
+sql_functions::held_by_work::~held_by_work()
+{
+    held_depth() = m_before;
+}
+
+bool sql_functions::held_against_events(const QString &what)
+{
+    if (held_depth() < 0 || work_events::depth() <= held_depth())
+        return false;
+    // The work may be running a statement on the handle on another thread
+    // right now: nothing else may come near the connection. Asking is a
+    // fault of the program.
+    const QString text
+        = QStringLiteral("Kinoshelf: %1 refused: the database is held by work running beside the window").arg(what);
+    if (qEnvironmentVariableIsSet("KINOSHELF_STRICT_QUERY"))
+        qFatal("%s", qPrintable(text));
+    qCritical("%s", qPrintable(text));
+    return true;
+}
+
+bool sql_functions::refused_to_events(const QString &what)
+{
+    if (!held_against_events(what))
+        return false;
+    // The holder may be reading rows of its own: they wait for it.
+    const auto kept = std::make_shared<query_result>(std::move(*m_result));
+    work_events::when_over([this, kept] { *m_result = std::move(*kept); });
+    *m_result = query_result();
+    return true;
 }
 
 void sql_functions::run_request(const file_identity &file, request code, const QString &title, const QString &type,

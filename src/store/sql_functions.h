@@ -162,6 +162,28 @@ public:
     // itself (on another thread, while the window painted): it is over.
     void transaction_committed_on_handle() { m_in_transaction = false; }
 
+    // Held by work that runs the connection's own SQLite handle on a thread
+    // beside the window (the conversion of an older database). SQLite opened
+    // that handle without a mutex, and the window's events may run meanwhile
+    // (painting, a tooltip, the list reading on): while this lives, a request
+    // that such events start is refused, loudly, and finds a failed result;
+    // the holder's own requests run as ever.
+    class held_by_work
+    {
+    public:
+        held_by_work();
+        ~held_by_work();
+        held_by_work(const held_by_work &) = delete;
+        held_by_work &operator=(const held_by_work &) = delete;
+
+    private:
+        int m_before;
+    };
+    // True, said loudly, when work holds the connection and events of that
+    // work ask for it (`what` names the asker): for the readers that use
+    // the connection without a request (the list's own reading).
+    static bool held_against_events(const QString &what);
+
     // What changed in the titles since the last call: what the requests
     // changed, or everything when the file changed in any other way.
     changed_titles take_changed_titles();
@@ -238,6 +260,9 @@ private:
     // Keeps those rows aside for their reader, and puts them back once the
     // events are over.
     void keep_rows_for_reader(request code);
+    // True, said loudly, when the connection is held by work and events of
+    // that work ask for it; the holder's result is kept for it meanwhile.
+    bool refused_to_events(const QString &what);
     void warn(const QString &title, const QString &text) const;
     void warn_cannot_modify(const QSqlError &error) const;
     void report_change() const;

@@ -5,7 +5,8 @@
 #include "store/database_copy.h"
 #include "store/snapshots.h"
 #include "store/sql_functions.h"
-#include "store/upd_base.h"
+#include "convert/upd_base.h"
+#include "store/work_beside.h"
 #include "ui/catalogue_window.h"
 #include "ui/delayed_progress.h"
 #include "ui/dialog_helpers.h"
@@ -52,8 +53,8 @@ bool catalogue_restore::take_snapshot(bool prune, QString &taken_path)
     delayed_progress progress(m_main_window->geometry(),
                               {tr("Kinoshelf - Snapshots"), tr("Taking a snapshot of the catalogue"),
                                tr("Taking a snapshot of the catalogue")});
-    progress.run_beside(
-        [&] { taken = prune ? snapshots::take(m_database_path) : snapshots::take_unpruned(m_database_path); });
+    run_beside([&] { taken = prune ? snapshots::take(m_database_path) : snapshots::take_unpruned(m_database_path); },
+               [&progress] { progress.still_at_work(); });
     taken_path = taken.path;
     if (taken.ok())
         return true;

@@ -2,17 +2,6 @@
 
 #include "ui/progress_window.h"
 
-#include <QDeadlineTimer>
-#include <QThread>
-
-namespace {
-
-// How often the window's thread looks at a step running beside it: well
-// inside the window's own interval between paints.
-constexpr int look_interval_ms = 20;
-
-} // namespace
-
 delayed_progress::delayed_progress(const QRect &anchor, texts words, qint64 shown_after_ms)
     : m_anchor(anchor)
     , m_texts(std::move(words))
@@ -43,14 +32,10 @@ void delayed_progress::reached(int done, int expected)
     m_window->move_when_due(qMin(done, m_window->maximum() - 1));
 }
 
-void delayed_progress::run_beside(const std::function<void()> &work)
+void delayed_progress::still_at_work()
 {
-    std::unique_ptr<QThread> runner(QThread::create(work));
-    runner->start();
-    while (!runner->wait(QDeadlineTimer(look_interval_ms))) {
-        if (!m_window && due())
-            show(0);
-        if (m_window)
-            m_window->move_to(0);
-    }
+    if (!m_window && due())
+        show(0);
+    if (m_window)
+        m_window->move_to(0);
 }

@@ -4,7 +4,6 @@
 #include <QRect>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 class progress_window;
@@ -34,11 +33,10 @@ public:
     // keep the bar just short of its end.
     void reached(int done, int expected);
 
-    // Runs `work` on a thread of its own while this thread shows the window
-    // with a busy bar once it is due and keeps it painted: for one long step
-    // that cannot say how far it has come (a copy of the whole file). The
-    // work must touch no widget, nor the program's database connection.
-    void run_beside(const std::function<void()> &work);
+    // One look at a long step that cannot say how far it has come (a copy
+    // of the whole file), running beside the window (run_beside): the window
+    // is shown with a busy bar once it is due, and kept painted.
+    void still_at_work();
 
 private:
     bool due() const { return m_since_start.elapsed() >= m_shown_after_ms; }

@@ -14,7 +14,7 @@
 #include "store/database_copy.h"
 #include "store/snapshots.h"
 #include "store/sql_functions.h"
-#include "store/upd_base.h"
+#include "convert/upd_base.h"
 #include "titles/core/title_model.h"
 #include "titles/title_menu.h"
 #include "ui/catalogue_restore.h"

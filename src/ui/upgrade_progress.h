@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/upd_base.h"
+#include "convert/upd_base.h"
 
 #include <QRect>
 

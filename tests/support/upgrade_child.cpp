@@ -17,7 +17,7 @@
 #include "common/constants.h"
 #include "common/settings_file.h"
 #include "store/sql_functions.h"
-#include "store/upd_base.h"
+#include "convert/upd_base.h"
 
 #include <QCoreApplication>
 
