@@ -1,5 +1,7 @@
 #include "list_reading.h"
 
+#include "store/database_connection.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -31,12 +33,15 @@ QSqlError &failure()
 bool failed(const QSqlQuery &query)
 {
     failure() = query.lastError();
+    if (const database_connection *connection = database_connection::current())
+        connection->read_failed(failure());
     return false;
 }
 
 QSqlDatabase open_connection()
 {
-    return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    const database_connection *connection = database_connection::current();
+    return connection ? connection->database() : QSqlDatabase();
 }
 
 bool run(const QString &statement, const std::vector<qlonglong> &ids, const std::function<void(QSqlQuery &)> &each)
@@ -154,17 +159,17 @@ bool search_part(search_position &after, const QString &text, int titles, std::v
     query.setForwardOnly(true);
     const auto exec = [&query](const QString &statement, const QVariantList &bound) {
         if (!query.prepare(statement))
-            return false;
+            return failed(query);
         for (const QVariant &value : bound)
             query.addBindValue(value);
-        return query.exec();
+        return query.exec() || failed(query);
     };
     if (!exec(QStringLiteral("SELECT title,Id FROM films ") + where + order + QStringLiteral(" LIMIT 1 OFFSET ?;"),
               values + QVariantList {std::max(0, titles - 1)}))
         return false;
     const bool last_slice = !query.next();
     if (query.lastError().isValid())
-        return false;
+        return failed(query);
     search_position end;
     if (!last_slice) {
         end = {true, query.value(0), query.value(1).toLongLong(), false};
@@ -178,7 +183,7 @@ bool search_part(search_position &after, const QString &text, int titles, std::v
     while (query.next())
         found.push_back(query.value(0).toLongLong());
     if (query.lastError().isValid())
-        return false;
+        return failed(query);
     after = end;
     after.ended = last_slice;
     return true;
