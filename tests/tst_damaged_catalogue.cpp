@@ -18,8 +18,14 @@
 #include "titles/core/title_model.h"
 #include "ui/display_menu.h"
 #include "ui/main_window.h"
+#include "export/catalogue_export.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QTableView>
+#include <QToolTip>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -85,7 +91,66 @@ void prepare_catalogue(const test_folder &folder, int titles)
     QVERIFY(backup_database_file(folder.database_path()));
 }
 
+// Titles "Title 0000" to "Title 0009" lent to Paul, written in the file.
+void lend_first_titles(const QString &path)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lending"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery update(db);
+        QVERIFY(update.exec("UPDATE films SET dvd_lent = 1, dvd_lent_to = 'Paul' WHERE title < 'Title 0010';"));
+        update.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("lending"));
+}
+
+// The rows of the titles table that meet `condition`, read from the table
+// itself.
+int rows_of_table(const QString &path, const QString &condition = QStringLiteral("1"))
+{
+    int rows = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("counting"));
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery count(db);
+            if (count.exec(QStringLiteral("SELECT count(*) FROM films NOT INDEXED WHERE %1;").arg(condition))
+                && count.next())
+                rows = count.value(0).toInt();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("counting"));
+    return rows;
+}
+
+// The damage a read meets: `broken` pages of an index or table (the middle
+// leaf, or every leaf), or a key changed in place in the indexes of titles,
+// which only SQLite's full check finds.
+enum class damage { middle_leaf, every_leaf, changed_key };
+
+void damage_file(const QString &path, damage how, const QString &broken)
+{
+    if (how == damage::changed_key) {
+        QVERIFY(change_index_key(path, "Title 0005", "Title 000X") > 0);
+        return;
+    }
+    const QList<int> leaves = leaf_pages_of(path, broken);
+    QVERIFY(!leaves.isEmpty());
+    if (how == damage::middle_leaf) {
+        QVERIFY(break_page(path, leaves[leaves.size() / 2]));
+        return;
+    }
+    for (int page : leaves)
+        QVERIFY(break_page(path, page));
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(damage)
 
 class tst_damaged_catalogue : public QObject
 {
@@ -98,6 +163,8 @@ private slots:
     void broken_list_page_shows_no_part();
     void titles_since_backup_brought_back_data();
     void titles_since_backup_brought_back();
+    void every_read_says_damage_data();
+    void every_read_says_damage();
 };
 
 // An index page changed in place: quick_check finds nothing, SQLite's full
@@ -300,6 +367,122 @@ void tst_damaged_catalogue::titles_since_backup_brought_back()
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("loans"));
+}
+
+void tst_damaged_catalogue::every_read_says_damage_data()
+{
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<damage>("how");
+    QTest::addColumn<QString>("broken");
+    QTest::newRow("cell text") << "cells" << damage::middle_leaf << "films";
+    QTest::newRow("search") << "search" << damage::every_leaf << "films_by_title_nocase";
+    QTest::newRow("statistics") << "statistics" << damage::every_leaf << "films_by_title_nocase";
+    QTest::newRow("tooltip") << "tooltip" << damage::every_leaf << "films_by_title";
+    QTest::newRow("Update lookup, broken pages") << "update" << damage::every_leaf << "films_by_title";
+    QTest::newRow("Update lookup, row missing from index") << "update" << damage::changed_key << QString();
+    QTest::newRow("Lend lookup, broken pages") << "lend" << damage::every_leaf << "films_by_title";
+    QTest::newRow("Lend lookup, row missing from index") << "lend" << damage::changed_key << QString();
+    QTest::newRow("CSV export") << "csv" << damage::middle_leaf << "films";
+    QTest::newRow("HTML export") << "html" << damage::middle_leaf << "films";
+}
+
+// Pages broken by the disk under a file unchanged since its checked backup
+// (the start does not read every page of it), or a key changed in place
+// (which only the full check finds): whatever read meets the damage says
+// the catalogue is damaged, with what can be done, once; it never shows a
+// part of what it read as the whole, a lookup never calls the title gone,
+// and an export writes no file. Nothing of the file changes.
+void tst_damaged_catalogue::every_read_says_damage()
+{
+    QFETCH(QString, read);
+    QFETCH(damage, how);
+    QFETCH(QString, broken);
+
+    test_folder folder;
+    fill_numbered(folder.database_path(), 2000);
+    lend_first_titles(folder.database_path());
+    folder.write_settings({{"Conf/Lang", "en"}, {"Infos/Version", kino::app_version}});
+    {
+        MainWindow window(kino::lang_en, kino::app_version); // the indexes of the lists
+    }
+    QVERIFY(backup_database_file(folder.database_path()));
+    const QString database = folder.database_path();
+    damage_file(database, how, broken);
+    if (QTest::currentTestFailed())
+        return;
+    set_modified(database, QFileInfo(folder.file("/bdd.db.backup")).lastModified().addSecs(-60));
+    QVERIFY(unchanged_since_backup(database));
+    const QByteArray damaged = file_bytes(database);
+    const QString said_start = QStringLiteral("The database file %1 is damaged:\n").arg(database);
+
+    {
+        modal_answers answers;
+        if (read == "lend")
+            answers.type_and_accept(QStringLiteral("Anne"));
+        answers.accept();
+        MainWindow window(kino::lang_en, kino::app_version);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(!window.list_model()->reading());
+        // The list itself reads its own index whole.
+        QCOMPARE(window.list_model()->rowCount(), 2000);
+        QCOMPARE(answers.answered(), 0);
+
+        if (read == "cells") {
+            listed_titles(window);
+        } else if (read == "search") {
+            auto *filter = window.findChild<QLineEdit *>(QStringLiteral("filter_line"));
+            QVERIFY(filter);
+            QTest::keyClicks(filter, QStringLiteral("Title 1"));
+            QTRY_COMPARE(answers.answered(), 1);
+            QCOMPARE(listed_titles(window), QStringList());
+        } else if (read == "statistics") {
+            window.database()->run_query(request::count_all_titles);
+            window.database()->run_query(request::count_by_category);
+            QCOMPARE(window.database()->get_statistics()->total, QString());
+        } else if (read == "tooltip") {
+            QTableView *table = window.title_table();
+            const QModelIndex cell = table->model()->index(0, title_model::borrower_column);
+            QCOMPARE(cell.data().toString(), QStringLiteral("Paul"));
+            const QRect place = table->visualRect(cell);
+            QHelpEvent hover(QEvent::ToolTip, place.center(), table->viewport()->mapToGlobal(place.center()));
+            QApplication::sendEvent(table->viewport(), &hover);
+            QVERIFY2(!QToolTip::text().contains(QStringLiteral("Paul")), qPrintable(QToolTip::text()));
+            QToolTip::hideText();
+        } else if (read == "update" || read == "lend") {
+            select_titles(window, {QStringLiteral("Title 0005")});
+            choose_in_context_menu(window, read == "update" ? QStringLiteral("Modify") : QStringLiteral("Lent to"));
+        } else {
+            const QString target = folder.file(read == "csv" ? "/out.csv" : "/out.html");
+            catalogue_export exporter(*window.database());
+            const export_outcome outcome = read == "csv" ? exporter.write_csv(target) : exporter.write_html(target);
+            QVERIFY(outcome.outcome == export_outcome::result::database_unread);
+            QVERIFY2(outcome.reason.startsWith(QStringLiteral("The database file is damaged.")),
+                     qPrintable(outcome.reason));
+            QVERIFY(!QFileInfo::exists(target));
+            QCOMPARE(answers.answered(), 0); // the export says it itself
+        }
+        if (read != "csv" && read != "html") {
+            QTRY_COMPARE(answers.answered(), read == "lend" ? 2 : 1);
+            const QString said = answers.texts().last();
+            QVERIFY2(said.startsWith(said_start), qPrintable(said));
+            QVERIFY(said.contains("Quit Kinoshelf and start it again"));
+            // Met again: not said again.
+            if (read == "cells")
+                listed_titles(window);
+            QTest::qWait(0);
+            QCOMPARE(answers.answered(), read == "lend" ? 2 : 1);
+        }
+    }
+    // Nothing was written into the damaged file (a loan asks for the table
+    // of remembered names first); every title is still in its table.
+    if (read == "lend")
+        QCOMPARE(rows_of_table(database, QStringLiteral("dvd_lent_to = 'Anne' OR bluray_lent_to = 'Anne'")), 0);
+    else
+        QCOMPARE(file_bytes(database), damaged);
+    QVERIFY(integrity_of(database) != QStringLiteral("ok"));
+    if (broken != "films")
+        QCOMPARE(rows_of_table(database), 2000);
 }
 
 int main(int argc, char *argv[])

@@ -1,5 +1,6 @@
 #include "conversion_steps.h"
 
+#include "store/database_connection.h"
 #include "store/sqlite_codes.h"
 #include "store/work_beside.h"
 
@@ -68,23 +69,22 @@ QString unwritable_file_message(const QString &path, QFileDevice::FileError erro
 // The file the open connection works on: the one that is converted.
 QString converted_file()
 {
-    return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).databaseName();
+    const database_connection *connection = database_connection::current();
+    return connection ? connection->path() : QString();
 }
 
 // The SQLite connection under the program's one connection, for what the
 // driver cannot do fast enough; null when the driver is not SQLite's.
 sqlite3 *connection_handle()
 {
-    const QSqlDatabase database = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
-    const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
+    const database_connection *connection = database_connection::current();
+    return connection ? connection->handle() : nullptr;
 }
 
 bool connection_is_open()
 {
-    return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isOpen();
+    const database_connection *connection = database_connection::current();
+    return connection && connection->is_open();
 }
 
 // Runs a statement of this file; the driver's error, or an invalid one.

@@ -82,14 +82,22 @@ export_outcome catalogue_export::write_export(const QString &path, const progres
             row.dvd_lent_to = read.value(4).toString();
             row.bluray_lent_to = read.value(5).toString();
             row.is_combo = read.value(6).toInt();
+            ++done;
             if (progress)
-                progress(++done, expected);
+                progress(done, expected);
             return true;
         });
         out.finish();
         // A row that could not be read ends the steps as the last one would:
-        // only the read's error tells them apart.
-        return read.failed() ? read.error_text() : QString();
+        // only the read's error tells them apart. Fewer titles than counted
+        // in the same read (an index that lacks some) is damage as well.
+        if (read.failed())
+            return read.error_text();
+        if (!out.failed() && done != expected)
+            return sqlite_reason::text(QSqlError(QStringLiteral("row missing from index"),
+                                                 QStringLiteral("database disk image is malformed"),
+                                                 QSqlError::StatementError, QStringLiteral("11")));
+        return QString();
     });
     switch (written.result) {
     case file_write::outcome::written:

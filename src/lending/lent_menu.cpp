@@ -212,11 +212,18 @@ bool lent_menu::still_stored(const QString &title, QStringList &vanished)
 
 bool lent_menu::note_if_vanished(const QString &title, QStringList &vanished) const
 {
-    // Only a read that succeeded and found no row says the title is gone.
-    if (!m_query_result->succeeded)
-        return false;
-    vanished.append(title);
-    return true;
+    // Only a read that succeeded and found no row says the title is gone;
+    // a damaged file was said, and is not written.
+    switch (m_database->title_absence(title)) {
+    case sql_functions::absence::gone:
+        vanished.append(title);
+        return true;
+    case sql_functions::absence::damaged:
+        return true;
+    case sql_functions::absence::unknown:
+        break;
+    }
+    return false;
 }
 
 void lent_menu::slot_lent_sql()

@@ -4,6 +4,7 @@
 #include "common/constants.h"
 #include "common/settings_file.h"
 #include "store/database_aside.h"
+#include "store/database_connection.h"
 #include "store/database_copy.h"
 #include "store/sql_functions.h"
 #include "store/sqlite_codes.h"
@@ -21,11 +22,6 @@
 namespace {
 
 const QString driver_name = QStringLiteral("QSQLITE");
-
-QSqlDatabase connection()
-{
-    return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
-}
 
 // A connection of its own to a database file, for the checks and copies
 // that must leave the program's connection alone. It goes from the
@@ -216,8 +212,9 @@ database_file_guard::database_file_guard(warning warn, std::function<bool()> off
     , m_offer_snapshot(std::move(offer_snapshot))
 { }
 
-bool database_file_guard::open_at_start(const QString &path)
+bool database_file_guard::open_at_start(database_connection &connection)
 {
+    const QString path = connection.path();
     using state = database_file_check::state;
     const QString backup = path + QStringLiteral(".backup");
     const bool has_backup = QFileInfo(backup).isFile();
@@ -280,7 +277,7 @@ bool database_file_guard::open_at_start(const QString &path)
                        "The database file %1 cannot be read:\n%2\nIt cannot be moved aside either (%3), so it "
                        "is left as it is.\nMove it away yourself, then start Kinoshelf again.")
                        .arg(native(path), why, aside.reason));
-            connection().open();
+            connection.open();
             return true;
         }
         m_warn(sql_functions::tr("Kinoshelf - Warning"),
@@ -306,7 +303,7 @@ bool database_file_guard::open_at_start(const QString &path)
     // the driver makes.
     if (!QFileInfo::exists(path))
         set_database_aside(path);
-    connection().open(); // a failed open is reported by the first request
+    connection.open(); // a failed open is reported by the first request
     if (!QFile::exists(path)) {
         if (!restore_said)
             warn_database_lost();

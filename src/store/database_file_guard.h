@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class database_connection;
+
 // What a look at a database file found, before the program's connection is
 // opened on it.
 struct database_file_check
@@ -41,7 +43,7 @@ public:
     // connection on it, or on its backup brought back. False when the path
     // names no catalogue (a folder, another file): nothing there is touched,
     // the connection stays closed, and the reason was said.
-    bool open_at_start(const QString &path);
+    bool open_at_start(database_connection &connection);
 
     // The answer to a database file that is gone: said, then brought back
     // from its backup when that reads whole; false when it is not.

@@ -1,5 +1,6 @@
 #include "list_reading.h"
 
+#include "store/database_connection.h"
 #include "store/sql_functions.h"
 
 #include <QSqlDatabase>
@@ -33,6 +34,8 @@ QSqlError &failure()
 bool failed(const QSqlQuery &query)
 {
     failure() = query.lastError();
+    if (const database_connection *connection = database_connection::current())
+        connection->read_failed(failure());
     return false;
 }
 
@@ -40,7 +43,8 @@ QSqlDatabase open_connection()
 {
     if (sql_functions::held_against_events(QStringLiteral("reading the list")))
         return QSqlDatabase();
-    return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    const database_connection *connection = database_connection::current();
+    return connection ? connection->database() : QSqlDatabase();
 }
 
 bool run(const QString &statement, const std::vector<qlonglong> &ids, const std::function<void(QSqlQuery &)> &each)
@@ -158,17 +162,17 @@ bool search_part(search_position &after, const QString &text, int titles, std::v
     query.setForwardOnly(true);
     const auto exec = [&query](const QString &statement, const QVariantList &bound) {
         if (!query.prepare(statement))
-            return false;
+            return failed(query);
         for (const QVariant &value : bound)
             query.addBindValue(value);
-        return query.exec();
+        return query.exec() || failed(query);
     };
     if (!exec(QStringLiteral("SELECT title,Id FROM films ") + where + order + QStringLiteral(" LIMIT 1 OFFSET ?;"),
               values + QVariantList {std::max(0, titles - 1)}))
         return false;
     const bool last_slice = !query.next();
     if (query.lastError().isValid())
-        return false;
+        return failed(query);
     search_position end;
     if (!last_slice) {
         end = {true, query.value(0), query.value(1).toLongLong(), false};
@@ -182,7 +186,7 @@ bool search_part(search_position &after, const QString &text, int titles, std::v
     while (query.next())
         found.push_back(query.value(0).toLongLong());
     if (query.lastError().isValid())
-        return false;
+        return failed(query);
     after = end;
     after.ended = last_slice;
     return true;

@@ -1,6 +1,7 @@
 #include "loan_log.h"
 
 #include "common/constants.h"
+#include "store/shared_query.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -142,7 +143,7 @@ loan_log::film_discs loan_log::film_discs::of_row(const QSqlQuery &query)
     return film;
 }
 
-loan_log::loan_log(statement_runner run, QSqlQuery &query)
+loan_log::loan_log(statement_runner run, shared_query &query)
     : m_run(std::move(run))
     , m_query(query)
 { }

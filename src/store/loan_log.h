@@ -8,6 +8,7 @@
 #include <optional>
 
 class QSqlQuery;
+class shared_query;
 
 // Since when each disc is lent. The titles' own lending columns say who has
 // a disc; the table `kinoshelf_loans` beside them keeps one row per disc
@@ -41,7 +42,7 @@ public:
     // recorded and is reported as such; otherwise it stays silent.
     using statement_runner = std::function<bool(const QString &statement, const QVariantList &values, bool is_change)>;
 
-    loan_log(statement_runner run, QSqlQuery &query);
+    loan_log(statement_runner run, shared_query &query);
 
     // The discs of `disc_choice` ("DVD", "BLURAY", or both for a combo) of
     // every title stored as `title` go to `borrower`. A disc that already
@@ -165,7 +166,7 @@ private:
     bool move(const open_loan &loan, const QString &disc);
 
     statement_runner m_run;
-    QSqlQuery &m_query;
+    shared_query &m_query;
     bool m_in_batch = false;
     std::optional<bool> m_table_known; // inside a batch, once read or made
 };

@@ -3,13 +3,13 @@
 #include "store/loan_log.h"
 #include "store/sqlite_codes.h"
 #include "store/store_reports.h"
-#include "store/work_events.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QTimer>
 
 namespace {
 
@@ -25,9 +25,18 @@ int &held_depth()
 
 } // namespace
 
-QSqlDatabase sql_functions::connection()
+QSqlDatabase sql_functions::connection() const
 {
-    return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    return m_connection ? m_connection->database() : QSqlDatabase();
+}
+
+template<typename Run> auto sql_functions::around_request(Run run)
+{
+    const file_identity file = m_connection->look_at_file();
+    m_changes.look_at_file(file);
+    const auto result = run(file);
+    m_changes.remember_file(m_connection->look_at_file());
+    return result;
 }
 
 bool sql_functions::driver_available()
@@ -64,16 +73,15 @@ sql_functions::sql_functions(store_reports *reports, const QString &database_pat
         return;
     }
     m_use = mode;
-    QSqlDatabase database = QSqlDatabase::addDatabase(driver_name);
-    database.setDatabaseName(database_path);
-    if (m_use == use::read_only) {
-        // SQLite itself then refuses every write, and never makes a file
-        // where there is none.
-        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    // Opened for reading only, SQLite itself refuses every write, and never
+    // makes a file where there is none.
+    m_connection = std::make_unique<database_connection>(
+        database_path, m_use == use::read_only ? QStringLiteral("QSQLITE_OPEN_READONLY") : QString());
+    m_connection->set_failure_report([this](const QSqlError &error) { report_damage_later(error); });
+    if (m_use == use::read_only)
         m_refused = !open_read_only(database_path);
-    } else {
-        m_refused = !m_guard.open_at_start(database_path);
-    }
+    else
+        m_refused = !m_guard.open_at_start(*m_connection);
     if (!m_refused && connection().isOpen())
         m_opened = file_identity::of(database_path);
 }
@@ -123,13 +131,8 @@ bool sql_functions::open_read_only(const QString &path)
 sql_functions::~sql_functions()
 {
     end_batch(false); // a batch left open at the end of the run writes nothing
-    m_result.reset(); // its query goes before the connection
-    {
-        QSqlDatabase database = connection();
-        if (database.isOpen())
-            database.close();
-    }
-    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    // The members go in the reverse of their order: every query before the
+    // connection.
 }
 
 void sql_functions::run_query(request code, const QString &title, const QString &type, const QString &borrower,
@@ -137,20 +140,20 @@ void sql_functions::run_query(request code, const QString &title, const QString 
 {
     if (refused_to_events(QStringLiteral("request %1").arg(static_cast<int>(code))))
         return;
-    // One look at the file before the request serves both the list, which
-    // asks whether anything else wrote it, and the connection, which is
-    // opened again when the path names another file now.
-    const QString path = connection().databaseName();
-    const file_identity file = file_identity::of(path);
-    m_changes.look_at_file(file);
-    run_request(file, code, title, type, borrower, id, sql);
-    note_change(code, title, id);
-    m_changes.remember_file(file_identity::of(path));
+    if (!m_connection) {
+        run_request(file_identity(), code, title, type, borrower, id, sql);
+        return;
+    }
+    around_request([&](const file_identity &file) {
+        run_request(file, code, title, type, borrower, id, sql);
+        note_change(code, title, id);
+        return true;
+    });
 }
 
 changed_titles sql_functions::take_changed_titles()
 {
-    return m_changes.take(file_identity::of(connection().databaseName()));
+    return m_changes.take(m_connection ? m_connection->look_at_file() : file_identity());
 }
 
 bool sql_functions::ensure_open()
@@ -159,12 +162,7 @@ bool sql_functions::ensure_open()
         return false;
     if (m_batch.active() || m_in_transaction)
         return connection().isOpen();
-    const QString path = connection().databaseName();
-    const file_identity file = file_identity::of(path);
-    m_changes.look_at_file(file);
-    const bool open = ensure_connection(file);
-    m_changes.remember_file(file_identity::of(path));
-    return open;
+    return around_request([this](const file_identity &file) { return ensure_connection(file); });
 }
 
 QString sql_functions::database_path() const
@@ -172,14 +170,15 @@ QString sql_functions::database_path() const
     return connection().databaseName();
 }
 
-bool sql_functions::report_if_damaged(const QSqlError &error)
+bool sql_functions::report_if_damaged(const QSqlError &error, bool even_if_said)
 {
     const int code = sqlite_code::primary(error);
     if (!error.isValid() || (code != sqlite_code::corrupt && code != sqlite_code::notadb))
         return false;
-    if (m_damage_said)
+    if (m_damage_said && !even_if_said)
         return true;
     m_damage_said = true;
+    m_damage_waiting = false; // said now
     const QString path = connection().databaseName();
     // Broken pages need not change the file's size or time (a failing
     // disk): a file written after its backup is read whole at the next
@@ -196,6 +195,57 @@ bool sql_functions::report_if_damaged(const QSqlError &error)
             "its own, and the backup copy is brought back in its place.")
              .arg(QDir::toNativeSeparators(path), error.text()));
     return true;
+}
+
+void sql_functions::report_damage_later(const QSqlError &error)
+{
+    const int code = sqlite_code::primary(error);
+    if (!error.isValid() || (code != sqlite_code::corrupt && code != sqlite_code::notadb) || m_damage_said)
+        return;
+    // Said once: what else meets the damage meanwhile waits for this.
+    m_damage_said = true;
+    m_damage_waiting = true;
+    QTimer::singleShot(0, &m_later, [this, error] {
+        if (!m_damage_waiting)
+            return;
+        m_damage_said = false;
+        report_if_damaged(error);
+    });
+}
+
+bool sql_functions::rows_read_whole()
+{
+    const QSqlError error = m_result->query.lastError();
+    if (!error.isValid())
+        return m_result->succeeded;
+    report_damage_later(error);
+    return false;
+}
+
+sql_functions::absence sql_functions::title_absence(const QString &title)
+{
+    const QSqlError error = m_result->query.lastError();
+    if (error.isValid())
+        return report_if_damaged(error, true) ? absence::damaged : absence::unknown;
+    if (!m_result->succeeded || !connection().isOpen())
+        return absence::unknown;
+    // The lookup read the index of titles; the table is read whole here,
+    // on a query of its own, only for a title not found.
+    QSqlQuery query(connection());
+    query.setForwardOnly(true);
+    if (!query.prepare(QStringLiteral("SELECT count(*) FROM films NOT INDEXED WHERE title IS ?;")))
+        return absence::unknown;
+    query.addBindValue(title);
+    if (!query.exec() || !query.next())
+        return report_if_damaged(query.lastError(), true) ? absence::damaged : absence::unknown;
+    if (query.value(0).toInt() == 0)
+        return absence::gone;
+    // SQLite's own words for a row missing from an index.
+    report_if_damaged(QSqlError(QStringLiteral("row missing from index"),
+                                QStringLiteral("database disk image is malformed"), QSqlError::StatementError,
+                                QString::number(sqlite_code::corrupt)),
+                      true);
+    return absence::damaged;
 }
 
 void sql_functions::note_change(request code, const QString &title, const QString &id)
@@ -228,35 +278,17 @@ void sql_functions::note_rows_of(const QString &title)
         m_changes.note_id(m_result->query.value(0).toLongLong());
 }
 
-bool sql_functions::rows_still_read() const
+void sql_functions::say_reader_interrupted(request code)
 {
-    const QSqlQuery &query = m_result->query;
-    return work_events::depth() > m_rows_depth && query.isActive() && query.isSelect()
-        && query.at() != QSql::AfterLastRow;
-}
-
-void sql_functions::keep_rows_for_reader(request code)
-{
-    // A reader that lets events run in the middle of its rows (a progress
-    // window) would find them replaced by the rows of what the events asked
-    // (a tooltip), or none: a list or a file cut short without a word. The
-    // request runs on a query of its own instead; the reader gets its rows
-    // back when the events are over. Every reader of the shared query reads
-    // its rows to the end before it lets events run: one that does not is a
-    // fault of the program, said loudly.
+    // The reader keeps its rows (shared_query), but it should have read
+    // them to the end before it let events run: a list or a file read in
+    // such a way waits on whatever the events do.
     const QString text
         = QStringLiteral("Kinoshelf: request %1 started by events while the rows of another request are read")
               .arg(static_cast<int>(code));
     if (qEnvironmentVariableIsSet("KINOSHELF_STRICT_QUERY"))
         qFatal("%s", qPrintable(text));
     qCritical("%s", qPrintable(text));
-    const int reader_depth = m_rows_depth;
-    const auto rows = std::make_shared<QSqlQuery>(std::move(m_result->query));
-    work_events::when_over([this, rows, reader_depth] {
-        m_result->query = std::move(*rows);
-        m_rows_depth = reader_depth;
-    });
-    m_result->query = QSqlQuery(connection());
 }
 
 sql_functions::held_by_work::held_by_work()
@@ -299,17 +331,18 @@ bool sql_functions::refused_to_events(const QString &what)
 void sql_functions::run_request(const file_identity &file, request code, const QString &title, const QString &type,
                                 const QString &borrower, const QString &id, const QString &sql)
 {
-    if (rows_still_read())
-        keep_rows_for_reader(code);
-    m_rows_depth = work_events::depth();
+    bool kept = false;
+    QSqlQuery &query = m_result->query.for_request(kept);
+    if (kept)
+        say_reader_interrupted(code);
     if (m_batch.active())
-        m_batch.keep(m_result->query); // the shared query is empty again
+        m_batch.keep(query); // the shared query is empty again
     else
-        m_result->query.clear();
+        query.clear();
     m_result->succeeded = false;
     if (m_refused) {
         // Said once at start: the query carries no error of its own either.
-        m_result->query = QSqlQuery(connection());
+        query = QSqlQuery(connection());
         return;
     }
 
@@ -339,8 +372,8 @@ void sql_functions::run_request(const file_identity &file, request code, const Q
         return;
     // In a batch each statement brings its own prepared query.
     if (!m_batch.active()) {
-        m_result->query = QSqlQuery(connection());
-        m_result->query.setForwardOnly(true);
+        query = QSqlQuery(connection());
+        query.setForwardOnly(true);
     }
     m_result->succeeded = true;
 
@@ -360,7 +393,7 @@ QSqlError sql_functions::begin_transaction()
     m_result->query.clear();
     if (m_refused)
         return QSqlError(tr("No database is in use."), QString(), QSqlError::ConnectionError);
-    if (!ensure_connection(file_identity::of(connection().databaseName()), false)) {
+    if (!ensure_connection(m_connection->look_at_file(), false)) {
         const QSqlError error = connection().lastError();
         return error.isValid() ? error : QSqlError(tr("No database is in use."), QString(), QSqlError::ConnectionError);
     }
@@ -483,7 +516,7 @@ void sql_functions::end_batch(bool commit)
 {
     if (!m_batch.active())
         return;
-    const statement_batch::ending ending = m_batch.end(connection(), commit, m_result->query);
+    const statement_batch::ending ending = m_batch.end(connection(), commit, m_result->query.rows());
     if (ending.error.isValid())
         warn_cannot_modify(ending.error);
     m_loans->set_in_batch(false);
@@ -494,7 +527,7 @@ void sql_functions::end_batch(bool commit)
 
 bool sql_functions::exec(const QString &statement, const QVariantList &values, bool is_change)
 {
-    QSqlQuery &query = m_result->query;
+    QSqlQuery &query = m_result->query.rows();
     bool ok = m_batch.active() ? m_batch.use(statement, query, connection()) : query.prepare(statement);
     if (ok) {
         for (int i = 0; i < values.size(); ++i)
@@ -503,6 +536,7 @@ bool sql_functions::exec(const QString &statement, const QVariantList &values, b
     }
     if (!ok) {
         m_result->succeeded = false;
+        report_damage_later(query.lastError());
         if (is_change) {
             m_batch.mark_failed();
             warn_cannot_modify(query.lastError());

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "store/database_connection.h"
 #include "store/database_file_guard.h"
 #include "store/file_identity.h"
+#include "store/shared_query.h"
 #include "store/statement_batch.h"
 #include "store/title_changes.h"
 
 #include <QCoreApplication>
+#include <QObject>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -21,7 +24,7 @@ class store_reports;
 // step through it once with next(), to the end, before the next request.
 struct query_result
 {
-    QSqlQuery query;
+    shared_query query;
     int count = 0; // match count of the last search request
     bool table_exists = false; // answer of the last table check
     QString found_type; // type found by the last find_title_type
@@ -194,11 +197,27 @@ public:
     bool ensure_open();
     // The database file the connection works on.
     QString database_path() const;
+    // The program's one connection and its SQLite handle.
+    database_connection &connection_owner() { return *m_connection; }
 
     // A read that met broken pages of the file: said once per run, with
     // what the user can do, and the file marked so that the next start
-    // reads it whole. True when the error is such damage.
-    bool report_if_damaged(const QSqlError &error);
+    // reads it whole. True when the error is such damage. What the user
+    // asked for and cannot have (a title looked up, a file exported) says
+    // it again.
+    bool report_if_damaged(const QSqlError &error, bool even_if_said = false);
+
+    // After its caller stepped through the rows of the last request: true
+    // when they were all read. Rows cut short by broken pages are said as
+    // damage (once): the caller shows none of them rather than a part.
+    bool rows_read_whole();
+
+    // A title its lookup did not find. It is gone only when the titles
+    // table itself holds no row of it: an index that lacks it, or a read
+    // that failed on broken pages, is damage, which is said; another
+    // failure tells nothing of the title.
+    enum class absence { gone, unknown, damaged };
+    absence title_absence(const QString &title);
 
 private:
     // The values a request is given, by their names in run_query.
@@ -218,8 +237,13 @@ private:
         void (*run)(sql_functions &database, const request_arguments &arguments);
     };
     static const request_entry *find_request(request code);
-    // The toolkit's default connection: the program's one connection.
-    static QSqlDatabase connection();
+    // The program's one connection (invalid when the driver is missing).
+    QSqlDatabase connection() const;
+    // The bracket of every request: one look at the file, which the list
+    // asks about (did anything else write it?) and the connection uses (is
+    // it open on the file the path names now?), then `run`, then the file
+    // as the program left it.
+    template<typename Run> auto around_request(Run run);
 
     // The file as the request found it before it ran.
     void run_request(const file_identity &file, request code, const QString &title, const QString &type,
@@ -254,12 +278,13 @@ private:
     bool write_update(const QString &title, const QString &type, const QString &borrower, const QString &id);
     bool write_lending(const QString &statement_dvd, const QString &statement_bluray, const QString &statement_both,
                        const QString &type, const QVariantList &one_disc_values, const QVariantList &both_values);
-    // Whether the shared query still holds the rows of a request made
-    // outside the events of work running now, not read to their end.
-    bool rows_still_read() const;
-    // Keeps those rows aside for their reader, and puts them back once the
-    // events are over.
-    void keep_rows_for_reader(request code);
+    // A request started by events while a reader outside them has rows
+    // left: said loudly, since the reader let events run in the middle of
+    // its rows.
+    static void say_reader_interrupted(request code);
+    // Damage met where no box may open (a paint, a tooltip): said once the
+    // events running now are over.
+    void report_damage_later(const QSqlError &error);
     // True, said loudly, when the connection is held by work and events of
     // that work ask for it; the holder's result is kept for it meanwhile.
     bool refused_to_events(const QString &what);
@@ -267,18 +292,21 @@ private:
     void warn_cannot_modify(const QSqlError &error) const;
     void report_change() const;
 
+    // Goes last: every query on it must go first.
+    std::unique_ptr<database_connection> m_connection;
     std::unique_ptr<query_result> m_result;
     std::unique_ptr<statistics> m_statistics;
     std::unique_ptr<loan_log> m_loans;
     store_reports *m_reports;
     bool m_damage_said = false;
+    bool m_damage_waiting = false; // to be said once the events running now are over
+    QObject m_later; // the damage said later goes with the store
     database_file_guard m_guard;
     file_identity m_opened; // the file the open connection works on
     statement_batch m_batch;
     bool m_in_transaction = false;
     bool m_vanished_said = false; // the loss of the file was said; its restore failed
     bool m_refused = false; // the path is no catalogue: no request runs
-    int m_rows_depth = 0; // the depth of events of work at which the shared query's request ran
     title_changes m_changes;
     use m_use = use::read_write;
 };

@@ -6,6 +6,7 @@
 #include "common/constants.h"
 #include "store/list_reading.h"
 #include "store/loan_log.h"
+#include "store/sqlite_codes.h"
 #include "store/title_keys.h"
 
 #include <QDateTime>
@@ -204,7 +205,7 @@ const sql_functions::request_entry *sql_functions::find_request(request code)
         {request::execute_sql, false,
          [](db &d, const args &a) {
              if (d.m_batch.active())
-                 d.m_result->query = QSqlQuery(connection());
+                 d.m_result->query.rows() = QSqlQuery(d.connection());
              d.m_result->succeeded = d.m_result->query.exec(a.sql);
          }},
         {request::select_all_films_raw, false,
@@ -273,8 +274,14 @@ const sql_functions::request_entry *sql_functions::find_request(request code)
 
 void sql_functions::read_count(const QString &statement, const QVariantList &values, QString &target)
 {
-    if (!exec(statement, values))
+    if (!exec(statement, values)) {
+        // A count that broken pages keep from being read shows none, not
+        // the count of an earlier read.
+        const int code = sqlite_code::primary(m_result->query.lastError());
+        if (code == sqlite_code::corrupt || code == sqlite_code::notadb)
+            target.clear();
         return;
+    }
     while (m_result->query.next())
         target = m_result->query.value(0).toString();
 }

@@ -310,12 +310,20 @@ bool title_menu::still_stored(const QString &title, const QString &id, QStringLi
     bool found = false;
     while (query.next())
         found = found || id.isEmpty() || query.value(0).toString() == id;
-    // A read that failed is no news of the title: the write goes on and
-    // speaks for itself.
-    if (found || !m_query_result->succeeded)
+    if (found)
         return true;
-    vanished.append(title);
-    return false;
+    // A read that failed is no news of the title: the write goes on and
+    // speaks for itself. A damaged file was said, and is not written.
+    switch (m_database->title_absence(title)) {
+    case sql_functions::absence::gone:
+        vanished.append(title);
+        return false;
+    case sql_functions::absence::damaged:
+        return false;
+    case sql_functions::absence::unknown:
+        break;
+    }
+    return true;
 }
 
 // ---- Updating --------------------------------------------------------------
@@ -348,10 +356,13 @@ void title_menu::slot_update()
     for (size_t i = 0; i < m_update_records.size(); ++i) {
         if (m_update_records[i].vanished)
             vanished.append(titles.at(static_cast<int>(i)));
-        else
+        else if (!m_update_records[i].unreadable)
             found.push_back(m_update_records[i]);
     }
+    const bool unreadable = found.size() + vanished.size() < m_update_records.size();
     m_update_records = std::move(found);
+    if (unreadable && m_update_records.empty() && vanished.isEmpty())
+        return;
     if (!vanished.isEmpty()) {
         menu_forms::say_vanished(m_main_window->geometry(), tr("Kinoshelf - Warning"), vanished);
         m_main_window->refresh_after_change(m_update_row_to_select);
@@ -381,7 +392,11 @@ void title_menu::load_update_records(const QStringList &titles)
             record.title = query.value(2).toString();
         }
         // Only a read that succeeded and found no row says the title is gone.
-        record.vanished = m_query_result->succeeded && record.id.isEmpty();
+        if (record.id.isEmpty()) {
+            const sql_functions::absence absent = m_database->title_absence(title);
+            record.vanished = absent == sql_functions::absence::gone;
+            record.unreadable = absent == sql_functions::absence::damaged;
+        }
         m_update_records.push_back(record);
     }
 }

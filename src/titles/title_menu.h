@@ -79,6 +79,7 @@ private:
         QString type;
         QString borrower;
         bool vanished = false; // the catalogue no longer holds the title
+        bool unreadable = false; // broken pages of the file keep it from being read (said)
     };
 
     // Texts of the boxes that ask for a shorter title.

@@ -157,6 +157,8 @@ void display_menu::show_found(int id_column)
     QSqlQuery &query = m_query_result->query;
     while (query.next())
         ids.push_back(query.value(id_column).toLongLong());
+    if (!m_database->rows_read_whole())
+        ids.clear();
     // The list of every title, if held, waits aside for the list to come back.
     m_main_window->list_model()->show_search_result(std::move(ids));
 }
@@ -573,6 +575,8 @@ void display_menu::slot_display_search(const QString &filter_text)
     QSqlQuery &query = m_query_result->query;
     while (query.next())
         ids.push_back(query.value(0).toLongLong());
+    if (!m_database->rows_read_whole())
+        ids.clear(); // never a part of what was found as the whole
     show_search(std::move(ids));
 }
 
@@ -586,6 +590,8 @@ void display_menu::search_part()
         QSqlQuery &query = m_query_result->query;
         while (query.next())
             m_search_found.push_back(query.value(0).toLongLong());
+        if (!m_database->rows_read_whole())
+            m_search_found.clear();
         m_search_position.ended = true;
     }
     if (!m_search_position.ended)

@@ -219,6 +219,8 @@ QString loan_tooltip::describe_history(const QString &title, const QString &type
     if (!m_database->get_query_result()->succeeded)
         return QString(); // no loans kept in this file yet
     const QVector<history_row> rows = read_history_rows(m_database->get_query_result()->query);
+    if (!m_database->rows_read_whole())
+        return QString(); // a part of the loans is no history of them
     const int chosen = chosen_row(rows, type);
     if (chosen < 0 || rows.at(chosen).loans.isEmpty())
         return QString();
@@ -257,6 +259,8 @@ QString loan_tooltip::describe_loans(const QString &title, const QString &type, 
 {
     m_database->run_query(with_others ? request::select_borrower_loans : request::select_title_loans, title);
     const QVector<lent_discs> rows = read_lent_rows(m_database->get_query_result()->query, with_others);
+    if (!m_database->rows_read_whole())
+        return QString();
     const int chosen_at = chosen_row(rows, type);
     if (chosen_at < 0)
         return QString();
