@@ -2071,6 +2071,36 @@ The list cannot be read whole, so it shows no titles rather than some of them. Q
 %2
 La liste ne peut pas être lue en entier : elle n&apos;affiche donc aucun titre plutôt qu&apos;une partie d&apos;entre eux. Quittez Kinoshelf et relancez-le : le fichier abîmé est alors mis de côté sous un nom à lui, et la sauvegarde est rétablie à sa place.</translation>
     </message>
+    <message numerus="yes">
+        <source>%n title(s) changed since the backup copy was made, read from the damaged file and put back as they were changed:
+%1</source>
+        <translation>
+            <numerusform>%n titre modifié depuis la sauvegarde, lu dans le fichier abîmé et remis tel qu&apos;il avait été modifié :
+%1</numerusform>
+            <numerusform>%n titres modifiés depuis la sauvegarde, lus dans le fichier abîmé et remis tels qu&apos;ils avaient été modifiés :
+%1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The loans of %n title(s), with their dates, read from the damaged file and put back:
+%1</source>
+        <translation>
+            <numerusform>Les prêts de %n titre, avec leurs dates, lus dans le fichier abîmé et remis :
+%1</numerusform>
+            <numerusform>Les prêts de %n titres, avec leurs dates, lus dans le fichier abîmé et remis :
+%1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n remembered borrower name(s), read from the damaged file and put back:
+%1</source>
+        <translation>
+            <numerusform>%n nom d&apos;emprunteur mémorisé, lu dans le fichier abîmé et remis :
+%1</numerusform>
+            <numerusform>%n noms d&apos;emprunteurs mémorisés, lus dans le fichier abîmé et remis :
+%1</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>sqlite_reason</name>

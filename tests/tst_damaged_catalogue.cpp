@@ -10,6 +10,7 @@
 #include "list_driver.h"
 #include "modal_answers.h"
 #include "page_damage.h"
+#include "store/borrower_functions.h"
 #include "store/database_copy.h"
 #include "store/snapshots.h"
 #include "store/sql_functions.h"
@@ -24,6 +25,7 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 #include <QTranslator>
 
@@ -84,6 +86,31 @@ void prepare_catalogue(const test_folder &folder, int titles)
     QVERIFY(backup_database_file(folder.database_path()));
 }
 
+// The first row of a statement on a connection of the test's own, its
+// columns joined by '|'; empty when there is none.
+QString first_row(const QString &path, const QString &statement)
+{
+    QString text;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("first_row"));
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(statement) && query.next()) {
+                QStringList columns;
+                for (int column = 0; column < query.record().count(); ++column)
+                    columns << query.value(column).toString();
+                text = columns.join('|');
+            }
+            query.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("first_row"));
+    return text;
+}
+
 } // namespace
 
 class tst_damaged_catalogue : public QObject
@@ -97,6 +124,8 @@ private slots:
     void broken_list_page_shows_no_part();
     void titles_since_backup_brought_back_data();
     void titles_since_backup_brought_back();
+    void changes_since_backup_brought_back_data();
+    void changes_since_backup_brought_back();
 };
 
 // An index page changed in place: quick_check finds nothing, SQLite's full
@@ -299,6 +328,129 @@ void tst_damaged_catalogue::titles_since_backup_brought_back()
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("loans"));
+}
+
+void tst_damaged_catalogue::changes_since_backup_brought_back_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("a title added and lent with a due date")
+        << "add"
+        << "SELECT f.dvd_lent,f.dvd_lent_to,l.borrower,l.lent_on <> '',l.returned_on,l.due_on FROM films f "
+           "JOIN kinoshelf_loans l ON l.film_id=f.Id WHERE f.title='Eraserhead';"
+        << "1|Marguerite|Marguerite|1||2027-01-15"
+        << "The backup copy lacked 1 title(s) of the damaged file, read from it and put back in the catalogue:\n"
+           "Eraserhead\nThe loans of 1 title(s), with their dates, read from the damaged file and put "
+           "back:\nEraserhead";
+    QTest::newRow("a title renamed")
+        << "rename"
+        << "SELECT title,sort_title FROM films WHERE Id=8;"
+        << "Stalker|STALKER"
+        << "1 title(s) changed since the backup copy was made, read from the damaged file and put back as they were "
+           "changed:\nStalker";
+    QTest::newRow("a title lent")
+        << "lend"
+        << "SELECT f.dvd_lent,f.dvd_lent_to,l.borrower,l.lent_on <> '' FROM films f "
+           "JOIN kinoshelf_loans l ON l.film_id=f.Id WHERE f.title='Title 0005';"
+        << "1|Paul|Paul|1"
+        << "1 title(s) changed since the backup copy was made, read from the damaged file and put back as they were "
+           "changed:\nTitle 0005\nThe loans of 1 title(s), with their dates, read from the damaged file and put "
+           "back:\nTitle 0005";
+    QTest::newRow("a lent title returned")
+        << "return"
+        << "SELECT f.dvd_lent,l.returned_on <> '' FROM films f JOIN kinoshelf_loans l ON l.film_id=f.Id "
+           "WHERE f.title='Title 0009';"
+        << "0|1"
+        << "1 title(s) changed since the backup copy was made, read from the damaged file and put back as they were "
+           "changed:\nTitle 0009\nThe loans of 1 title(s), with their dates, read from the damaged file and put "
+           "back:\nTitle 0009";
+    QTest::newRow("a due date set")
+        << "due"
+        << "SELECT l.due_on,l.returned_on FROM films f JOIN kinoshelf_loans l ON l.film_id=f.Id "
+           "WHERE f.title='Title 0009';"
+        << "2027-01-15|"
+        << "The loans of 1 title(s), with their dates, read from the damaged file and put back:\nTitle 0009";
+    QTest::newRow("a borrower's name remembered")
+        << "name"
+        << "SELECT count(*) FROM borrowers WHERE names='Zo\u00e9';"
+        << "1"
+        << "1 remembered borrower name(s), read from the damaged file and put back:\nZo\u00e9";
+}
+
+// A change made after the last backup, then a page of an index broken: the
+// start sets the file aside and brings the backup back, then what the
+// damaged file holds otherwise comes back from it and is named: a changed
+// title as changed, loans with their dates, remembered names.
+void tst_damaged_catalogue::changes_since_backup_brought_back()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, check);
+    QFETCH(QString, expected);
+    QFETCH(QString, said);
+
+    test_folder folder;
+    const QString database = folder.database_path();
+    fill_numbered(database, 2000);
+    folder.write_settings({{"Conf/Lang", "en"}, {"Infos/Version", kino::app_version}});
+    {
+        MainWindow window(kino::lang_en, kino::app_version);
+        window.database()->run_query(request::lend_title, QStringLiteral("Title 0009"), kino::type_dvd,
+                                     QStringLiteral("Paul"));
+        borrower_functions names(window.database());
+        names.ensure_borrowers_table();
+        names.add_borrower_name(QStringLiteral("Paul"));
+    }
+    QVERIFY(backup_database_file(database));
+    const QString before = first_row(database, check);
+    {
+        MainWindow window(kino::lang_en, kino::app_version);
+        sql_functions *db = window.database();
+        if (change == "add") {
+            db->run_query(request::insert_title, QStringLiteral("Eraserhead"), kino::type_dvd);
+            db->run_query(request::lend_title, QStringLiteral("Eraserhead"), kino::type_dvd,
+                          QStringLiteral("Marguerite"));
+            const QString id = first_row(database, "SELECT Id FROM films WHERE title='Eraserhead';");
+            db->run_query(request::set_loan_due, QStringLiteral("2027-01-15"), kino::type_dvd,
+                          QStringLiteral("Marguerite"), id);
+        } else if (change == "rename") {
+            db->run_query(request::update_title, QStringLiteral("Stalker"), kino::type_dvd, QString(), "8");
+        } else if (change == "lend") {
+            db->run_query(request::lend_title, QStringLiteral("Title 0005"), kino::type_dvd, QStringLiteral("Paul"));
+        } else if (change == "return") {
+            db->run_query(request::return_title, QStringLiteral("Title 0009"), kino::type_dvd);
+        } else if (change == "due") {
+            db->run_query(request::set_loan_due, QStringLiteral("2027-01-15"), kino::type_dvd, QStringLiteral("Paul"),
+                          "10");
+        } else {
+            borrower_functions(db).add_borrower_name(QStringLiteral("Zo\u00e9"));
+        }
+    }
+    QCOMPARE(first_row(database, check), expected);
+    QVERIFY(first_row(folder.file("/bdd.db.backup"), check) != expected);
+    QCOMPARE(first_row(folder.file("/bdd.db.backup"), check), before);
+    const QList<int> leaves = leaf_pages_of(database, "films_in_list_order");
+    QVERIFY(leaves.size() > 2);
+    QVERIFY(break_page(database, leaves[leaves.size() / 2]));
+
+    QStringList texts;
+    {
+        modal_answers answers;
+        answers.accept().accept().accept();
+        MainWindow window(kino::lang_en, kino::app_version);
+        QCOMPARE(answers.answered(), 3);
+        texts = answers.texts();
+    }
+    QVERIFY2(texts[0].startsWith(QStringLiteral("The database file %1 cannot be read:\n").arg(database)),
+             qPrintable(texts[0]));
+    QVERIFY2(texts[2] == said, qPrintable(texts[2]));
+    QCOMPARE(first_row(database, check), expected);
+    QCOMPARE(integrity_of(database), QStringLiteral("ok"));
+    QCOMPARE(titles_in(database).size(), change == "add" ? 2001 : 2000);
+    // Nothing else moved: the name and loan the backup had are there once.
+    QCOMPARE(first_row(database, "SELECT count(*) FROM borrowers WHERE names='Paul';"), QStringLiteral("1"));
+    QCOMPARE(first_row(database, "SELECT count(*) FROM kinoshelf_loans WHERE film_id=10;"), QStringLiteral("1"));
 }
 
 int main(int argc, char *argv[])
