@@ -15,6 +15,7 @@
 #include "store/snapshots.h"
 #include "store/sql_functions.h"
 #include "test_folder.h"
+#include "ui/damage_watch.h"
 #include "ui/display_menu.h"
 #include "ui/main_window.h"
 #include "ui/title_model.h"
@@ -126,6 +127,8 @@ private slots:
     void titles_since_backup_brought_back();
     void changes_since_backup_brought_back_data();
     void changes_since_backup_brought_back();
+    void damaged_index_found_beside_window_data();
+    void damaged_index_found_beside_window();
 };
 
 // An index page changed in place: quick_check finds nothing, SQLite's full
@@ -451,6 +454,108 @@ void tst_damaged_catalogue::changes_since_backup_brought_back()
     // Nothing else moved: the name and loan the backup had are there once.
     QCOMPARE(first_row(database, "SELECT count(*) FROM borrowers WHERE names='Paul';"), QStringLiteral("1"));
     QCOMPARE(first_row(database, "SELECT count(*) FROM kinoshelf_loans WHERE film_id=10;"), QStringLiteral("1"));
+}
+
+void tst_damaged_catalogue::damaged_index_found_beside_window_data()
+{
+    QTest::addColumn<bool>("bring_back");
+    QTest::newRow("the backup brought back at once") << true;
+    QTest::newRow("the damaged file kept in use") << false;
+}
+
+// An index page changed in place after the last backup, which also lacks a
+// title lent since: the start's quick check finds nothing, the full check
+// run beside the shown window finds the row missing from the index and says
+// so while the window goes on. Brought back at once, the backup comes back
+// with the lent title and its loan's date, the damaged file kept aside;
+// kept in use, the damaged file stays as it is and never becomes the backup.
+void tst_damaged_catalogue::damaged_index_found_beside_window()
+{
+    QFETCH(bool, bring_back);
+
+    test_folder folder;
+    const QString database = folder.database_path();
+    const QString backup = folder.file("/bdd.db.backup");
+    fill_numbered(database, 300);
+    folder.write_settings({{"Conf/Lang", "en"}, {"Infos/Version", kino::app_version}});
+    {
+        MainWindow window(kino::lang_en, kino::app_version);
+        window.database()->run_query(request::insert_title, QStringLiteral("Zzzzzzzz"), kino::type_bluray);
+    }
+    QVERIFY(backup_database_file(database));
+    const QByteArray good_backup = file_bytes(backup);
+    {
+        MainWindow window(kino::lang_en, kino::app_version);
+        window.database()->run_query(request::insert_title, QStringLiteral("Eraserhead"), kino::type_dvd);
+        window.database()->run_query(request::lend_title, QStringLiteral("Eraserhead"), kino::type_dvd,
+                                     QStringLiteral("Paul"));
+    }
+    QVERIFY(change_index_key(database, "Zzzzzzzz", "Zzzzzzzy") > 0);
+    QVERIFY(integrity_of(database).contains("missing from index"));
+    QVERIFY(inspect_catalogue(database).is_catalogue()); // quick_check finds nothing
+    const QByteArray damaged = file_bytes(database);
+    const QString loan = "SELECT l.borrower,l.lent_on <> '' FROM films f JOIN kinoshelf_loans l ON l.film_id=f.Id "
+                         "WHERE f.title='Eraserhead';";
+
+    QTranslator translator;
+    start_stop starter;
+    starter.start(translator);
+    {
+        modal_answers answers;
+        answers.press(bring_back ? QMessageBox::Yes : QMessageBox::No);
+        if (bring_back)
+            answers.accept();
+        MainWindow window(starter.language(), kino::app_version);
+        QCOMPARE(answers.answered(), 0); // nothing said before the window shows
+        window.show();
+        QTRY_COMPARE(answers.answered(), bring_back ? 2 : 1);
+        const QString said = answers.texts().first();
+        QVERIFY2(said.startsWith(QStringLiteral("The database file %1 is damaged:\n").arg(database)), qPrintable(said));
+        QVERIFY(said.contains("missing from index"));
+        QVERIFY(said.contains(QStringLiteral("The backup copy %1 is sound, and the damaged file does not replace it "
+                                             "at Quit.")
+                                  .arg(backup)));
+        auto *watch = window.findChild<damage_watch *>();
+        QVERIFY(watch);
+        QTRY_VERIFY(!watch->running());
+        const QStringList aside = QDir(folder.path()).entryList({"bdd.db.damaged-*"}, QDir::Files);
+        if (bring_back) {
+            QCOMPARE(aside.size(), 1);
+            QCOMPARE(file_bytes(folder.file("/" + aside.first())), damaged);
+            QVERIFY2(answers.texts().at(1).startsWith(
+                         QStringLiteral("The backup copy is back in the place of the damaged file, which is kept as "
+                                        "%1.\nThe backup copy lacked 1 title(s) of the damaged file")
+                             .arg(folder.file("/" + aside.first()))),
+                     qPrintable(answers.texts().at(1)));
+            QCOMPARE(integrity_of(database), QStringLiteral("ok"));
+            QTRY_VERIFY(!window.list_model()->reading());
+            QTRY_VERIFY(listed_titles(window).contains("Eraserhead"));
+            QCOMPARE(listed_titles(window).size(), 302);
+        } else {
+            QCOMPARE(aside, QStringList());
+            QCOMPARE(file_bytes(database), damaged);
+        }
+        QCOMPARE(file_bytes(backup), good_backup);
+        // Still in use, the damaged file is said again at Quit, where it does not replace the backup.
+        if (!bring_back)
+            answers.accept();
+        starter.stop(window);
+        QVERIFY(answers.finished());
+        QCOMPARE(answers.answered(), 2);
+        if (!bring_back)
+            QVERIFY(
+                answers.last_text().contains(QStringLiteral("The backup copy %1 was not replaced by it").arg(backup)));
+    }
+    if (bring_back) {
+        QCOMPARE(integrity_of(backup), QStringLiteral("ok"));
+        QVERIFY(titles_in(backup).contains("Eraserhead"));
+        QVERIFY(titles_in(backup).contains("Zzzzzzzz"));
+        QCOMPARE(first_row(backup, loan), QStringLiteral("Paul|1"));
+    } else {
+        QCOMPARE(file_bytes(backup), good_backup);
+        QCOMPARE(first_row(database, loan), QStringLiteral("Paul|1"));
+    }
+    QCOMPARE(integrity_of(backup), QStringLiteral("ok"));
 }
 
 int main(int argc, char *argv[])

@@ -101,16 +101,6 @@ bool has_foreign_header(const QString &path)
     return file.read(header.size()) != header;
 }
 
-// A list of titles short enough for a message box.
-QString title_list(const QStringList &titles)
-{
-    constexpr int shown = 20;
-    QString text = titles.mid(0, shown).join(QStringLiteral(", "));
-    if (titles.size() > shown)
-        text += QLatin1Char(' ') + sql_functions::tr("and %n more", nullptr, int(titles.size() - shown));
-    return text;
-}
-
 } // namespace
 
 database_file_guard::database_file_guard(warning warn, std::function<bool()> offer_snapshot)
@@ -155,35 +145,6 @@ bool database_file_guard::open_at_start(const QString &path)
     // catalogue in it.
     const bool damaged = check.found == state::damaged || (check.found == state::empty && has_backup);
     QString aside_name;
-    const auto say_titles_brought_back = [this](const recovered_parts &found, const QString &aside) {
-        if (found.nothing_to_say())
-            return;
-        QStringList parts;
-        if (!found.added.isEmpty())
-            parts << sql_functions::tr("The backup copy lacked %n title(s) of the damaged file, read from it and "
-                                       "put back in the catalogue:\n%1",
-                                       nullptr, int(found.added.size()))
-                         .arg(title_list(found.added));
-        if (!found.changed.isEmpty())
-            parts << sql_functions::tr("%n title(s) changed since the backup copy was made, read from the damaged "
-                                       "file and put back as they were changed:\n%1",
-                                       nullptr, int(found.changed.size()))
-                         .arg(title_list(found.changed));
-        if (!found.loans_of.isEmpty())
-            parts << sql_functions::tr("The loans of %n title(s), with their dates, read from the damaged file and "
-                                       "put back:\n%1",
-                                       nullptr, int(found.loans_of.size()))
-                         .arg(title_list(found.loans_of));
-        if (!found.borrowers.isEmpty())
-            parts << sql_functions::tr("%n remembered borrower name(s), read from the damaged file and put back:\n%1",
-                                       nullptr, int(found.borrowers.size()))
-                         .arg(title_list(found.borrowers));
-        if (found.unreadable_parts)
-            parts << sql_functions::tr("Parts of the damaged file could not be read: titles added or changed since "
-                                       "the backup copy was made may be missing. They can only be in %1.")
-                         .arg(native(aside));
-        m_warn(sql_functions::tr("Kinoshelf - Warning"), parts.join(QLatin1Char('\n')));
-    };
     bool lost = check.found == state::missing && has_backup;
     if (damaged) {
         const QString why = check.found == state::empty ? sql_functions::tr("The file is empty.") : check.reason;
@@ -215,8 +176,11 @@ bool database_file_guard::open_at_start(const QString &path)
         // The backup is as old as the end of the last run that wrote it:
         // titles added since are only in the file set aside. (A damaged
         // backup went aside too; a snapshot then came in its place.)
-        if (restored && damaged && !aside_name.isEmpty() && QFileInfo(backup).isFile())
-            say_titles_brought_back(bring_back_readable(aside_name, path), aside_name);
+        if (restored && damaged && !aside_name.isEmpty() && QFileInfo(backup).isFile()) {
+            const QString said = recovered_text(bring_back_readable(aside_name, path), aside_name);
+            if (!said.isEmpty())
+                m_warn(sql_functions::tr("Kinoshelf - Warning"), said);
+        }
     }
     // A journal left by a file that is gone would be rolled into the new one
     // the driver makes.

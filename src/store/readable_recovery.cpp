@@ -1,7 +1,9 @@
 #include "readable_recovery.h"
 
 #include "store/loan_log.h"
+#include "store/sql_functions.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -346,6 +348,21 @@ bool bring_back_borrowers(const recovery_connection &db, recovered_parts &found)
     return true;
 }
 
+// A list of titles short enough for a message box.
+QString title_list(const QStringList &titles)
+{
+    constexpr int shown = 20;
+    QString text = titles.mid(0, shown).join(QStringLiteral(", "));
+    if (titles.size() > shown)
+        text += QLatin1Char(' ') + sql_functions::tr("and %n more", nullptr, int(titles.size() - shown));
+    return text;
+}
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
 } // namespace
 
 recovered_parts bring_back_readable(const QString &damaged, const QString &restored)
@@ -367,4 +384,35 @@ recovered_parts bring_back_readable(const QString &damaged, const QString &resto
     recovered_parts none;
     none.unreadable_parts = true;
     return none;
+}
+
+QString recovered_text(const recovered_parts &found, const QString &aside)
+{
+    if (found.nothing_to_say())
+        return QString();
+    QStringList parts;
+    if (!found.added.isEmpty())
+        parts << sql_functions::tr("The backup copy lacked %n title(s) of the damaged file, read from it and "
+                                   "put back in the catalogue:\n%1",
+                                   nullptr, int(found.added.size()))
+                     .arg(title_list(found.added));
+    if (!found.changed.isEmpty())
+        parts << sql_functions::tr("%n title(s) changed since the backup copy was made, read from the damaged "
+                                   "file and put back as they were changed:\n%1",
+                                   nullptr, int(found.changed.size()))
+                     .arg(title_list(found.changed));
+    if (!found.loans_of.isEmpty())
+        parts << sql_functions::tr("The loans of %n title(s), with their dates, read from the damaged file and "
+                                   "put back:\n%1",
+                                   nullptr, int(found.loans_of.size()))
+                     .arg(title_list(found.loans_of));
+    if (!found.borrowers.isEmpty())
+        parts << sql_functions::tr("%n remembered borrower name(s), read from the damaged file and put back:\n%1",
+                                   nullptr, int(found.borrowers.size()))
+                     .arg(title_list(found.borrowers));
+    if (found.unreadable_parts)
+        parts << sql_functions::tr("Parts of the damaged file could not be read: titles added or changed since "
+                                   "the backup copy was made may be missing. They can only be in %1.")
+                     .arg(native(aside));
+    return parts.join(QLatin1Char('\n'));
 }

@@ -30,3 +30,7 @@ struct recovered_parts
 // damaged run deleted stays, as the backup has it. Everything is written in
 // one transaction: all of it comes back, or nothing.
 recovered_parts bring_back_readable(const QString &damaged, const QString &restored);
+
+// What came back, and what could not be read, in words for the user; empty
+// when there is nothing to say. `aside` names the damaged file.
+QString recovered_text(const recovered_parts &found, const QString &aside);
