@@ -375,6 +375,12 @@ void tst_damaged_catalogue::changes_since_backup_brought_back_data()
            "WHERE f.title='Title 0009';"
         << "2027-01-15|"
         << "The loans of 1 title(s), with their dates, read from the damaged file and put back:\nTitle 0009";
+    // Nothing to say: the backup has the title, with its loan still open.
+    QTest::newRow("a lent title deleted")
+        << "delete"
+        << "SELECT f.dvd_lent,l.returned_on FROM films f JOIN kinoshelf_loans l ON l.film_id=f.Id "
+           "WHERE f.title='Title 0009';"
+        << "1|" << QString();
     QTest::newRow("a borrower's name remembered")
         << "name"
         << "SELECT count(*) FROM borrowers WHERE names='Zo\u00e9';"
@@ -426,12 +432,15 @@ void tst_damaged_catalogue::changes_since_backup_brought_back()
         } else if (change == "due") {
             db->run_query(request::set_loan_due, QStringLiteral("2027-01-15"), kino::type_dvd, QStringLiteral("Paul"),
                           "10");
+        } else if (change == "delete") {
+            db->run_query(request::delete_title, QStringLiteral("Title 0009"));
         } else {
             borrower_functions(db).add_borrower_name(QStringLiteral("Zo\u00e9"));
         }
     }
-    QCOMPARE(first_row(database, check), expected);
-    QVERIFY(first_row(folder.file("/bdd.db.backup"), check) != expected);
+    // The damaged run's change is only in the file about to be damaged.
+    QVERIFY(first_row(database, check) != before);
+    QCOMPARE(first_row(database, check), change == "delete" ? QString() : expected);
     QCOMPARE(first_row(folder.file("/bdd.db.backup"), check), before);
     const QList<int> leaves = leaf_pages_of(database, "films_in_list_order");
     QVERIFY(leaves.size() > 2);
@@ -442,12 +451,13 @@ void tst_damaged_catalogue::changes_since_backup_brought_back()
         modal_answers answers;
         answers.accept().accept().accept();
         MainWindow window(kino::lang_en, kino::app_version);
-        QCOMPARE(answers.answered(), 3);
+        QCOMPARE(answers.answered(), said.isEmpty() ? 2 : 3);
         texts = answers.texts();
     }
     QVERIFY2(texts[0].startsWith(QStringLiteral("The database file %1 cannot be read:\n").arg(database)),
              qPrintable(texts[0]));
-    QVERIFY2(texts[2] == said, qPrintable(texts[2]));
+    if (!said.isEmpty())
+        QVERIFY2(texts[2] == said, qPrintable(texts[2]));
     QCOMPARE(first_row(database, check), expected);
     QCOMPARE(integrity_of(database), QStringLiteral("ok"));
     QCOMPARE(titles_in(database).size(), change == "add" ? 2001 : 2000);

@@ -52,6 +52,11 @@ full_check_beside::full_check_beside(QObject *parent)
 
 full_check_beside::~full_check_beside()
 {
+    stop();
+}
+
+void full_check_beside::stop()
+{
     m_stop = true;
     if (m_thread)
         m_thread->wait();

@@ -30,6 +30,8 @@ public:
     // Starts the check of the file at `path`; once per object.
     void start(const QString &path);
     bool running() const;
+    // Stops a check still running, said nothing, and waits for its thread.
+    void stop();
 
 signals:
     // The check found broken pages, or rows an index lacks: SQLite's words.

@@ -21,6 +21,9 @@ namespace {
 // its part, which are then read one by one.
 constexpr qlonglong rows_per_part = 512;
 
+// How long a write waits for a reader of the program to end.
+constexpr int busy_wait_ms = 5000;
+
 const char *const title_columns = "Id,type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to,is_combo,sort_title";
 constexpr int title_column_count = 9;
 constexpr int title_of_row = 2;
@@ -37,6 +40,8 @@ public:
         const QByteArray name = QFile::encodeName(restored);
         if (sqlite3_open_v2(name.constData(), &m_handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr) != SQLITE_OK)
             return;
+        // The program's own connection may be reading at the same moment.
+        sqlite3_busy_timeout(m_handle, busy_wait_ms);
         const QByteArray uri
             = QUrl::fromLocalFile(QFileInfo(damaged).absoluteFilePath()).toEncoded() + QByteArrayLiteral("?mode=ro");
         m_open = run("ATTACH ?1 AS damaged;", {QString::fromUtf8(uri)});
@@ -198,7 +203,7 @@ bool ensure_table(const recovery_connection &db, const QString &table)
 QVariant last_title_id(const recovery_connection &db, recovered_parts &found)
 {
     const QVariant given = db.single(QStringLiteral("SELECT seq FROM damaged.sqlite_sequence WHERE name='films';"));
-    const QVariant held = db.single(QStringLiteral("SELECT max(Id) FROM damaged.films;"));
+    const QVariant held = db.single(QStringLiteral("SELECT coalesce(max(Id),0) FROM damaged.films;"));
     if (!held.isValid())
         found.unreadable_parts = given.isValid();
     if (!given.isValid() && !held.isValid())
@@ -264,7 +269,7 @@ bool bring_back_loans(const recovery_connection &db, recovered_parts &found)
         columns << due;
     }
     const QString list = columns.join(QLatin1Char(','));
-    const QVariant last = db.single(QStringLiteral("SELECT max(rowid) FROM damaged.%1;").arg(table));
+    const QVariant last = db.single(QStringLiteral("SELECT coalesce(max(rowid),0) FROM damaged.%1;").arg(table));
     if (!last.isValid()) {
         found.unreadable_parts = true;
         return true;
@@ -297,9 +302,12 @@ bool bring_back_loans(const recovery_connection &db, recovered_parts &found)
         const bool had_none = kept == kept_loans.end();
         if (!had_none && (kept->second == loans || unreadable > 0))
             continue;
-        // A loan of a title that did not come back stays in the damaged file.
+        // A loan of a title that did not come back stays in the damaged file;
+        // so do those of a title the damaged run deleted, which the backup
+        // brought back with its loans as they were.
         const QVariant title = db.single(QStringLiteral("SELECT title FROM main.films WHERE Id=?1;"), {film});
-        if (!title.isValid())
+        if (!title.isValid()
+            || !db.single(QStringLiteral("SELECT Id FROM damaged.films NOT INDEXED WHERE Id=?1;"), {film}).isValid())
             continue;
         if (!db.run(remove, {film}))
             return false;
@@ -320,7 +328,7 @@ bool bring_back_borrowers(const recovery_connection &db, recovered_parts &found)
         return true;
     if (!ensure_table(db, table))
         return false;
-    const QVariant last = db.single(QStringLiteral("SELECT max(rowid) FROM damaged.borrowers;"));
+    const QVariant last = db.single(QStringLiteral("SELECT coalesce(max(rowid),0) FROM damaged.borrowers;"));
     if (!last.isValid()) {
         found.unreadable_parts = true;
         return true;

@@ -35,6 +35,12 @@ damage_watch::damage_watch(MainWindow *window)
     , m_window(window)
 {
     connect(&m_check, &full_check_beside::damaged, this, &damage_watch::say);
+    // Quit writes and checks the backup itself: it gets the processor.
+    // What was not said by then is said by Quit's own check of the backup.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        m_quitting = true;
+        m_check.stop();
+    });
     window->installEventFilter(this);
 }
 
@@ -60,6 +66,8 @@ void damage_watch::start()
 
 void damage_watch::say(const QString &reason)
 {
+    if (m_quitting)
+        return;
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || work_events::depth() > 0) {
         QTimer::singleShot(wait_for_quiet_ms, this, [this, reason] { say(reason); });
         return;

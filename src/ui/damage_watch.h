@@ -37,4 +37,5 @@ private:
     MainWindow *m_window;
     full_check_beside m_check;
     bool m_started = false;
+    bool m_quitting = false;
 };
