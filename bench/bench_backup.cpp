@@ -7,7 +7,10 @@
 //    checked with quick_check only, which misses an index that lacks rows;
 //  - integrity_check alone on the catalogue, the bare cost of the check;
 //  - the longest time the window goes unpainted while the program's Quit
-//    writes the backup (the work runs beside the window's thread).
+//    writes the backup (the work runs beside the window's thread);
+//  - the full check the program runs beside its shown window (a copy made a
+//    part at a time, then integrity_check), next to integrity_check alone,
+//    with the longest time the window's thread went without its events.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench_backup [titles...]
 //
@@ -19,6 +22,7 @@
 #include "common/app_paths.h"
 #include "common/constants.h"
 #include "store/database_copy.h"
+#include "store/full_check_beside.h"
 #include "store/snapshots.h"
 #include "store/sql_functions.h"
 #include "ui/main_window.h"
@@ -26,6 +30,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -84,7 +89,8 @@ void measure(int titles)
 
     backup_database_file(database);
     const auto remove_snapshots = [&] { QDir(snapshots::folder_of(database)).removeRecursively(); };
-    const double backup = bench::median_ms(runs, [&] { backup_database_file(database); }, remove_snapshots);
+    const double backup = bench::median_ms(
+        runs, [&] { backup_database_file(database); }, remove_snapshots);
     remove_snapshots();
 
     report("end-of-run backup (integrity_check)", backup, "online backup alone", bare);
@@ -115,6 +121,33 @@ void measure(int titles)
     // -1: done before its window was due to show.
     std::printf("  %-46s %9.1f ms\n", "longest time the backup's window went unpainted", gaps[runs / 2]);
     remove_snapshots();
+
+    std::vector<double> checks;
+    std::vector<double> stalls;
+    for (int run = 0; run < runs; ++run) {
+        full_check_beside check;
+        QEventLoop loop;
+        QObject::connect(&check, &full_check_beside::finished, &loop, &QEventLoop::quit);
+        QElapsedTimer clock;
+        qint64 last_tick = 0;
+        qint64 longest = 0;
+        QTimer ticks;
+        ticks.setInterval(5);
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            longest = std::max(longest, clock.nsecsElapsed() - last_tick);
+            last_tick = clock.nsecsElapsed();
+        });
+        clock.start();
+        ticks.start();
+        check.start(database);
+        loop.exec();
+        checks.push_back(clock.nsecsElapsed() / 1e6);
+        stalls.push_back(longest / 1e6);
+    }
+    std::sort(checks.begin(), checks.end());
+    std::sort(stalls.begin(), stalls.end());
+    report("full check beside the window", checks[runs / 2], "integrity_check alone", integrity);
+    std::printf("  %-46s %9.1f ms (ticks every 5 ms)\n", "longest time the window's events waited", stalls[runs / 2]);
 }
 
 } // namespace

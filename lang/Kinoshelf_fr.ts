@@ -578,6 +578,55 @@ Codes de sortie : 0 terminé, 1 échec (le message dit pourquoi), 2 options erro
     </message>
 </context>
 <context>
+    <name>damage_watch</name>
+    <message>
+        <source>The database file %1 is damaged:
+%2
+</source>
+        <translation>Le fichier de base %1 est abîmé :
+%2
+</translation>
+    </message>
+    <message>
+        <source>Kinoshelf - Warning</source>
+        <translation>Kinoshelf - Attention</translation>
+    </message>
+    <message>
+        <source>There is no sound backup copy to bring back. Export the catalogue to keep a list of its titles; at Quit, no backup copy is made of the damaged file.</source>
+        <translation>Il n&apos;y a pas de sauvegarde saine à rétablir. Exportez le catalogue pour garder une liste de ses titres ; en quittant, aucune sauvegarde n&apos;est faite du fichier abîmé.</translation>
+    </message>
+    <message>
+        <source>The backup copy %1 is sound, and the damaged file does not replace it at Quit.
+Kinoshelf can keep the damaged file aside under a name of its own, bring the backup copy back in its place, then put back what the damaged file still holds that the backup copy lacks. Do it now?</source>
+        <translation>La sauvegarde %1 est saine, et le fichier abîmé ne la remplace pas en quittant.
+Kinoshelf peut mettre le fichier abîmé de côté sous un nom à lui, rétablir la sauvegarde à sa place, puis remettre ce que le fichier abîmé contient encore et qui manque à la sauvegarde. Le faire maintenant ?</translation>
+    </message>
+    <message>
+        <source>Kinoshelf - Backup</source>
+        <translation>Kinoshelf - Sauvegarde</translation>
+    </message>
+    <message>
+        <source>Bringing the backup copy back</source>
+        <translation>Rétablissement de la sauvegarde</translation>
+    </message>
+    <message>
+        <source>The damaged file could not be kept aside (%1), so it is left as it is.</source>
+        <translation>Le fichier abîmé n&apos;a pas pu être mis de côté (%1) : il est donc laissé tel quel.</translation>
+    </message>
+    <message>
+        <source>The backup copy could not be brought back:
+%1
+A copy of the damaged file is kept as %2.</source>
+        <translation>La sauvegarde n&apos;a pas pu être rétablie :
+%1
+Une copie du fichier abîmé est gardée sous le nom %2.</translation>
+    </message>
+    <message>
+        <source>The backup copy is back in the place of the damaged file, which is kept as %1.</source>
+        <translation>La sauvegarde est rétablie à la place du fichier abîmé, qui est gardé sous le nom %1.</translation>
+    </message>
+</context>
+<context>
     <name>database_copy</name>
     <message>
         <source>The folder %1 cannot be made.</source>
@@ -2070,6 +2119,36 @@ The list cannot be read whole, so it shows no titles rather than some of them. Q
         <translation>Le fichier de base %1 est abîmé :
 %2
 La liste ne peut pas être lue en entier : elle n&apos;affiche donc aucun titre plutôt qu&apos;une partie d&apos;entre eux. Quittez Kinoshelf et relancez-le : le fichier abîmé est alors mis de côté sous un nom à lui, et la sauvegarde est rétablie à sa place.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n title(s) changed since the backup copy was made, read from the damaged file and put back as they were changed:
+%1</source>
+        <translation>
+            <numerusform>%n titre modifié depuis la sauvegarde, lu dans le fichier abîmé et remis tel qu&apos;il avait été modifié :
+%1</numerusform>
+            <numerusform>%n titres modifiés depuis la sauvegarde, lus dans le fichier abîmé et remis tels qu&apos;ils avaient été modifiés :
+%1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The loans of %n title(s), with their dates, read from the damaged file and put back:
+%1</source>
+        <translation>
+            <numerusform>Les prêts de %n titre, avec leurs dates, lus dans le fichier abîmé et remis :
+%1</numerusform>
+            <numerusform>Les prêts de %n titres, avec leurs dates, lus dans le fichier abîmé et remis :
+%1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n remembered borrower name(s), read from the damaged file and put back:
+%1</source>
+        <translation>
+            <numerusform>%n nom d&apos;emprunteur mémorisé, lu dans le fichier abîmé et remis :
+%1</numerusform>
+            <numerusform>%n noms d&apos;emprunteurs mémorisés, lus dans le fichier abîmé et remis :
+%1</numerusform>
+        </translation>
     </message>
 </context>
 <context>

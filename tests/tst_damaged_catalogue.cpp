@@ -11,11 +11,13 @@
 #include "list_driver.h"
 #include "modal_answers.h"
 #include "page_damage.h"
+#include "store/borrower_functions.h"
 #include "store/database_copy.h"
 #include "store/snapshots.h"
 #include "store/sql_functions.h"
 #include "test_folder.h"
 #include "titles/core/title_model.h"
+#include "ui/damage_watch.h"
 #include "ui/display_menu.h"
 #include "ui/main_window.h"
 #include "export/catalogue_export.h"
@@ -31,6 +33,7 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 #include <QTranslator>
 
@@ -148,6 +151,31 @@ void damage_file(const QString &path, damage how, const QString &broken)
         QVERIFY(break_page(path, page));
 }
 
+// The first row of a statement on a connection of the test's own, its
+// columns joined by '|'; empty when there is none.
+QString first_row(const QString &path, const QString &statement)
+{
+    QString text;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("first_row"));
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(statement) && query.next()) {
+                QStringList columns;
+                for (int column = 0; column < query.record().count(); ++column)
+                    columns << query.value(column).toString();
+                text = columns.join('|');
+            }
+            query.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("first_row"));
+    return text;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(damage)
@@ -165,6 +193,10 @@ private slots:
     void titles_since_backup_brought_back();
     void every_read_says_damage_data();
     void every_read_says_damage();
+    void changes_since_backup_brought_back_data();
+    void changes_since_backup_brought_back();
+    void damaged_index_found_beside_window_data();
+    void damaged_index_found_beside_window();
 };
 
 // An index page changed in place: quick_check finds nothing, SQLite's full
@@ -483,6 +515,241 @@ void tst_damaged_catalogue::every_read_says_damage()
     QVERIFY(integrity_of(database) != QStringLiteral("ok"));
     if (broken != "films")
         QCOMPARE(rows_of_table(database), 2000);
+}
+
+void tst_damaged_catalogue::changes_since_backup_brought_back_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("a title added and lent with a due date")
+        << "add"
+        << "SELECT f.dvd_lent,f.dvd_lent_to,l.borrower,l.lent_on <> '',l.returned_on,l.due_on FROM films f "
+           "JOIN kinoshelf_loans l ON l.film_id=f.Id WHERE f.title='Eraserhead';"
+        << "1|Marguerite|Marguerite|1||2027-01-15"
+        << "The backup copy lacked 1 title(s) of the damaged file, read from it and put back in the catalogue:\n"
+           "Eraserhead\nThe loans of 1 title(s), with their dates, read from the damaged file and put "
+           "back:\nEraserhead";
+    QTest::newRow("a title renamed")
+        << "rename"
+        << "SELECT title,sort_title FROM films WHERE Id=8;"
+        << "Stalker|STALKER"
+        << "1 title(s) changed since the backup copy was made, read from the damaged file and put back as they were "
+           "changed:\nStalker";
+    QTest::newRow("a title lent")
+        << "lend"
+        << "SELECT f.dvd_lent,f.dvd_lent_to,l.borrower,l.lent_on <> '' FROM films f "
+           "JOIN kinoshelf_loans l ON l.film_id=f.Id WHERE f.title='Title 0005';"
+        << "1|Paul|Paul|1"
+        << "1 title(s) changed since the backup copy was made, read from the damaged file and put back as they were "
+           "changed:\nTitle 0005\nThe loans of 1 title(s), with their dates, read from the damaged file and put "
+           "back:\nTitle 0005";
+    QTest::newRow("a lent title returned")
+        << "return"
+        << "SELECT f.dvd_lent,l.returned_on <> '' FROM films f JOIN kinoshelf_loans l ON l.film_id=f.Id "
+           "WHERE f.title='Title 0009';"
+        << "0|1"
+        << "1 title(s) changed since the backup copy was made, read from the damaged file and put back as they were "
+           "changed:\nTitle 0009\nThe loans of 1 title(s), with their dates, read from the damaged file and put "
+           "back:\nTitle 0009";
+    QTest::newRow("a due date set")
+        << "due"
+        << "SELECT l.due_on,l.returned_on FROM films f JOIN kinoshelf_loans l ON l.film_id=f.Id "
+           "WHERE f.title='Title 0009';"
+        << "2027-01-15|"
+        << "The loans of 1 title(s), with their dates, read from the damaged file and put back:\nTitle 0009";
+    // Nothing to say: the backup has the title, with its loan still open.
+    QTest::newRow("a lent title deleted")
+        << "delete"
+        << "SELECT f.dvd_lent,l.returned_on FROM films f JOIN kinoshelf_loans l ON l.film_id=f.Id "
+           "WHERE f.title='Title 0009';"
+        << "1|" << QString();
+    QTest::newRow("a borrower's name remembered")
+        << "name"
+        << "SELECT count(*) FROM borrowers WHERE names='Zo\u00e9';"
+        << "1"
+        << "1 remembered borrower name(s), read from the damaged file and put back:\nZo\u00e9";
+}
+
+// A change made after the last backup, then a page of an index broken: the
+// start sets the file aside and brings the backup back, then what the
+// damaged file holds otherwise comes back from it and is named: a changed
+// title as changed, loans with their dates, remembered names.
+void tst_damaged_catalogue::changes_since_backup_brought_back()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, check);
+    QFETCH(QString, expected);
+    QFETCH(QString, said);
+
+    test_folder folder;
+    const QString database = folder.database_path();
+    fill_numbered(database, 2000);
+    folder.write_settings({{"Conf/Lang", "en"}, {"Infos/Version", kino::app_version}});
+    {
+        MainWindow window(kino::lang_en, kino::app_version);
+        window.database()->run_query(request::lend_title, QStringLiteral("Title 0009"), kino::type_dvd,
+                                     QStringLiteral("Paul"));
+        borrower_functions names(window.database());
+        names.ensure_borrowers_table();
+        names.add_borrower_name(QStringLiteral("Paul"));
+    }
+    QVERIFY(backup_database_file(database));
+    const QString before = first_row(database, check);
+    {
+        MainWindow window(kino::lang_en, kino::app_version);
+        sql_functions *db = window.database();
+        if (change == "add") {
+            db->run_query(request::insert_title, QStringLiteral("Eraserhead"), kino::type_dvd);
+            db->run_query(request::lend_title, QStringLiteral("Eraserhead"), kino::type_dvd,
+                          QStringLiteral("Marguerite"));
+            const QString id = first_row(database, "SELECT Id FROM films WHERE title='Eraserhead';");
+            db->run_query(request::set_loan_due, QStringLiteral("2027-01-15"), kino::type_dvd,
+                          QStringLiteral("Marguerite"), id);
+        } else if (change == "rename") {
+            db->run_query(request::update_title, QStringLiteral("Stalker"), kino::type_dvd, QString(), "8");
+        } else if (change == "lend") {
+            db->run_query(request::lend_title, QStringLiteral("Title 0005"), kino::type_dvd, QStringLiteral("Paul"));
+        } else if (change == "return") {
+            db->run_query(request::return_title, QStringLiteral("Title 0009"), kino::type_dvd);
+        } else if (change == "due") {
+            db->run_query(request::set_loan_due, QStringLiteral("2027-01-15"), kino::type_dvd, QStringLiteral("Paul"),
+                          "10");
+        } else if (change == "delete") {
+            db->run_query(request::delete_title, QStringLiteral("Title 0009"));
+        } else {
+            borrower_functions(db).add_borrower_name(QStringLiteral("Zo\u00e9"));
+        }
+    }
+    // The damaged run's change is only in the file about to be damaged.
+    QVERIFY(first_row(database, check) != before);
+    QCOMPARE(first_row(database, check), change == "delete" ? QString() : expected);
+    QCOMPARE(first_row(folder.file("/bdd.db.backup"), check), before);
+    const QList<int> leaves = leaf_pages_of(database, "films_in_list_order");
+    QVERIFY(leaves.size() > 2);
+    QVERIFY(break_page(database, leaves[leaves.size() / 2]));
+
+    QStringList texts;
+    {
+        modal_answers answers;
+        answers.accept().accept().accept();
+        MainWindow window(kino::lang_en, kino::app_version);
+        QCOMPARE(answers.answered(), said.isEmpty() ? 2 : 3);
+        texts = answers.texts();
+    }
+    QVERIFY2(texts[0].startsWith(QStringLiteral("The database file %1 cannot be read:\n").arg(database)),
+             qPrintable(texts[0]));
+    if (!said.isEmpty())
+        QVERIFY2(texts[2] == said, qPrintable(texts[2]));
+    QCOMPARE(first_row(database, check), expected);
+    QCOMPARE(integrity_of(database), QStringLiteral("ok"));
+    QCOMPARE(titles_in(database).size(), change == "add" ? 2001 : 2000);
+    // Nothing else moved: the name and loan the backup had are there once.
+    QCOMPARE(first_row(database, "SELECT count(*) FROM borrowers WHERE names='Paul';"), QStringLiteral("1"));
+    QCOMPARE(first_row(database, "SELECT count(*) FROM kinoshelf_loans WHERE film_id=10;"), QStringLiteral("1"));
+}
+
+void tst_damaged_catalogue::damaged_index_found_beside_window_data()
+{
+    QTest::addColumn<bool>("bring_back");
+    QTest::newRow("the backup brought back at once") << true;
+    QTest::newRow("the damaged file kept in use") << false;
+}
+
+// An index page changed in place after the last backup, which also lacks a
+// title lent since: the start's quick check finds nothing, the full check
+// run beside the shown window finds the row missing from the index and says
+// so while the window goes on. Brought back at once, the backup comes back
+// with the lent title and its loan's date, the damaged file kept aside;
+// kept in use, the damaged file stays as it is and never becomes the backup.
+void tst_damaged_catalogue::damaged_index_found_beside_window()
+{
+    QFETCH(bool, bring_back);
+
+    test_folder folder;
+    const QString database = folder.database_path();
+    const QString backup = folder.file("/bdd.db.backup");
+    fill_numbered(database, 300);
+    folder.write_settings({{"Conf/Lang", "en"}, {"Infos/Version", kino::app_version}});
+    {
+        MainWindow window(kino::lang_en, kino::app_version);
+        window.database()->run_query(request::insert_title, QStringLiteral("Zzzzzzzz"), kino::type_bluray);
+    }
+    QVERIFY(backup_database_file(database));
+    const QByteArray good_backup = file_bytes(backup);
+    {
+        MainWindow window(kino::lang_en, kino::app_version);
+        window.database()->run_query(request::insert_title, QStringLiteral("Eraserhead"), kino::type_dvd);
+        window.database()->run_query(request::lend_title, QStringLiteral("Eraserhead"), kino::type_dvd,
+                                     QStringLiteral("Paul"));
+    }
+    QVERIFY(change_index_key(database, "Zzzzzzzz", "Zzzzzzzy") > 0);
+    QVERIFY(integrity_of(database).contains("missing from index"));
+    QVERIFY(inspect_catalogue(database).is_catalogue()); // quick_check finds nothing
+    const QByteArray damaged = file_bytes(database);
+    const QString loan = "SELECT l.borrower,l.lent_on <> '' FROM films f JOIN kinoshelf_loans l ON l.film_id=f.Id "
+                         "WHERE f.title='Eraserhead';";
+
+    QTranslator translator;
+    start_stop starter;
+    starter.start(translator);
+    {
+        modal_answers answers;
+        answers.press(bring_back ? QMessageBox::Yes : QMessageBox::No);
+        if (bring_back)
+            answers.accept();
+        MainWindow window(starter.language(), kino::app_version);
+        QCOMPARE(answers.answered(), 0); // nothing said before the window shows
+        window.show();
+        QTRY_COMPARE(answers.answered(), bring_back ? 2 : 1);
+        const QString said = answers.texts().first();
+        QVERIFY2(said.startsWith(QStringLiteral("The database file %1 is damaged:\n").arg(database)), qPrintable(said));
+        QVERIFY(said.contains("missing from index"));
+        QVERIFY(said.contains(QStringLiteral("The backup copy %1 is sound, and the damaged file does not replace it "
+                                             "at Quit.")
+                                  .arg(backup)));
+        auto *watch = window.findChild<damage_watch *>();
+        QVERIFY(watch);
+        QTRY_VERIFY(!watch->running());
+        const QStringList aside = QDir(folder.path()).entryList({"bdd.db.damaged-*"}, QDir::Files);
+        if (bring_back) {
+            QCOMPARE(aside.size(), 1);
+            QCOMPARE(file_bytes(folder.file("/" + aside.first())), damaged);
+            QVERIFY2(answers.texts().at(1).startsWith(
+                         QStringLiteral("The backup copy is back in the place of the damaged file, which is kept as "
+                                        "%1.\nThe backup copy lacked 1 title(s) of the damaged file")
+                             .arg(folder.file("/" + aside.first()))),
+                     qPrintable(answers.texts().at(1)));
+            QCOMPARE(integrity_of(database), QStringLiteral("ok"));
+            QTRY_VERIFY(!window.list_model()->reading());
+            QTRY_VERIFY(listed_titles(window).contains("Eraserhead"));
+            QCOMPARE(listed_titles(window).size(), 302);
+        } else {
+            QCOMPARE(aside, QStringList());
+            QCOMPARE(file_bytes(database), damaged);
+        }
+        QCOMPARE(file_bytes(backup), good_backup);
+        // Still in use, the damaged file is said again at Quit, where it does not replace the backup.
+        if (!bring_back)
+            answers.accept();
+        starter.stop(window);
+        QVERIFY(answers.finished());
+        QCOMPARE(answers.answered(), 2);
+        if (!bring_back)
+            QVERIFY(
+                answers.last_text().contains(QStringLiteral("The backup copy %1 was not replaced by it").arg(backup)));
+    }
+    if (bring_back) {
+        QCOMPARE(integrity_of(backup), QStringLiteral("ok"));
+        QVERIFY(titles_in(backup).contains("Eraserhead"));
+        QVERIFY(titles_in(backup).contains("Zzzzzzzz"));
+        QCOMPARE(first_row(backup, loan), QStringLiteral("Paul|1"));
+    } else {
+        QCOMPARE(file_bytes(backup), good_backup);
+        QCOMPARE(first_row(database, loan), QStringLiteral("Paul|1"));
+    }
+    QCOMPARE(integrity_of(backup), QStringLiteral("ok"));
 }
 
 int main(int argc, char *argv[])

@@ -4,7 +4,7 @@
 // rows of its own, the reader keeps every one of its rows, and the program
 // says loudly that a reader let events run in the middle of its rows.
 
-#include "app/constants.h"
+#include "common/constants.h"
 #include "catalogue_fixture.h"
 #include "modal_answers.h"
 #include "store/sql_functions.h"

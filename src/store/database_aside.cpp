@@ -69,6 +69,20 @@ set_aside set_database_aside(const QString &path, const QDateTime &when)
     return result;
 }
 
+set_aside copy_database_aside(const QString &path, const QDateTime &when)
+{
+    set_aside result;
+    const QString name = free_name(path, when);
+    QFile file(path);
+    if (!file.copy(name)) {
+        result.ok = false;
+        result.reason = file.errorString();
+        return result;
+    }
+    result.name = name;
+    return result;
+}
+
 file_write restore_database(const QString &backup, const QString &path)
 {
     const set_aside companions = set_database_aside(path);

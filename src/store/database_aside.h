@@ -26,6 +26,11 @@ struct set_aside
 // either. With nothing at `path` only the companions move.
 set_aside set_database_aside(const QString &path, const QDateTime &when = QDateTime::currentDateTime());
 
+// Copies the file at `path` to the name set_database_aside would give it,
+// leaving the file itself where it is: the program's connection may still
+// be open on it.
+set_aside copy_database_aside(const QString &path, const QDateTime &when = QDateTime::currentDateTime());
+
 // Copies the backup into the place of a missing database file. Companions
 // left by an earlier file go aside first: SQLite would otherwise roll an old
 // journal into the restored copy.

@@ -6,6 +6,7 @@
 #include "store/database_aside.h"
 #include "store/database_connection.h"
 #include "store/database_copy.h"
+#include "store/readable_recovery.h"
 #include "store/sql_functions.h"
 #include "store/sqlite_codes.h"
 
@@ -17,7 +18,6 @@
 #include <QSqlQuery>
 
 #include <algorithm>
-#include <set>
 
 namespace {
 
@@ -97,114 +97,6 @@ bool has_foreign_header(const QString &path)
     return file.read(header.size()) != header;
 }
 
-// What a look at the damaged file found of the titles the restored backup
-// lacks.
-struct titles_found
-{
-    QStringList brought_back;
-    bool unreadable_parts = false;
-};
-
-// The titles of the damaged file that the backup put in its place lacks,
-// read one by one through the titles table itself (an index may be what is
-// broken), and put back with their Ids and loans. A title on a broken page
-// of the table cannot be read: that is said, not guessed.
-titles_found bring_back_readable_titles(const QString &damaged, const QString &restored)
-{
-    titles_found found;
-    const side_connection from(damaged, QStringLiteral("QSQLITE_BUSY_TIMEOUT=0;QSQLITE_OPEN_READONLY"));
-    const side_connection to(restored, QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
-    if (!from.is_open() || !to.is_open())
-        return found;
-    qlonglong last = 0;
-    {
-        QSqlQuery query(from.database());
-        // The largest Id ever given, then the largest still there: either
-        // may lie on a broken page. A file of which neither can be read
-        // (emptied, cut short, overwritten) tells nothing of its titles.
-        bool read_any = false;
-        if (query.exec(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'films';")) && query.next()) {
-            last = query.value(0).toLongLong();
-            read_any = true;
-        }
-        query.finish();
-        if (query.exec(QStringLiteral("SELECT max(Id) FROM films;")) && query.next()) {
-            last = std::max(last, query.value(0).toLongLong());
-            read_any = true;
-        } else {
-            found.unreadable_parts = read_any;
-        }
-        if (!read_any)
-            return found;
-    }
-    std::set<qlonglong> present;
-    {
-        QSqlQuery query(to.database());
-        query.setForwardOnly(true);
-        if (!query.exec(QStringLiteral("SELECT Id FROM films;")))
-            return found;
-        while (query.next())
-            present.insert(query.value(0).toLongLong());
-    }
-    static const QString columns
-        = QStringLiteral("Id,type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to,is_combo,sort_title");
-    QSqlQuery read(from.database());
-    read.prepare(QStringLiteral("SELECT %1 FROM films WHERE Id = ?;").arg(columns));
-    QList<QVariantList> rows;
-    for (qlonglong id = 1; id <= last; ++id) {
-        if (present.count(id))
-            continue;
-        read.bindValue(0, id);
-        if (!read.exec()) {
-            found.unreadable_parts = true;
-            continue;
-        }
-        if (read.next()) {
-            QVariantList row;
-            for (int column = 0; column < 9; ++column)
-                row << read.value(column);
-            rows << row;
-        } else if (read.lastError().isValid()) {
-            found.unreadable_parts = true;
-        }
-        read.finish();
-    }
-    if (rows.isEmpty())
-        return found;
-    QSqlDatabase database = to.database();
-    if (!database.transaction())
-        return found;
-    QSqlQuery insert(database);
-    insert.prepare(QStringLiteral("INSERT INTO films (%1) VALUES (?,?,?,?,?,?,?,?,?);").arg(columns));
-    QStringList titles;
-    for (const QVariantList &row : rows) {
-        for (int column = 0; column < row.size(); ++column)
-            insert.bindValue(column, row.at(column));
-        if (!insert.exec()) {
-            insert.finish();
-            database.rollback();
-            return found;
-        }
-        titles << row.at(2).toString();
-    }
-    insert.finish();
-    if (database.commit())
-        found.brought_back = titles;
-    else
-        database.rollback();
-    return found;
-}
-
-// A list of titles short enough for a message box.
-QString title_list(const QStringList &titles)
-{
-    constexpr int shown = 20;
-    QString text = titles.mid(0, shown).join(QStringLiteral(", "));
-    if (titles.size() > shown)
-        text += QLatin1Char(' ') + sql_functions::tr("and %n more", nullptr, int(titles.size() - shown));
-    return text;
-}
-
 } // namespace
 
 database_file_guard::database_file_guard(warning warn, std::function<bool()> offer_snapshot)
@@ -250,21 +142,6 @@ bool database_file_guard::open_at_start(database_connection &connection)
     // catalogue in it.
     const bool damaged = check.found == state::damaged || (check.found == state::empty && has_backup);
     QString aside_name;
-    const auto say_titles_brought_back = [this](const titles_found &found, const QString &aside) {
-        if (found.brought_back.isEmpty() && !found.unreadable_parts)
-            return;
-        QStringList parts;
-        if (!found.brought_back.isEmpty())
-            parts << sql_functions::tr("The backup copy lacked %n title(s) of the damaged file, read from it and "
-                                       "put back in the catalogue:\n%1",
-                                       nullptr, int(found.brought_back.size()))
-                         .arg(title_list(found.brought_back));
-        if (found.unreadable_parts)
-            parts << sql_functions::tr("Parts of the damaged file could not be read: titles added or changed since "
-                                       "the backup copy was made may be missing. They can only be in %1.")
-                         .arg(native(aside));
-        m_warn(sql_functions::tr("Kinoshelf - Warning"), parts.join(QLatin1Char('\n')));
-    };
     bool lost = check.found == state::missing && has_backup;
     if (damaged) {
         const QString why = check.found == state::empty ? sql_functions::tr("The file is empty.") : check.reason;
@@ -296,8 +173,11 @@ bool database_file_guard::open_at_start(database_connection &connection)
         // The backup is as old as the end of the last run that wrote it:
         // titles added since are only in the file set aside. (A damaged
         // backup went aside too; a snapshot then came in its place.)
-        if (restored && damaged && !aside_name.isEmpty() && QFileInfo(backup).isFile())
-            say_titles_brought_back(bring_back_readable_titles(aside_name, path), aside_name);
+        if (restored && damaged && !aside_name.isEmpty() && QFileInfo(backup).isFile()) {
+            const QString said = recovered_text(bring_back_readable(aside_name, path), aside_name);
+            if (!said.isEmpty())
+                m_warn(sql_functions::tr("Kinoshelf - Warning"), said);
+        }
     }
     // A journal left by a file that is gone would be rolled into the new one
     // the driver makes.

@@ -18,6 +18,7 @@
 #include "titles/core/title_model.h"
 #include "titles/title_menu.h"
 #include "ui/catalogue_restore.h"
+#include "ui/damage_watch.h"
 #include "ui/dialog_helpers.h"
 #include "ui/display_menu.h"
 #include "ui/progress_window.h"
@@ -185,6 +186,8 @@ MainWindow::MainWindow(const QString &language, const QString &version_text)
     m_database_modified = false;
     highlight_mode(0);
     m_display->refresh_list(0, true, 0);
+    // The full check the start leaves out, once the window shows.
+    new damage_watch(this);
 }
 
 MainWindow::~MainWindow()
