@@ -3,6 +3,7 @@
 #include "common/constants.h"
 #include "store/sql_functions.h"
 #include "store/store_reports.h"
+#include "store/title_groups.h"
 #include "store/title_keys.h"
 #include "store/work_events.h"
 #include "test_folder.h"
@@ -68,6 +69,8 @@ private slots:
     void unknown_type_writes_nothing_but_marks();
     void find_title_type_keeps_previous_value();
     void counts_fill_statistics();
+    void groups_agree_everywhere_data();
+    void groups_agree_everywhere();
     void search_lent_titles_has_six_columns();
     void borrower_names_sorted_without_case();
     void request_from_events_leaves_reader_its_rows();
@@ -379,6 +382,64 @@ void tst_requests::counts_fill_statistics()
 
     m_database->run_query(request::select_combo_titles);
     QCOMPARE(titles_left_in_query(), (QStringList {"D", "E"}));
+}
+
+void tst_requests::groups_agree_everywhere_data()
+{
+    QTest::addColumn<QString>("columns"); // type, dvd_lent, bluray_lent as SQL literals
+    QTest::addColumn<int>("groups");
+
+    QTest::newRow("DVD, lent") << "'DVD', 1, 0" << (title_group::dvd | title_group::lent);
+    QTest::newRow("BLURAY, lent as 1.0") << "'BLURAY', 0, 1.0" << (title_group::bluray | title_group::lent);
+    QTest::newRow("COMBO, flags NULL") << "'COMBO', NULL, NULL" << int(title_group::combo);
+    QTest::newRow("COMBO+DIGITAL, lent") << "'COMBO+DIGITAL', '', 1" << (title_group::combo | title_group::lent);
+    QTest::newRow("lower-case type") << "'dvd', 1, NULL" << int(title_group::lent);
+    QTest::newRow("type with a blank") << "'COMBO ', 0, 0" << 0;
+    QTest::newRow("no type") << "NULL, 0, 1" << int(title_group::lent);
+    QTest::newRow("flag as text") << "'DVD', 'yes', 'x'" << int(title_group::dvd);
+    QTest::newRow("flag of 2") << "'BLURAY', 2, 0" << int(title_group::bluray);
+    QTest::newRow("flag of 1.5") << "'DVD', 0, 1.5" << int(title_group::dvd);
+}
+
+// The groups of a title as the list's order gives them, as the list works
+// them out from a changed row, and as the display modes and the statistics
+// select and count them: one rule.
+void tst_requests::groups_agree_everywhere()
+{
+    QFETCH(QString, columns);
+    QFETCH(int, groups);
+
+    m_database->run_query(request::execute_sql, {}, {}, {}, {},
+                          QStringLiteral("INSERT INTO films (type,title,dvd_lent,bluray_lent) VALUES (")
+                              + columns.section(QLatin1Char(','), 0, 0) + QStringLiteral(",'Title',")
+                              + columns.section(QLatin1Char(','), 1) + QStringLiteral(");"));
+    QVERIFY(m_result->succeeded);
+
+    m_database->run_query(request::select_list_order);
+    QVERIFY(m_result->query.next());
+    QCOMPARE(m_result->query.value(1).toInt(), groups);
+
+    m_database->run_query(request::select_list_rows_of_title, QStringLiteral("Title"));
+    QVERIFY(m_result->query.next());
+    const QSqlQuery &row = m_result->query;
+    QCOMPARE(int(title_group::of(row.value(0).toString(), row.value(2), row.value(3))), groups);
+
+    const QList<QPair<unsigned char, request>> selections {{title_group::dvd, request::select_dvd_titles},
+                                                           {title_group::bluray, request::select_bluray_titles},
+                                                           {title_group::combo, request::select_combo_titles},
+                                                           {title_group::lent, request::select_lent_titles}};
+    for (const auto &[group, code] : selections) {
+        m_database->run_query(code);
+        QCOMPARE(titles_left_in_query(), (groups & group) ? QStringList {QStringLiteral("Title")} : QStringList());
+    }
+    m_database->run_query(request::count_by_category);
+    const QStringList counts {m_statistics->dvd, m_statistics->bluray, m_statistics->combo, m_statistics->lent};
+    QStringList expected;
+    for (const auto &selection : selections)
+        expected << QString::number((groups & selection.first) ? 1 : 0);
+    QCOMPARE(counts, expected);
+    m_database->run_query(request::search_lent_titles, QStringLiteral("Tit"));
+    QCOMPARE(titles_left_in_query(), (groups & title_group::lent) ? QStringList {QStringLiteral("Title")} : QStringList());
 }
 
 void tst_requests::search_lent_titles_has_six_columns()

@@ -33,6 +33,7 @@ private slots:
     void completion_data();
     void completion();
     void file_is_private_to_its_owner();
+    void first_save_is_private_at_once();
     void language_images_data();
     void language_images();
     void moved_folder_opens_its_catalogue();
@@ -113,6 +114,21 @@ void tst_settings::file_is_private_to_its_owner()
     test_folder folder;
     QTranslator translator;
     start_stop().start(translator);
+    struct stat status
+    {
+    };
+    QCOMPARE(::stat(QFile::encodeName(folder.file(kino::settings_file)).constData(), &status), 0);
+    QCOMPARE(status.st_mode & 0777, 0600u);
+}
+
+// The first save may hold the FTP password already: the new file is the
+// owner's alone from the moment it appears, not from the next start.
+void tst_settings::first_save_is_private_at_once()
+{
+    test_folder folder;
+    settings_file file;
+    file.set(kino::key_ftp_password, QStringLiteral("secret"));
+    QVERIFY(file.save().ok());
     struct stat status
     {
     };

@@ -125,17 +125,20 @@ file_write write_in_place(const QString &path, const std::function<QString(QIODe
 
 } // namespace
 
-file_write write_file_atomically(const QString &path, const std::function<QString(QIODevice &)> &fill)
+file_write write_file_atomically(const QString &path, const std::function<QString(QIODevice &)> &fill,
+                                 const atomic_write_options &options)
 {
     QSaveFile file(path);
     // Unbuffered: a write that fails says so at once, with its reason,
     // instead of in a later flush that no longer knows it.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         // The toolkit's own fallback would empty the file before writing.
-        if (only_in_place(path))
+        if (!options.never_in_place && only_in_place(path))
             return write_in_place(path, fill);
         return {file_write::outcome::not_opened, file.errorString()};
     }
+    if (options.permissions)
+        file.setPermissions(*options.permissions);
 
     whole_writes device(file);
     const QString source_failure = fill(device);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QFileDevice>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QIODevice;
 
@@ -23,6 +25,16 @@ struct file_write
     bool ok() const { return result == outcome::written; }
 };
 
+// What a file may ask of write_file_atomically beyond the usual.
+struct atomic_write_options
+{
+    // A folder where no temporary file can be made fails the write: the
+    // file is never written in place.
+    bool never_in_place = false;
+    // The rights the new file gets; unset, those the toolkit gives it.
+    std::optional<QFileDevice::Permissions> permissions;
+};
+
 // Writes the file at `path` anew with what `fill` writes into the device it
 // is given; `fill` returns an empty text, or why it had to stop. Each write
 // goes to the disk as it comes, so `fill` writes in large pieces. The content
@@ -35,7 +47,8 @@ struct file_write
 // disk or a file-size limit leaves the earlier file as it was. Only an
 // error of the disk itself during that overwrite can leave it cut, and the
 // outcome then says so (earlier_lost).
-file_write write_file_atomically(const QString &path, const std::function<QString(QIODevice &)> &fill);
+file_write write_file_atomically(const QString &path, const std::function<QString(QIODevice &)> &fill,
+                                 const atomic_write_options &options = {});
 
 // Copies the file at `source` byte for byte through write_file_atomically:
 // the copy at `target` is whole, or the earlier target stays as it was.

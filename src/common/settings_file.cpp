@@ -1,6 +1,7 @@
 #include "settings_file.h"
 
 #include "app_paths.h"
+#include "atomic_file.h"
 #include "constants.h"
 
 #include <QDateTime>
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <utility>
@@ -70,19 +70,15 @@ bool merged_content(const QString &source, const std::map<QString, QVariant> &ch
 bool replace_file(const QString &target, const QByteArray &content, QString &reason)
 {
     const QDateTime before = QFileInfo(target).lastModified();
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly)) {
-        reason = file.errorString();
-        return false;
-    }
-    file.setPermissions(owner_only);
-    if (file.write(content) != content.size()) {
-        reason = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        reason = file.errorString();
+    atomic_write_options options;
+    options.never_in_place = true;
+    options.permissions = owner_only;
+    const file_write outcome = write_file_atomically(
+        target,
+        [&content](QIODevice &file) { return file.write(content) == content.size() ? QString() : file.errorString(); },
+        options);
+    if (!outcome.ok()) {
+        reason = outcome.reason;
         return false;
     }
     // The toolkit takes a file of the size and time it read last for the

@@ -1,20 +1,17 @@
 #pragma once
 
+#include "export/ftp_server_names.h"
+#include "export/ftp_transfer.h"
 #include "export/server_certificate.h"
 
 #include <QIODevice>
 #include <QList>
-#include <QPair>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
 #include <functional>
-#include <mutex>
 #include <vector>
-
-using CURL = void;
-using CURLM = void;
 
 // How a file takes the place of the one on the server.
 enum class ftp_put_mode {
@@ -93,79 +90,10 @@ struct ftp_outcome
     ftp_session_state state;
 };
 
-// A slow server is waited for as long as it takes data; the limits count
-// from the last sign of life, not from the start.
-struct ftp_limits
-{
-    int connect_seconds = 30;
-    int stall_seconds = 30; // no byte taken, or no answer from the server
-};
-
-// "host:port" as a server is known by: the host without brackets, in lower
-// case and without a final dot, an address in its shortest form, and an
-// IPv6 address in brackets.
-QString ftp_server_name(const QString &host, quint16 port);
-
-// A server that encrypted a login before, as it is remembered.
-struct ftp_known_server
-{
-    QString name; // ftp_server_name() of the host as typed
-    QByteArray key_pin; // the key the user trusted; empty: its certificate verified
-    bool implicit_tls = false; // it speaks TLS from the first byte
-    QStringList addresses; // ftp_server_name() of every address it was reached at
-};
-
-// What the upload allows of the server's encryption.
-struct ftp_security
-{
-    // The pin of a certificate the user trusted for this server. When set,
-    // that key is accepted without further checks, and the connection must
-    // be encrypted: the password is never sent in the clear to this server.
-    QByteArray trusted_key;
-    // The server encrypted before with a certificate that verified: it must
-    // encrypt again, and a refusal stops the run before the login.
-    bool encrypted_before = false;
-    // It was found speaking TLS from its first byte.
-    bool implicit_tls = false;
-    // The servers that encrypted before. The session looks the server up
-    // there by its name and by every address its name resolves to, and
-    // adds what it finds to the fields above.
-    QList<ftp_known_server> known;
-
-    bool requires_tls() const { return encrypted_before || !trusted_key.isEmpty(); }
-    // This security with what `known` holds for any of `names`.
-    ftp_security for_names(const QStringList &names) const;
-};
-
-// A login went out encrypted: what to remember of the server.
-struct ftp_encrypted_login
-{
-    QStringList names; // the server's name first, then its addresses
-    QByteArray key_pin; // the key accepted; empty when the certificate verified
-    bool implicit_tls = false;
-};
-
-// The port where servers speak TLS from the first byte (implicit FTPS).
-constexpr quint16 implicit_tls_port = 990;
-
-// Lets another thread stop a session that waits for the network, at once.
-class ftp_wakeup
-{
-public:
-    void wake();
-
-private:
-    friend class ftp_session;
-    void attach(CURLM *waiting);
-
-    std::mutex m_mutex;
-    CURLM *m_waiting = nullptr;
-};
-
-// Runs queued commands with libcurl, blocking: it belongs on a worker
-// thread. libcurl does connect, login, directory change and upload in one
-// transfer per file, so connect, login and cd only take note, and a close
-// that no transfer preceded checks them against the server.
+// Runs queued commands with libcurl (ftp_transfer), blocking: it belongs on
+// a worker thread. libcurl does connect, login, directory change and upload
+// in one transfer per file, so connect, login and cd only take note, and a
+// close that no transfer preceded checks them against the server.
 //
 // A file is sent under a temporary name beside its own and renamed over it
 // once the server has it all, so the server holds the old file or the new
@@ -196,6 +124,8 @@ public:
     // on the server; `quit` stops everything at once.
     ftp_session(CURL *&connection, const ftp_limits &limits, const ftp_security &security,
                 const std::atomic_bool &abort, const std::atomic_bool &quit, ftp_wakeup &wakeup, events on);
+    ftp_session(const ftp_session &) = delete;
+    ftp_session &operator=(const ftp_session &) = delete;
 
     ftp_outcome run(const std::vector<ftp_command> &commands, ftp_session_state state);
 
@@ -208,7 +138,6 @@ public:
     static QString temporary_name(const QString &name);
 
 private:
-    enum class tls_check { verified, pinned, look_only };
     // Commands sent around one transfer: after the login, or after the
     // file went through (names relative to the directory of the file).
     struct commands_around
@@ -228,32 +157,26 @@ private:
     bool run_commands(const ftp_session_state &state, const QList<QByteArray> &commands);
     void remove_left_over(const ftp_session_state &state, const QString &path);
     void look_up_server(const ftp_session_state &state);
-    // The final reply to the last `command` sent in the latest attempt: 0
-    // when none came, -1 when it was not sent.
-    int reply_to(const QByteArray &command) const;
     void login_going_out();
     // The name the old file takes while the new one replaces it.
     static QString aside_name(const QString &name);
     ftp_failure check_directory(const ftp_session_state &state, ftp_outcome &outcome);
     ftp_failure perform(const QByteArray &path, const ftp_session_state &state, ftp_outcome &outcome,
                         ftp_failure default_failure, const commands_around &commands = {});
-    int attempt(const QByteArray &path, const ftp_session_state &state, tls_check check, bool implicit_tls,
-                const commands_around &commands, QString &detail);
-    int run_until_done();
+    // One attempt at `path` on the server of `state`; the library's result.
+    int attempt(const QByteArray &path, const ftp_session_state &state, ftp_tls_check check, bool implicit_tls,
+                const commands_around &commands, QString &detail, int first_word_seconds = -1);
     bool stop_requested() const;
-    server_certificate peer_certificate() const;
     server_certificate look_at_certificate(const QByteArray &path, const ftp_session_state &state, bool implicit_tls);
-    void close_connection();
 
-    CURL *&m_curl;
     ftp_limits m_limits;
     ftp_security m_security;
     const std::atomic_bool &m_abort;
     const std::atomic_bool &m_quit;
-    ftp_wakeup &m_wakeup;
     events m_events;
-    qint64 m_last_done = -1;
-    qint64 m_last_total = -1;
+    ftp_transfer m_transfer;
+    // The file of the put under way, sent from this position; none while
+    // only commands go out.
     QIODevice *m_device = nullptr;
     qint64 m_device_start = 0;
     // Removing a file left over by a cancelled upload: only quitting stops it.
@@ -261,35 +184,10 @@ private:
     // The server speaks TLS from its first byte: found at port 990, or when
     // it stayed silent until a TLS handshake.
     bool m_implicit_tls = false;
-    bool m_attempt_implicit = false; // the attempt under way speaks it
-    // What the server's replies said of the connection under way.
-    bool m_waiting_for_tls_answer = false;
-    bool m_encrypted = false;
-    bool m_connected = false; // the last attempt reached the server
-    bool m_heard = false; // the server said anything at all
-    bool m_store_sent = false; // the server may hold part of a file
-    // When the command awaiting an answer went out (steady milliseconds),
-    // 0 when none waits; and whether the wait ended the attempt.
-    qint64 m_asked_at = 0;
-    bool m_silent = false;
-    // The bytes of the file the server had taken, and when that last
-    // changed or the server last spoke (steady milliseconds, 0: not yet).
-    qint64 m_taken_bytes = -1;
-    qint64 m_taken_at = 0;
-    // The server said something on some connection of this session: its
-    // silence later is a hang, not a server waiting for a TLS handshake.
-    bool m_ever_heard = false;
-    // Until when an attempt waits for the server's first word, 0: the limits.
-    qint64 m_first_word_by = 0;
     // The last time-out ended a transfer: what follows it is brief.
     bool m_after_silence = false;
-    // The commands of the attempt under way (the password left out) and
-    // the final reply code to each, 0 while none came.
-    QList<QPair<QByteArray, int>> m_exchanges;
     // The server's name and addresses, and whether its login went encrypted.
     QStringList m_server_names;
     quint16 m_port = 0;
     bool m_login_encrypted = false;
-
-    friend struct ftp_callbacks;
 };

@@ -14,10 +14,7 @@
 
 #include <QHash>
 #include <QIcon>
-#include <QLineEdit>
-#include <QListView>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QTableView>
 
 #include <algorithm>
@@ -46,6 +43,7 @@ lent_menu::lent_menu(catalogue_window *main_window, sql_functions *database, std
     : m_main_window(main_window)
     , m_database(database)
     , m_query_result(database->get_query_result())
+    , m_search(database, {tr("OK"), tr("Cancel"), tr("Movie title : ")})
     , m_statistics(database->get_statistics())
     , m_borrowers(std::make_unique<borrower_functions>(database))
     , m_questions(std::make_unique<lending_questions>(main_window, database, m_borrowers.get()))
@@ -71,46 +69,9 @@ QString lent_menu::lent_entry(const QString &title, int dvd_lent, int bluray_len
     return QString();
 }
 
-entry_form *lent_menu::new_form(const QString &title, int height_factor) const
-{
-    return new entry_form(m_main_window->geometry(), title, height_factor, tr("OK"), tr("Cancel"));
-}
-
-void lent_menu::open_search_form(const QString &title, void (lent_menu::*on_ok)())
-{
-    entry_form *form = new_form(title, 1);
-    connect(form->ok_button(), &QPushButton::clicked, this, on_ok);
-    m_search_field = form->show_with_field(tr("Movie title : "));
-    m_forms.keep(form);
-}
-
-void lent_menu::open_result_form(const QString &title, const QStringList &entries, const QStringList &titles,
-                                 const QString &name, void (lent_menu::*on_ok)(), int button_row)
-{
-    m_result_titles = titles;
-    entry_form *form = new_form(title, 2);
-    connect(form->ok_button(), &QPushButton::clicked, this, on_ok);
-    m_forms.keep_result_form(form, form->show_with_list(entries, name, button_row));
-}
-
 QStringList lent_menu::chosen_titles(bool from_result_list, bool or_highlighted) const
 {
-    QStringList titles;
-    if (from_result_list) {
-        // An entry is looked up by its row rather than cut at its " -> ",
-        // which a title may contain itself.
-        const QListView *list = m_forms.result_list();
-        if (!list)
-            return titles;
-        const QModelIndexList chosen
-            = or_highlighted ? m_forms.chosen_or_highlighted() : list->selectionModel()->selectedIndexes();
-        for (const QModelIndex &index : chosen) {
-            if (!index.data().toString().isEmpty())
-                titles.append(m_result_titles.value(index.row()));
-        }
-        return titles;
-    }
-    return m_main_window->selected_titles();
+    return from_result_list ? m_search.chosen_titles(or_highlighted) : m_main_window->selected_titles();
 }
 
 int lent_menu::last_selected_row() const
@@ -119,37 +80,28 @@ int lent_menu::last_selected_row() const
     return cells.isEmpty() ? 0 : cells.last().row();
 }
 
-void lent_menu::forget_result_form()
-{
-    m_search_field.clear();
-    m_forms.forget_result_form();
-    m_result_titles.clear();
-}
-
 void lent_menu::slot_lent_search()
 {
-    open_search_form(tr("Kinoshelf - Lent title"), &lent_menu::slot_lent_displaytitles);
+    m_search.open_search_form(m_main_window->geometry(), tr("Kinoshelf - Lent title"), this,
+                              &lent_menu::slot_lent_displaytitles);
 }
 
 void lent_menu::slot_lent_displaytitles()
 {
-    const QString fragment = m_search_field ? m_search_field->text() : QString();
+    const QString fragment = m_search.searched_text();
     if (fragment.isEmpty()) {
         show_warning_on_carrier(m_main_window->geometry(), tr("Kinoshelf - Warning"),
                                 tr("Search pattern is not valid (empty)"));
         return;
     }
-    m_database->run_query(request::search_titles, fragment);
-    if (m_query_result->count < 1) {
+    QStringList titles;
+    if (!m_search.find_titles(fragment, titles)) {
         show_warning_on_carrier(m_main_window->geometry(), tr("Kinoshelf - Warning"),
                                 tr("There is no title matching your request"));
         return;
     }
-    QStringList titles;
-    while (m_query_result->query.next())
-        titles.append(m_query_result->query.value(1).toString());
-
-    open_result_form(tr("Kinoshelf - Lent title"), titles, titles, tr("Matching titles"), &lent_menu::slot_lent_sql, 2);
+    m_search.open_result_form(m_main_window->geometry(), tr("Kinoshelf - Lent title"), titles, titles,
+                              tr("Matching titles"), 2, this, &lent_menu::slot_lent_sql);
 }
 
 bool lent_menu::lend_titles(const QStringList &titles, lend_progress &progress, bool remember_name)
@@ -201,13 +153,7 @@ bool lent_menu::lend_titles(const QStringList &titles, lend_progress &progress, 
 
 bool lent_menu::still_stored(const QString &title, QStringList &vanished)
 {
-    if (vanished.contains(title))
-        return false;
-    if (!m_questions->read_title(title).rows.isEmpty())
-        return true;
-    // A read that failed is no news of the title: the write goes on and
-    // speaks for itself.
-    return !note_if_vanished(title, vanished);
+    return !vanished.contains(title) && m_search.still_stored(title, QString(), vanished);
 }
 
 bool lent_menu::note_if_vanished(const QString &title, QStringList &vanished) const
@@ -228,7 +174,7 @@ bool lent_menu::note_if_vanished(const QString &title, QStringList &vanished) co
 
 void lent_menu::slot_lent_sql()
 {
-    const bool from_result_list = m_forms.triggered_by_result_form(sender());
+    const bool from_result_list = m_search.triggered_by_result_form(sender());
     bool remember_name = false;
     if (m_questions->ask_borrower_name(m_borrower_name, remember_name)) {
         const QStringList titles = chosen_titles(from_result_list);
@@ -238,7 +184,7 @@ void lent_menu::slot_lent_sql()
             m_main_window->refresh_after_change(row);
     }
     if (from_result_list)
-        forget_result_form();
+        m_search.forget_result_form();
 }
 
 void lent_menu::slot_lentlist_add()
@@ -277,13 +223,14 @@ void lent_menu::slot_back_search()
         QMessageBox::about(&carrier, QString(), tr("There is no lent titles"));
         return;
     }
-    open_search_form(tr("Kinoshelf - Title back"), &lent_menu::slot_back_displaytitles);
+    m_search.open_search_form(m_main_window->geometry(), tr("Kinoshelf - Title back"), this,
+                              &lent_menu::slot_back_displaytitles);
 }
 
 void lent_menu::slot_back_displaytitles()
 {
     // An empty fragment lists every lent title.
-    const QString fragment = m_search_field ? m_search_field->text() : QString();
+    const QString fragment = m_search.searched_text();
     m_database->run_query(request::search_lent_titles, fragment);
     if (m_query_result->count <= 0) {
         // Over the rectangle the result form would have had.
@@ -303,20 +250,20 @@ void lent_menu::slot_back_displaytitles()
             titles.append(title);
         }
     }
-    open_result_form(tr("Kinoshelf - Title back"), entries, titles, tr("Matching lent titles"),
-                     &lent_menu::slot_back_sql, 1);
+    m_search.open_result_form(m_main_window->geometry(), tr("Kinoshelf - Title back"), entries, titles,
+                              tr("Matching lent titles"), 1, this, &lent_menu::slot_back_sql);
 }
 
 void lent_menu::slot_back_sql()
 {
-    const bool from_result_list = m_forms.triggered_by_result_form(sender());
+    const bool from_result_list = m_search.triggered_by_result_form(sender());
     // Enter on the result list takes back the title it highlights.
     const QStringList titles = chosen_titles(from_result_list, true);
     const int row = from_result_list ? 0 : last_selected_row();
     if (return_titles(titles, from_result_list))
         m_main_window->refresh_after_change(row);
     if (from_result_list)
-        forget_result_form();
+        m_search.forget_result_form();
 }
 
 bool lent_menu::return_titles(const QStringList &titles, bool known_lent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/menu_forms.h"
+#include "ui/search_and_choose.h"
 
 #include <QPointer>
 #include <QString>
@@ -11,9 +11,7 @@
 #include <vector>
 
 class catalogue_window;
-class QLineEdit;
 class borrower_functions;
-class entry_form;
 class lend_progress;
 class loans_window;
 struct disc_to_return;
@@ -72,18 +70,11 @@ private:
     // empty when no disc is lent.
     static QString lent_entry(const QString &title, int dvd_lent, int bluray_lent, const QString &dvd_borrower,
                               const QString &bluray_borrower);
-    entry_form *new_form(const QString &title, int height_factor) const;
-    void open_search_form(const QString &title, void (lent_menu::*on_ok)());
-    // `titles` holds the stored title behind each entry; `name` says what
-    // the list lists.
-    void open_result_form(const QString &title, const QStringList &entries, const QStringList &titles,
-                          const QString &name, void (lent_menu::*on_ok)(), int button_row);
     // The chosen titles of the result list or of the main list's title column.
     // `or_highlighted`: in the result list, with no entry chosen, the
     // highlighted one.
     QStringList chosen_titles(bool from_result_list, bool or_highlighted = false) const;
     int last_selected_row() const;
-    void forget_result_form();
     // Lends the titles to the current borrower in one batch, remembering the
     // name with the loans when asked to; true when the list is to be shown
     // again (something was written, or a title was found gone).
@@ -93,7 +84,8 @@ private:
     // Writes the returns agreed to in one batch; true as for lend_titles.
     bool write_returns(const std::vector<planned_change> &plan, QStringList &vanished);
     // Whether the title is still in the catalogue, looked up inside the
-    // batch right before it is written; a title gone is added to `vanished`.
+    // batch right before it is written; a title gone is added to `vanished`,
+    // once however many of its discs the batch writes.
     bool still_stored(const QString &title, QStringList &vanished);
     // After a read of the title that found no row: true, and the title noted
     // in `vanished`, when the read itself succeeded.
@@ -102,15 +94,13 @@ private:
     QString m_borrower_name;
     QString m_current_title;
     QString m_disc_choice;
-    QPointer<QLineEdit> m_search_field;
-    // The forms shown, the lend or return result form among them.
-    menu_forms m_forms;
-    QStringList m_result_titles;
     QStringList m_lent_list;
 
     catalogue_window *m_main_window;
     sql_functions *m_database;
     query_result *m_query_result;
+    // The search forms and the lend or return result forms.
+    search_and_choose m_search;
     statistics *m_statistics;
     std::unique_ptr<borrower_functions> m_borrowers;
     std::unique_ptr<lending_questions> m_questions;

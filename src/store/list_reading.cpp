@@ -90,13 +90,6 @@ bool read_sort_keys(const std::vector<qlonglong> &ids,
                [&each](QSqlQuery &query) { each(query.value(0).toLongLong(), query.value(1)); });
 }
 
-QString groups_expression()
-{
-    return QStringLiteral(
-        "(CASE type WHEN 'DVD' THEN 1 WHEN 'BLURAY' THEN 2 WHEN 'COMBO' THEN 4 WHEN 'COMBO+DIGITAL' THEN 4 ELSE 0 END)"
-        "+(CASE WHEN dvd_lent=1 OR bluray_lent=1 THEN 8 ELSE 0 END)");
-}
-
 bool read_order_part(order_position &after, int rows,
                      const std::function<void(qlonglong id, unsigned char groups)> &each, int &read)
 {
@@ -105,7 +98,7 @@ bool read_order_part(order_position &after, int rows,
     if (!database.isOpen())
         return false;
     const QString columns
-        = QStringLiteral("SELECT Id,") + groups_expression() + QStringLiteral(",sort_title FROM films ");
+        = QStringLiteral("SELECT Id,") + title_group::expression() + QStringLiteral(",sort_title FROM films ");
     const QString order = QStringLiteral(" ORDER BY sort_title COLLATE NOCASE, Id LIMIT ?;");
     // Each form starts in the index where the last part stopped: the NULL
     // keys, in Id order, come before every other key. A key equal to the

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/title_groups.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -8,12 +10,6 @@
 
 class QSqlError;
 class QSqlQuery;
-
-// The groups of the statistics line and the display modes a title counts
-// in, as request::select_list_order gives them.
-namespace title_group {
-enum : unsigned char { dvd = 1, bluray = 2, combo = 4, lent = 8 };
-}
 
 // Reads of the title list on the connection as it stands, while the view
 // paints: they neither re-open the connection nor touch the shared query,
@@ -32,10 +28,6 @@ bool read_rows(const std::vector<qlonglong> &ids, const std::function<void(const
 // The stored sort keys of these Ids (NULL for a row without one).
 bool read_sort_keys(const std::vector<qlonglong> &ids,
                     const std::function<void(qlonglong id, const QVariant &key)> &each);
-
-// The groups a title counts in, as an SQL expression over the columns of
-// films: the sum of the title_group bits.
-QString groups_expression();
 
 // Where a read of the list's order stopped: after the title with this key
 // and Id, in the order of sort_title COLLATE NOCASE, then Id.

@@ -94,7 +94,7 @@ enum class request : int {
     select_list_rows_of_title = 35,
     select_list_row_with_id = 36,
     // The list of every title in its order: Id and the groups it counts in
-    // (title_group, list_reading.h), one row per title.
+    // (title_group, title_groups.h), one row per title.
     select_list_order = 37,
     // The Ids of the titles search_titles finds, in its order.
     select_found_order = 38,

@@ -7,6 +7,7 @@
 #include "store/list_reading.h"
 #include "store/loan_log.h"
 #include "store/sqlite_codes.h"
+#include "store/title_groups.h"
 #include "store/title_keys.h"
 
 #include <QDateTime>
@@ -46,6 +47,17 @@ QString list_statement(const QString &where)
     return keyed_list_columns + where + QStringLiteral(" ORDER BY sort_title COLLATE NOCASE, Id;");
 }
 
+// The titles of one group of the display modes and the statistics line.
+QString group_where(unsigned char group)
+{
+    return QStringLiteral(" WHERE ") + title_group::condition(group);
+}
+
+QString group_count(unsigned char group)
+{
+    return QStringLiteral("SELECT count(*) FROM films") + group_where(group) + QLatin1Char(';');
+}
+
 QString table_count(const QString &table)
 {
     return QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE NAME IS '%1';").arg(table);
@@ -68,15 +80,13 @@ const sql_functions::request_entry *sql_functions::find_request(request code)
     static const request_entry table[] = {
         {request::select_all_titles, false, [](db &d, const args &) { d.exec(list_statement(QString())); }},
         {request::select_dvd_titles, false,
-         [](db &d, const args &) { d.exec(list_statement(QStringLiteral(" WHERE type IN ('DVD')"))); }},
+         [](db &d, const args &) { d.exec(list_statement(group_where(title_group::dvd))); }},
         {request::select_bluray_titles, false,
-         [](db &d, const args &) { d.exec(list_statement(QStringLiteral(" WHERE type IN ('BLURAY')"))); }},
+         [](db &d, const args &) { d.exec(list_statement(group_where(title_group::bluray))); }},
         {request::select_combo_titles, false,
-         [](db &d, const args &) {
-             d.exec(list_statement(QStringLiteral(" WHERE type  = \"COMBO\" OR type = \"COMBO+DIGITAL\"")));
-         }},
+         [](db &d, const args &) { d.exec(list_statement(group_where(title_group::combo))); }},
         {request::select_lent_titles, false,
-         [](db &d, const args &) { d.exec(list_statement(QStringLiteral(" WHERE dvd_lent = 1 OR bluray_lent = 1"))); }},
+         [](db &d, const args &) { d.exec(list_statement(group_where(title_group::lent))); }},
         {request::select_title, false,
          [](db &d, const args &a) { d.exec(list_columns + QStringLiteral(" WHERE title IS ?;"), {a.title}); }},
         {request::search_titles, false,
@@ -88,11 +98,11 @@ const sql_functions::request_entry *sql_functions::find_request(request code)
          }},
         {request::search_lent_titles, false,
          [](db &d, const args &a) {
-             d.search(QStringLiteral("SELECT count(*) FROM films WHERE (dvd_lent = 1 OR bluray_lent = 1) "
-                                     "AND title LIKE '%' || ? || '%';"),
-                      QStringLiteral("SELECT type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to FROM films "
-                                     "WHERE (dvd_lent = 1 OR bluray_lent = 1) AND title LIKE '%' || ? || '%' "
-                                     "ORDER BY title COLLATE NOCASE;"),
+             const QString lent_and_found
+                 = group_where(title_group::lent) + QStringLiteral(" AND title LIKE '%' || ? || '%'");
+             d.search(QStringLiteral("SELECT count(*) FROM films") + lent_and_found + QLatin1Char(';'),
+                      QStringLiteral("SELECT type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to FROM films")
+                          + lent_and_found + QStringLiteral(" ORDER BY title COLLATE NOCASE;"),
                       a.title);
          }},
         {request::select_title_with_id, false,
@@ -104,12 +114,10 @@ const sql_functions::request_entry *sql_functions::find_request(request code)
         {request::count_by_category, false,
          [](db &d, const args &) {
              statistics &s = *d.m_statistics;
-             d.read_count(QStringLiteral("SELECT count(*) FROM films WHERE type IN ('DVD');"), {}, s.dvd);
-             d.read_count(QStringLiteral("SELECT count(*) FROM films WHERE type IN ('BLURAY');"), {}, s.bluray);
-             d.read_count(
-                 QStringLiteral("SELECT count(*) FROM films WHERE type = \"COMBO\" OR type = \"COMBO+DIGITAL\";"), {},
-                 s.combo);
-             d.read_count(QStringLiteral("SELECT count(*) FROM films WHERE dvd_lent=1 OR bluray_lent=1;"), {}, s.lent);
+             d.read_count(group_count(title_group::dvd), {}, s.dvd);
+             d.read_count(group_count(title_group::bluray), {}, s.bluray);
+             d.read_count(group_count(title_group::combo), {}, s.combo);
+             d.read_count(group_count(title_group::lent), {}, s.lent);
          }},
         {request::count_all_titles, false,
          [](db &d, const args &) {
@@ -249,7 +257,7 @@ const sql_functions::request_entry *sql_functions::find_request(request code)
          }},
         {request::select_list_order, false,
          [](db &d, const args &) {
-             d.exec(QStringLiteral("SELECT Id,") + list_reading::groups_expression()
+             d.exec(QStringLiteral("SELECT Id,") + title_group::expression()
                     + QStringLiteral(" FROM films ORDER BY sort_title COLLATE NOCASE, Id;"));
          }},
         {request::select_found_order, false,

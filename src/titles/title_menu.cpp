@@ -15,7 +15,6 @@
 #include <QComboBox>
 #include <QIcon>
 #include <QLineEdit>
-#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -40,13 +39,14 @@ title_menu::title_menu(sql_functions *database, catalogue_window *main_window)
     : m_main_window(main_window)
     , m_database(database)
     , m_query_result(database->get_query_result())
+    , m_search(database, {tr("OK"), tr("Cancel"), tr("Movie title : ")})
 { }
 
 title_menu::~title_menu() = default;
 
 entry_form *title_menu::new_form(const QString &title, int height_factor) const
 {
-    return new entry_form(m_main_window->geometry(), title, height_factor, tr("OK"), tr("Cancel"));
+    return m_search.new_form(m_main_window->geometry(), title, height_factor);
 }
 
 // ---- Adding ----------------------------------------------------------------
@@ -68,7 +68,7 @@ void title_menu::open_add_form(int row_count)
     const std::vector<entry_row_content> empty_rows(static_cast<size_t>(row_count),
                                                     entry_row_content {QString(), disc_types()});
     m_rows = show_title_rows(form, tr("Movie title  : "), empty_rows);
-    m_forms.keep(form);
+    m_search.keep(form);
 }
 
 void title_menu::slot_add_sql()
@@ -130,7 +130,7 @@ void title_menu::slot_search()
 
 void title_menu::slot_search_sql()
 {
-    const QString fragment = m_search_field ? m_search_field->text() : QString();
+    const QString fragment = m_search.searched_text();
     if (!fragment.isEmpty()) {
         m_database->run_query(request::search_titles, fragment);
         if (m_query_result->count < 1)
@@ -139,36 +139,26 @@ void title_menu::slot_search_sql()
         else
             m_main_window->show_search_result();
     }
-    m_search_field.clear();
+    m_search.forget_search_form();
 }
 
 void title_menu::open_search_form(const QString &title, void (title_menu::*action)())
 {
-    entry_form *form = new_form(title, 1);
-    connect(form->ok_button(), &QPushButton::clicked, this, action);
-    m_search_field = form->show_with_field(tr("Movie title : "));
-    m_forms.keep(form);
+    m_search.open_search_form(m_main_window->geometry(), title, this, action);
 }
 
 void title_menu::open_result_form(const QString &title, const QString &no_match_text, void (title_menu::*action)())
 {
-    const QString fragment = m_search_field ? m_search_field->text() : QString();
+    const QString fragment = m_search.searched_text();
     if (fragment.isEmpty())
         return;
-    m_database->run_query(request::search_titles, fragment);
-
-    if (m_query_result->count < 1) {
+    QStringList titles;
+    if (!m_search.find_titles(fragment, titles)) {
         // Over the rectangle the result form would have had.
         show_form_warning(m_main_window->geometry(), title, 2, tr("Kinoshelf - Warning"), no_match_text);
         return;
     }
-    QStringList titles;
-    while (m_query_result->query.next())
-        titles.append(m_query_result->query.value(1).toString());
-
-    entry_form *form = new_form(title, 2);
-    connect(form->ok_button(), &QPushButton::clicked, this, action);
-    m_forms.keep_result_form(form, form->show_with_list(titles, tr("Matching titles")));
+    m_search.open_result_form(m_main_window->geometry(), title, titles, titles, tr("Matching titles"), 1, this, action);
 }
 
 // ---- Choosing the titles of an action --------------------------------------
@@ -176,16 +166,7 @@ void title_menu::open_result_form(const QString &title, const QString &no_match_
 title_menu::chosen_titles title_menu::chosen_in_result_list(bool or_highlighted) const
 {
     chosen_titles chosen;
-    const QListView *list = m_forms.result_list();
-    if (!list)
-        return chosen;
-    const QModelIndexList indexes
-        = or_highlighted ? m_forms.chosen_or_highlighted() : list->selectionModel()->selectedIndexes();
-    for (const QModelIndex &index : indexes) {
-        const QString title = index.data().toString();
-        if (!title.isEmpty())
-            chosen.titles.append(title);
-    }
+    chosen.titles = m_search.chosen_titles(or_highlighted);
     return chosen;
 }
 
@@ -201,8 +182,7 @@ title_menu::chosen_titles title_menu::chosen_in_main_list() const
 
 void title_menu::forget_result_form()
 {
-    m_search_field.clear();
-    m_forms.forget_result_form();
+    m_search.forget_result_form();
 }
 
 bool title_menu::ask_yes_no(const QString &carrier_title, const QString &question, bool default_yes) const
@@ -227,7 +207,7 @@ void title_menu::slot_delete_select()
 
 void title_menu::slot_delete_sql()
 {
-    const bool from_result_form = m_forms.triggered_by_result_form(sender());
+    const bool from_result_form = m_search.triggered_by_result_form(sender());
     const chosen_titles chosen = from_result_form ? chosen_in_result_list() : chosen_in_main_list();
     if (delete_titles(chosen.titles))
         m_main_window->refresh_after_change(chosen.row_to_select);
@@ -279,7 +259,7 @@ bool title_menu::delete_titles(const QStringList &titles)
             int done = 0;
             for (const QString &title : std::as_const(agreed)) {
                 progress.reached(done++, static_cast<int>(agreed.size()));
-                if (!still_stored(title, QString(), vanished))
+                if (!m_search.still_stored(title, QString(), vanished))
                     continue;
                 m_database->run_query(request::delete_title, title);
                 deleted = true;
@@ -303,29 +283,6 @@ bool title_menu::agreed_to_delete(const QString &title, const std::vector<stored
     return agreed;
 }
 
-bool title_menu::still_stored(const QString &title, const QString &id, QStringList &vanished)
-{
-    m_database->run_query(request::select_title_with_id, title);
-    QSqlQuery &query = m_query_result->query;
-    bool found = false;
-    while (query.next())
-        found = found || id.isEmpty() || query.value(0).toString() == id;
-    if (found)
-        return true;
-    // A read that failed is no news of the title: the write goes on and
-    // speaks for itself. A damaged file was said, and is not written.
-    switch (m_database->title_absence(title)) {
-    case sql_functions::absence::gone:
-        vanished.append(title);
-        return false;
-    case sql_functions::absence::damaged:
-        return false;
-    case sql_functions::absence::unknown:
-        break;
-    }
-    return true;
-}
-
 // ---- Updating --------------------------------------------------------------
 
 void title_menu::slot_update_search()
@@ -343,7 +300,7 @@ void title_menu::slot_update()
 {
     // Enter on the result list updates the title it highlights.
     const chosen_titles chosen
-        = m_forms.triggered_by_result_form(sender()) ? chosen_in_result_list(true) : chosen_in_main_list();
+        = m_search.triggered_by_result_form(sender()) ? chosen_in_result_list(true) : chosen_in_main_list();
     m_update_row_to_select = chosen.row_to_select;
     const QStringList titles = chosen.titles.mid(0, max_update_rows);
     if (titles.isEmpty())
@@ -376,7 +333,7 @@ void title_menu::slot_update()
     for (const update_record &record : m_update_records)
         rows.push_back({record.title, disc_types_starting_with(record.type)});
     m_rows = show_title_rows(form, tr("Movie Title  : "), rows);
-    m_forms.keep(form);
+    m_search.keep(form);
 }
 
 void title_menu::load_update_records(const QStringList &titles)
@@ -419,7 +376,7 @@ void title_menu::slot_update_sql()
         change_batch batch(m_database);
         if (batch.started()) {
             for (const auto &[loaded, update] : agreed) {
-                if (still_stored(loaded.title, loaded.id, vanished))
+                if (m_search.still_stored(loaded.title, loaded.id, vanished))
                     m_database->run_query(request::update_title, update.title, update.type, update.borrower, update.id);
             }
             batch.commit();

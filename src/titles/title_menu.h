@@ -2,9 +2,8 @@
 
 #include "titles/core/title_loans.h"
 #include "titles/title_rows.h"
-#include "ui/menu_forms.h"
+#include "ui/search_and_choose.h"
 
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -12,7 +11,6 @@
 #include <vector>
 
 class catalogue_window;
-class QLineEdit;
 class entry_form;
 class sql_functions;
 struct query_result;
@@ -114,10 +112,6 @@ private:
     // Deletes the agreed titles in one batch; true when something was deleted.
     bool delete_titles(const QStringList &titles);
     bool agreed_to_delete(const QString &title, const std::vector<stored_loan> &loans) const;
-    // Whether the title (the row `id` of it, when given) is still in the
-    // catalogue, looked up inside the batch right before it is written; a
-    // title gone is added to `vanished`.
-    bool still_stored(const QString &title, const QString &id, QStringList &vanished);
     void load_update_records(const QStringList &titles);
 
     catalogue_window *m_main_window;
@@ -131,8 +125,7 @@ private:
     std::vector<update_record> m_update_records;
     int m_update_row_to_select = 0;
 
-    // The search field of the search, delete or update search form.
-    QPointer<QLineEdit> m_search_field;
-    // The forms shown, the delete or update result form among them.
-    menu_forms m_forms;
+    // The search, delete or update search form, the result forms, and the
+    // other forms shown.
+    search_and_choose m_search;
 };

@@ -35,23 +35,6 @@ bool sorts_before(qlonglong a_id, const QVariant &a_key, qlonglong b_id, const Q
     return a_id < b_id;
 }
 
-// A lent flag as the counting request reads it: `dvd_lent=1` holds for the
-// numbers 1 and 1.0 only, not for a text or NULL.
-bool is_one(const QVariant &value)
-{
-    if (value.isNull())
-        return false;
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        return value.toLongLong() == 1;
-    case QMetaType::Double:
-        return value.toDouble() == 1.0;
-    default:
-        return false;
-    }
-}
-
 // The groups each display mode shows, 0 to 4; 0 for every title.
 unsigned char mode_groups(int mode)
 {
@@ -363,16 +346,8 @@ bool display_menu::read_fresh(request code, const QString &title, const QString 
     m_database->run_query(code, title, QString(), QString(), id);
     QSqlQuery &query = m_query_result->query;
     while (query.next()) {
-        const QString type = query.value(0).toString();
         fresh_title row;
-        if (type == kino::type_dvd)
-            row.groups |= title_group::dvd;
-        else if (type == kino::type_bluray)
-            row.groups |= title_group::bluray;
-        else if (kino::is_combo_type(type))
-            row.groups |= title_group::combo;
-        if (is_one(query.value(2)) || is_one(query.value(3)))
-            row.groups |= title_group::lent;
+        row.groups = title_group::of(query.value(0).toString(), query.value(2), query.value(3));
         row.key = query.value(list_column::sort_title);
         fresh[query.value(list_column::id).toLongLong()] = row;
     }
