@@ -1,5 +1,7 @@
 #include "list_reading.h"
 
+#include "store/title_search_index.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -148,6 +150,11 @@ qlonglong highest_id()
     if (!query.exec(QStringLiteral("SELECT max(Id) FROM films;")) || !query.next())
         return 0;
     return query.value(0).toLongLong();
+}
+
+bool search_index_serves(const QString &text)
+{
+    return !title_search_index::match_text(text).isEmpty() && title_search_index::in_place(open_connection());
 }
 
 bool search_part(search_position &after, const QString &text, int titles, std::vector<qlonglong> &found)

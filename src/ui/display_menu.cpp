@@ -275,7 +275,8 @@ void display_menu::slot_display_search(const QString &filter_text)
     forget_if_changed();
     finish_reading_order();
     m_search.stop();
-    if (m_counts_known && m_counts.total > sliced_search::above_titles()) {
+    if (m_counts_known && m_counts.total > sliced_search::above_titles()
+        && !list_reading::search_index_serves(filter_text)) {
         m_search.start(filter_text);
         return;
     }

@@ -14,6 +14,7 @@
 #include "store/database_copy.h"
 #include "store/snapshots.h"
 #include "store/sql_functions.h"
+#include "store/title_indexes.h"
 #include "store/upd_base.h"
 #include "titles/title_menu.h"
 #include "ui/catalogue_restore.h"
@@ -22,6 +23,7 @@
 #include "ui/progress_window.h"
 #include "ui/title_model.h"
 #include "ui/title_table_view.h"
+#include "ui/delayed_progress.h"
 #include "ui/upgrade_progress.h"
 
 #include <QAction>
@@ -174,17 +176,29 @@ MainWindow::MainWindow(const QString &language, const QString &version_text)
         upgrade_progress progress(geometry());
         if (upgrade.upgrade_database(m_database, version_text, &progress) == 1)
             show_warning_on_carrier(geometry(), tr("Kinoshelf - Warning"), upgrade.failure_message());
-        else
+        else {
             // Files written before titles were indexed, converted or not, get
             // the index their lookups need. A file the conversion could not
             // touch stays as it is until it is reinitialised.
+            build_missing_indexes();
             m_database->run_query(request::ensure_title_index);
+        }
     }
 
     // Creating or converting the database at start is not a change of the run.
     m_database_modified = false;
     highlight_mode(0);
     m_display->refresh_list(0, true, 0);
+}
+
+void MainWindow::build_missing_indexes()
+{
+    // Seconds for a large catalogue: built beside the window, which shows
+    // that it is at work. A file that has them all is done at once.
+    delayed_progress progress(geometry(), {QWidget::tr("Database update"), tr("Indexing the titles"),
+                                           tr("Indexing the titles")});
+    const QString path = m_database->database_path();
+    progress.run_beside([path] { title_indexes::build_missing(path); });
 }
 
 MainWindow::~MainWindow()
