@@ -294,6 +294,10 @@ Répondez Non si le fichier est sur un disque que vous pouvez brancher : rien n&
         <source>Indexing the titles</source>
         <translation>Indexation des titres</translation>
     </message>
+    <message>
+        <source>Checking the database file</source>
+        <translation>Vérification du fichier de la base</translation>
+    </message>
 </context>
 <context>
     <name>QWidget</name>

@@ -12,6 +12,7 @@
 #include "lending/loan_overview.h"
 #include "lending/loan_tooltip.h"
 #include "store/database_copy.h"
+#include "store/database_file_guard.h"
 #include "store/snapshots.h"
 #include "store/sql_functions.h"
 #include "store/title_indexes.h"
@@ -121,6 +122,13 @@ MainWindow::MainWindow(const QString &language, const QString &version_text)
     // Looked at before the file is opened: a restore or a new table made
     // now is no change since the backup.
     m_backup_due = backup_is_behind(database_path);
+    // A file written since its checked backup (or without one, as an
+    // earlier version leaves it) is read whole before it is opened.
+    database_file_guard::set_check_runner([anchor = geometry()](const std::function<void()> &check) {
+        delayed_progress progress(anchor, {QWidget::tr("Database update"), tr("Checking the database file"),
+                                           tr("Checking the database file")});
+        progress.run_beside(check);
+    });
     m_database_owner = std::make_unique<sql_functions>(this, database_path);
     m_database = m_database_owner.get();
     m_query_result = m_database->get_query_result();
