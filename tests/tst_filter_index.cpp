@@ -197,7 +197,10 @@ void tst_filter_index::check_texts()
     for (const char *typed : texts) {
         const QString text = QString::fromUtf8(typed);
         const QStringList expected = like_finds(m_folder->database_path(), text);
-        QCOMPARE(filter_shows(text), expected);
+        const QStringList shown = filter_shows(text);
+        if (shown != expected)
+            qWarning("filter text: %s", qPrintable(text));
+        QCOMPARE(shown, expected);
     }
 }
 

@@ -162,7 +162,7 @@ void display_menu::load_all_titles(bool at_once)
     title_model *model = m_main_window->list_model();
     // The parts of the order are read on the store's connection directly,
     // not through requests: the file under it is made sure of first.
-    if (!at_once && m_database->ensure_open()) {
+    if (m_database->ensure_open()) {
         title_counts read;
         switch (m_order.begin(read)) {
         case list_order_reading::begun::whole:
@@ -173,6 +173,9 @@ void display_menu::load_all_titles(bool at_once)
         case list_order_reading::begun::reading:
             m_all_titles = true;
             m_counts_known = false;
+            // Read whole now, with a progress window if that takes long.
+            if (at_once)
+                finish_reading_order();
             return;
         case list_order_reading::begun::not_read:
             break;

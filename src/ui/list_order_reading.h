@@ -28,7 +28,7 @@ class list_order_reading : public QObject
 
 public:
     static constexpr int default_first_titles = 1024;
-    static constexpr int default_part_titles = 16384;
+    static constexpr int default_part_titles = 4096;
     // Tests make the parts small to act while the read runs, and show the
     // progress window of a read finished at once without waiting.
     static void set_parts(int first_titles, int titles_per_part);
