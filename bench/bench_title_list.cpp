@@ -31,12 +31,12 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QKeyEvent>
-#include <QProgressDialog>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableView>
@@ -348,8 +348,8 @@ void measure(const QString &folder, const QString &empty_folder, int titles)
     // of letter triples.
     for (const QString &text : {QStringLiteral("ville 1"), QStringLiteral("ville 12"), QStringLiteral("ville 123")}) {
         const loop_watch typed = type(text);
-        report(titles, qPrintable(QStringLiteral("filter keystroke '%1'").arg(text)), typed.elapsed_ms,
-               "bare: its Ids", bench::bare_reading_ms(bare_path, found.arg(text)));
+        report(titles, qPrintable(QStringLiteral("filter keystroke '%1'").arg(text)), typed.elapsed_ms, "bare: its Ids",
+               bench::bare_reading_ms(bare_path, found.arg(text)));
         std::printf("%8d titles  %-28s %12s   %-22s %8.1f ms\n", titles, "", "", "bare: by letter index",
                     bench::bare_reading_ms(bare_path, found_by_letters.arg(text)));
         report(titles, "  longest wait for events", typed.longest_gap_ms, "idle window's", typing_gap);

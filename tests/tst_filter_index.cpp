@@ -28,14 +28,30 @@ namespace {
 // the wildcards themselves in titles, a double quote, characters beyond
 // U+FFFF, an empty title and one without a text.
 const char *const titles[] = {
-    "Alien",        "ALIENS",          "alien³",        "Été",           "ÉTÉ indien",   "été",
-    "Naïve",        "NAÏVE",           "100% Arabica",  "100 Arabica",   "Ratio 50_50",  "Ratio 50-50",
-    "Docteur \"Folamour\"", "Star \U0001F31F night", "Star night", "Brazil", "brazilian", "Heat", "",
+    "Alien",
+    "ALIENS",
+    "alien³",
+    "Été",
+    "ÉTÉ indien",
+    "été",
+    "Naïve",
+    "NAÏVE",
+    "100% Arabica",
+    "100 Arabica",
+    "Ratio 50_50",
+    "Ratio 50-50",
+    "Docteur \"Folamour\"",
+    "Star \U0001F31F night",
+    "Star night",
+    "Brazil",
+    "brazilian",
+    "Heat",
+    "",
 };
 
-const char *const texts[] = {"ali",  "ALI",   "Alien", "été",  "ÉTÉ",    "Été",   "naï",   "NAÏ",  "ïve",
-                             "0% A", "100%",  "0_5",   "50_50", "a_i",   "%ien",  "ien%s", "r\"fo", "\"Fol",
-                             "\U0001F31F n", "ar n", "razil", "zil_an", "e",  "al",   "zzz",   "%",     "___"};
+const char *const texts[] = {"ali",          "ALI",  "Alien", "été",    "ÉTÉ", "Été",  "naï",   "NAÏ",   "ïve",
+                             "0% A",         "100%", "0_5",   "50_50",  "a_i", "%ien", "ien%s", "r\"fo", "\"Fol",
+                             "\U0001F31F n", "ar n", "razil", "zil_an", "e",   "al",   "zzz",   "%",     "___"};
 
 // What LIKE over the titles table finds, in the filter's order, read on a
 // connection of its own.
@@ -234,17 +250,16 @@ void tst_filter_index::older_program_writes_data()
         QStringLiteral("INSERT INTO films (type,title,sort_title) VALUES ('DVD','Alien resurrection','ALIEN');")};
     QTest::newRow("a title renamed") << QStringList {
         QStringLiteral("UPDATE films SET title='Brazilia' WHERE title='Heat';")};
-    QTest::newRow("a title lent, its name kept") << QStringList {
-        QStringLiteral("UPDATE films SET dvd_lent=1,dvd_lent_to='Anne' WHERE title='Alien';")};
-    QTest::newRow("an Id changed") << QStringList {
-        QStringLiteral("UPDATE films SET Id=Id+1000 WHERE title='Naïve';")};
+    QTest::newRow("a title lent, its name kept")
+        << QStringList {QStringLiteral("UPDATE films SET dvd_lent=1,dvd_lent_to='Anne' WHERE title='Alien';")};
+    QTest::newRow("an Id changed") << QStringList {QStringLiteral("UPDATE films SET Id=Id+1000 WHERE title='Naïve';")};
     QTest::newRow("titles deleted") << QStringList {QStringLiteral("DELETE FROM films WHERE title LIKE '%ali%';")};
-    QTest::newRow("a row replaced in place") << QStringList {
-        QStringLiteral("INSERT OR REPLACE INTO films (Id,type,title) "
-                       "SELECT Id,'DVD','Zalien' FROM films WHERE title='Brazil';")};
-    QTest::newRow("every title deleted, then one added") << QStringList {
-        QStringLiteral("DELETE FROM films;"),
-        QStringLiteral("INSERT INTO films (type,title,sort_title) VALUES ('DVD','Alien','ALIEN');")};
+    QTest::newRow("a row replaced in place")
+        << QStringList {QStringLiteral("INSERT OR REPLACE INTO films (Id,type,title) "
+                                       "SELECT Id,'DVD','Zalien' FROM films WHERE title='Brazil';")};
+    QTest::newRow("every title deleted, then one added")
+        << QStringList {QStringLiteral("DELETE FROM films;"),
+                        QStringLiteral("INSERT INTO films (type,title,sort_title) VALUES ('DVD','Alien','ALIEN');")};
 }
 
 // An older version opens a file that has the index and changes it with its
@@ -305,14 +320,15 @@ void tst_filter_index::first_start_builds_indexes()
 {
     make_catalogue();
     const QString path = m_folder->database_path();
-    QCOMPARE(run_plainly(path,
-                         {QStringLiteral("DROP INDEX films_by_title;"), QStringLiteral("DROP INDEX films_in_list_order;"),
-                          QStringLiteral("DROP INDEX films_by_title_nocase;"),
-                          QStringLiteral("DROP TRIGGER films_title_search_insert;"),
-                          QStringLiteral("DROP TRIGGER films_title_search_delete;"),
-                          QStringLiteral("DROP TRIGGER films_title_search_update;"),
-                          QStringLiteral("DROP TABLE films_title_search;")}),
-             QString());
+    QCOMPARE(
+        run_plainly(path,
+                    {QStringLiteral("DROP INDEX films_by_title;"), QStringLiteral("DROP INDEX films_in_list_order;"),
+                     QStringLiteral("DROP INDEX films_by_title_nocase;"),
+                     QStringLiteral("DROP TRIGGER films_title_search_insert;"),
+                     QStringLiteral("DROP TRIGGER films_title_search_delete;"),
+                     QStringLiteral("DROP TRIGGER films_title_search_update;"),
+                     QStringLiteral("DROP TABLE films_title_search;")}),
+        QString());
     QVERIFY(!index_in_place(path));
     open_window();
     QVERIFY(index_in_place(path));

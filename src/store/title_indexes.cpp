@@ -37,7 +37,8 @@ bool complete(const QSqlDatabase &database)
 
 bool build_missing(const QString &database_path)
 {
-    const QString name = QStringLiteral("kinoshelf_indexes_%1").arg(reinterpret_cast<quintptr>(QThread::currentThread()));
+    const QString name
+        = QStringLiteral("kinoshelf_indexes_%1").arg(reinterpret_cast<quintptr>(QThread::currentThread()));
     bool built = false;
     {
         QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);

@@ -113,9 +113,10 @@ QString found_statement()
 {
     // The index's candidates first, each title then read by its Id: the
     // order of the titles' own index would read every title.
-    return QStringLiteral("SELECT films.Id FROM films_title_search CROSS JOIN films ON films.Id=films_title_search.rowid "
-                          "WHERE films_title_search MATCH ? AND films.title LIKE '%' || ? || '%' "
-                          "ORDER BY films.title COLLATE NOCASE, films.Id;");
+    return QStringLiteral(
+        "SELECT films.Id FROM films_title_search CROSS JOIN films ON films.Id=films_title_search.rowid "
+        "WHERE films_title_search MATCH ? AND films.title LIKE '%' || ? || '%' "
+        "ORDER BY films.title COLLATE NOCASE, films.Id;");
 }
 
 } // namespace title_search_index

@@ -131,10 +131,9 @@ void list_order_reading::finish()
     {
         // The progress window paints itself, without the user's input: no
         // other work on the list starts meanwhile.
-        delayed_progress progress(m_anchor(),
-                                  {tr("Kinoshelf - Titles"), tr("Reading the list of titles"),
-                                   tr("Reading the list of titles")},
-                                  progress_delay_ms);
+        delayed_progress progress(
+            m_anchor(), {tr("Kinoshelf - Titles"), tr("Reading the list of titles"), tr("Reading the list of titles")},
+            progress_delay_ms);
         qlonglong expected = -1;
         while (!m_failed && !m_complete) {
             if (!read_part(part_read_titles)) {

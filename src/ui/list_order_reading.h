@@ -37,8 +37,7 @@ public:
     // Told when a read ends, whole or not, with the counts of what it read.
     using end_handler = std::function<void(bool complete, const title_counts &read)>;
 
-    list_order_reading(sql_functions *database, title_model *model, std::function<QRect()> anchor,
-                       end_handler on_end);
+    list_order_reading(sql_functions *database, title_model *model, std::function<QRect()> anchor, end_handler on_end);
 
     enum class begun {
         not_read, // the first titles could not be read: nothing changed

@@ -61,7 +61,7 @@ int list_patching::most_patched_titles(int rows)
 }
 
 bool list_patching::read_fresh(request code, const QString &title, const QString &id,
-                              std::map<qlonglong, fresh_title> &fresh)
+                               std::map<qlonglong, fresh_title> &fresh)
 {
     m_database->run_query(code, title, QString(), QString(), id);
     QSqlQuery &query = m_query_result->query;

@@ -19,12 +19,12 @@
 #include "store/upd_base.h"
 #include "titles/title_menu.h"
 #include "ui/catalogue_restore.h"
+#include "ui/delayed_progress.h"
 #include "ui/dialog_helpers.h"
 #include "ui/display_menu.h"
 #include "ui/progress_window.h"
 #include "ui/title_model.h"
 #include "ui/title_table_view.h"
-#include "ui/delayed_progress.h"
 #include "ui/upgrade_progress.h"
 
 #include <QAction>
@@ -125,8 +125,9 @@ MainWindow::MainWindow(const QString &language, const QString &version_text)
     // A file written since its checked backup (or without one, as an
     // earlier version leaves it) is read whole before it is opened.
     database_file_guard::set_check_runner([anchor = geometry()](const std::function<void()> &check) {
-        delayed_progress progress(anchor, {QWidget::tr("Database update"), tr("Checking the database file"),
-                                           tr("Checking the database file")});
+        delayed_progress progress(
+            anchor,
+            {QWidget::tr("Database update"), tr("Checking the database file"), tr("Checking the database file")});
         progress.run_beside(check);
     });
     m_database_owner = std::make_unique<sql_functions>(this, database_path);
@@ -203,8 +204,8 @@ void MainWindow::build_missing_indexes()
 {
     // Seconds for a large catalogue: built beside the window, which shows
     // that it is at work. A file that has them all is done at once.
-    delayed_progress progress(geometry(), {QWidget::tr("Database update"), tr("Indexing the titles"),
-                                           tr("Indexing the titles")});
+    delayed_progress progress(geometry(),
+                              {QWidget::tr("Database update"), tr("Indexing the titles"), tr("Indexing the titles")});
     const QString path = m_database->database_path();
     progress.run_beside([path] { title_indexes::build_missing(path); });
 }
