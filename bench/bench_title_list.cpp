@@ -9,7 +9,12 @@
 //  - a filter keystroke up to the list shown, with the longest wait for
 //    events meanwhile, and a display-mode switch;
 //  - the three tooltips of a lent title;
-//  - the peak memory of the whole run (VmHWM), beside an empty catalogue's.
+//  - the peak memory of the whole run (VmHWM), beside an empty catalogue's;
+//  - End pressed while the order is still read: how long the window went
+//    without a progress window;
+//  - the first start of a file left without the program's indexes (as an
+//    earlier version leaves it): how long no window shows, beside the bare
+//    check and index builds.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench_title_list [sizes...]
 //
@@ -28,8 +33,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableView>
@@ -39,6 +46,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -186,6 +195,51 @@ QString id_of(MainWindow &window, const QString &title)
     return id;
 }
 
+// Counts the paintings of one widget.
+class paint_counter : public QObject
+{
+public:
+    explicit paint_counter(QWidget *widget) { widget->installEventFilter(this); }
+    int paintings = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paintings += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+// Notes when the first top-level window of the program is shown: the main
+// window or a progress window.
+class first_window_watch : public QObject
+{
+public:
+    first_window_watch()
+    {
+        m_clock.start();
+        qApp->installEventFilter(this);
+    }
+    ~first_window_watch() override { qApp->removeEventFilter(this); }
+    double elapsed_ms() const { return m_clock.nsecsElapsed() / 1e6; }
+    double shown_ms = -1;
+    QString shown_title;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (shown_ms < 0 && widget && widget->isWindow() && event->type() == QEvent::Show) {
+            shown_ms = elapsed_ms();
+            shown_title = widget->windowTitle();
+        }
+        return false;
+    }
+
+private:
+    QElapsedTimer m_clock;
+};
+
 // The measures of one catalogue, in this process.
 void measure(const QString &folder, const QString &empty_folder, int titles)
 {
@@ -204,8 +258,15 @@ void measure(const QString &folder, const QString &empty_folder, int titles)
     const double start = start_painted(window, folder);
     report(titles, "start, list painted", start, "empty catalogue's", empty_start);
     std::printf("%8d titles  %-28s %9.1f ms\n", titles, "  target 1.2 x empty + 50", 1.2 * empty_start + 50);
+    const paint_counter list_paintings(window->title_table()->viewport());
+    const double cpu_before = bench::cpu_ms(RUSAGE_SELF);
     const loop_watch order_read = run_until(nullptr, [&] { return !window->list_model()->reading(); });
+    const double read_cpu = bench::cpu_ms(RUSAGE_SELF) - cpu_before;
+    const double bare_order = bench::bare_reading_ms(bare_path, list_order);
     report(titles, "start, order read whole", start + order_read.elapsed_ms, "empty catalogue's", empty_start);
+    report(titles, "  rest of the order read", order_read.elapsed_ms, "bare: list order read", bare_order);
+    report(titles, "  CPU meanwhile", read_cpu, "bare: list order read", bare_order);
+    std::printf("%8d titles  %-28s %9d\n", titles, "  list area painted", list_paintings.paintings);
     report(titles, "  longest wait for events", order_read.longest_gap_ms, "idle window's",
            idle_gap_ms(std::max(100.0, order_read.elapsed_ms)));
     report(titles, "  bare: list order read", bench::bare_reading_ms(bare_path, list_order), "bare: first page",
@@ -268,6 +329,11 @@ void measure(const QString &folder, const QString &empty_folder, int titles)
     };
     const QString found = QStringLiteral("SELECT Id FROM films WHERE title LIKE '%' || '%1' || '%' "
                                          "ORDER BY title COLLATE NOCASE, Id;");
+    // The same through the index of letter triples, where the file has it.
+    const QString found_by_letters
+        = QStringLiteral("SELECT films.Id FROM films_title_search CROSS JOIN films ON "
+                         "films.Id=films_title_search.rowid WHERE films_title_search MATCH '\"%1\"' AND "
+                         "films.title LIKE '%' || '%1' || '%' ORDER BY films.title COLLATE NOCASE, films.Id;");
     const double typing_gap = idle_gap_ms(200);
     const loop_watch first_letter = type(QStringLiteral("e"));
     report(titles, "filter keystroke 'e'", first_letter.elapsed_ms, "bare: its Ids",
@@ -278,6 +344,17 @@ void measure(const QString &folder, const QString &empty_folder, int titles)
            bench::bare_reading_ms(bare_path, found.arg(QStringLiteral("et"))));
     report(titles, "  longest wait for events", second_letter.longest_gap_ms, "idle window's", typing_gap);
     std::printf("%8d titles  %-28s %9d rows\n", titles, "  found", window->list_model()->rowCount());
+    // Words that few titles hold, typed on: a text long enough for an index
+    // of letter triples.
+    for (const QString &text : {QStringLiteral("ville 1"), QStringLiteral("ville 12"), QStringLiteral("ville 123")}) {
+        const loop_watch typed = type(text);
+        report(titles, qPrintable(QStringLiteral("filter keystroke '%1'").arg(text)), typed.elapsed_ms, "bare: its Ids",
+               bench::bare_reading_ms(bare_path, found.arg(text)));
+        std::printf("%8d titles  %-28s %12s   %-22s %8.1f ms\n", titles, "", "", "bare: by letter index",
+                    bench::bare_reading_ms(bare_path, found_by_letters.arg(text)));
+        report(titles, "  longest wait for events", typed.longest_gap_ms, "idle window's", typing_gap);
+        std::printf("%8d titles  %-28s %9d rows\n", titles, "  found", window->list_model()->rowCount());
+    }
     const auto trigger = [&](const char *action) {
         return time_ms([&] {
             window->findChild<QAction *>(QLatin1String(action))->trigger();
@@ -333,6 +410,72 @@ void measure(const QString &folder, const QString &empty_folder, int titles)
                 "empty catalogue's", empty_memory);
     std::fflush(stdout);
     window.reset();
+
+    // End pressed as soon as the list shows, its order still being read:
+    // the window goes without events until the key is done, and should show
+    // a progress window meanwhile.
+    start_painted(window, folder);
+    if (window->list_model()->reading()) {
+        first_window_watch progress;
+        window->title_table()->setFocus();
+        window->select_row(0);
+        QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+        QElapsedTimer key;
+        key.start();
+        window->title_table()->activateWindow();
+        QApplication::sendEvent(window->title_table(), &end);
+        const double key_ms = key.nsecsElapsed() / 1e6;
+        const bool at_end = window->title_table()->currentIndex().row() == window->list_model()->rowCount() - 1;
+        report(titles, "End while the order is read", key_ms, "bare: list order read", bare_order);
+        std::printf("%8d titles  %-28s %9.1f ms   (%s)\n", titles, "  no progress window for",
+                    progress.shown_ms < 0 ? key_ms : std::min(key_ms, progress.shown_ms),
+                    at_end ? "last row current" : "NOT at the last row");
+        run_until(nullptr, [&] { return !window->list_model()->reading(); });
+    } else {
+        std::printf("%8d titles  End while the order is read: read whole at start\n", titles);
+    }
+    window.reset();
+    app_paths::set_application_dir(QString());
+}
+
+// The first start of a catalogue without the program's indexes, in this
+// process: how long before any window shows.
+void measure_first_start(const QString &folder, const QString &empty_folder, int titles)
+{
+    const QString path = folder + kino::db_file;
+    const QString bare_path = folder + QStringLiteral("/bare.db");
+    std::unique_ptr<MainWindow> window;
+    // The toolkit's first window pays for fonts and styles: not counted.
+    start_painted(window, empty_folder);
+    window.reset();
+    QFile::remove(bare_path);
+    QFile::copy(path, bare_path);
+    app_paths::set_application_dir(folder);
+    first_window_watch shown;
+    window = std::make_unique<MainWindow>(kino::lang_en, kino::app_version);
+    const double built = shown.elapsed_ms();
+    window->show();
+    const double bare = time_ms([&] {
+        bench::with_connection(bare_path, [](QSqlDatabase &db) {
+            QSqlQuery query(db);
+            query.exec(QStringLiteral("PRAGMA quick_check;"));
+            while (query.next())
+                query.value(0).toString();
+            for (const char *statement :
+                 {"CREATE INDEX films_by_title ON films(title);",
+                  "CREATE INDEX films_in_list_order ON films(sort_title COLLATE NOCASE,Id,type,dvd_lent,bluray_lent);",
+                  "CREATE INDEX films_by_title_nocase ON films(title COLLATE NOCASE);",
+                  "CREATE INDEX films_lent ON films(Id) WHERE dvd_lent=1 OR bluray_lent=1;",
+                  "CREATE VIRTUAL TABLE films_title_search USING fts5(title, tokenize='trigram');",
+                  "INSERT INTO films_title_search(rowid,title) SELECT Id,title FROM films;"})
+                query.exec(QLatin1String(statement));
+        });
+    });
+    report(titles, "first start without indexes", built, "bare: check + indexes", bare);
+    std::printf("%8d titles  %-28s %9.1f ms   (%s)\n", titles, "  no window for", shown.shown_ms,
+                qPrintable(shown.shown_title));
+    std::fflush(stdout);
+    window.reset();
     app_paths::set_application_dir(QString());
 }
 
@@ -344,6 +487,10 @@ int main(int argc, char *argv[])
     const QStringList arguments = application.arguments().mid(1);
     if (arguments.value(0) == QLatin1String("--measure")) {
         measure(arguments.value(1), arguments.value(2), arguments.value(3).toInt());
+        return 0;
+    }
+    if (arguments.value(0) == QLatin1String("--first-start")) {
+        measure_first_start(arguments.value(1), arguments.value(2), arguments.value(3).toInt());
         return 0;
     }
 
@@ -373,6 +520,27 @@ int main(int argc, char *argv[])
         child.setProcessChannelMode(QProcess::ForwardedChannels);
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--measure"), folder.path(), empty.path(), QString::number(titles)});
+        child.waitForFinished(-1);
+
+        // The same file as an earlier version leaves it: none of the indexes
+        // of this one, and no backup to say it was checked.
+        QFile::remove(folder.path() + kino::db_file + QStringLiteral(".backup"));
+        bench::with_connection(folder.path() + kino::db_file, [](QSqlDatabase &db) {
+            QSqlQuery query(db);
+            QStringList indexes;
+            query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE sql IS NOT NULL AND "
+                                      "(type IN ('index','trigger') OR name='films_title_search');"));
+            while (query.next())
+                indexes << query.value(0).toString();
+            for (const QString &name : std::as_const(indexes)) {
+                query.exec(QStringLiteral("DROP INDEX IF EXISTS \"%1\";").arg(name));
+                query.exec(QStringLiteral("DROP TRIGGER IF EXISTS \"%1\";").arg(name));
+                query.exec(QStringLiteral("DROP TABLE IF EXISTS \"%1\";").arg(name));
+            }
+            query.exec(QStringLiteral("VACUUM;"));
+        });
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--first-start"), folder.path(), empty.path(), QString::number(titles)});
         child.waitForFinished(-1);
     }
     return 0;

@@ -290,6 +290,14 @@ Répondez Non si le fichier est sur un disque que vous pouvez brancher : rien n&
         <comment>Shortcut to the loans by borrower</comment>
         <translation>Ctrl+Shift+L</translation>
     </message>
+    <message>
+        <source>Indexing the titles</source>
+        <translation>Indexation des titres</translation>
+    </message>
+    <message>
+        <source>Checking the database file</source>
+        <translation>Vérification du fichier de la base</translation>
+    </message>
 </context>
 <context>
     <name>QWidget</name>
@@ -1422,6 +1430,17 @@ Quel disque voulez-vous choisir ?</translation>
     <message>
         <source>not text</source>
         <translation>pas du texte</translation>
+    </message>
+</context>
+<context>
+    <name>list_order_reading</name>
+    <message>
+        <source>Kinoshelf - Titles</source>
+        <translation>Kinoshelf - Titres</translation>
+    </message>
+    <message>
+        <source>Reading the list of titles</source>
+        <translation>Lecture de la liste des titres</translation>
     </message>
 </context>
 <context>

@@ -6,10 +6,13 @@
 #include "store/sql_functions.h"
 #include "test_folder.h"
 #include "titles/core/title_model.h"
+#include "ui/delayed_progress.h"
 #include "ui/display_menu.h"
+#include "ui/list_order_reading.h"
 #include "ui/main_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -109,6 +112,31 @@ QString id_of(sql_functions &database, const QString &title)
     return query.next() ? query.value(0).toString() : QString();
 }
 
+// Counts the windows of this title shown while it lives.
+class shown_windows : public QObject
+{
+public:
+    explicit shown_windows(const QString &title)
+        : m_title(title)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~shown_windows() override { qApp->removeEventFilter(this); }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Show && widget && widget->isWindow() && widget->windowTitle() == m_title)
+            ++shown;
+        return false;
+    }
+
+private:
+    QString m_title;
+};
+
 } // namespace
 
 namespace QTest {
@@ -159,6 +187,7 @@ void tst_list_patch::cleanup()
     m_folder.reset();
     display_menu::set_order_parts(display_menu::first_order_titles, display_menu::order_part_titles);
     display_menu::set_search_parts(display_menu::search_in_parts_above, display_menu::search_part_titles);
+    list_order_reading::set_progress_delay(delayed_progress::default_delay_ms);
 }
 
 void tst_list_patch::make_catalogue()
@@ -482,8 +511,13 @@ void tst_list_patch::action_while_order_read()
         QCOMPARE(model->index(model->rowCount() - 1, title_model::title_column).data().toString(),
                  QStringLiteral("Title 999"));
     } else if (view.startsWith(key_mark)) {
+        // The rest is read at once, a progress window shown meanwhile (at
+        // once here, where it is read too quickly to wait for it).
+        list_order_reading::set_progress_delay(0);
+        shown_windows progress(QStringLiteral("Kinoshelf - Titles"));
         press();
         QVERIFY(!model->reading());
+        QCOMPARE(progress.shown, 1);
     } else {
         show_view(view);
     }

@@ -104,6 +104,19 @@ database_file_guard::database_file_guard(warning warn, std::function<bool()> off
     , m_offer_snapshot(std::move(offer_snapshot))
 { }
 
+std::function<void(const std::function<void()> &)> &database_file_guard::check_runner()
+{
+    static std::function<void(const std::function<void()> &)> runner = [](const std::function<void()> &check) {
+        check();
+    };
+    return runner;
+}
+
+void database_file_guard::set_check_runner(std::function<void(const std::function<void()> &check)> runner)
+{
+    check_runner() = std::move(runner);
+}
+
 bool database_file_guard::open_at_start(database_connection &connection)
 {
     const QString path = connection.path();
@@ -113,8 +126,9 @@ bool database_file_guard::open_at_start(database_connection &connection)
     // Reading every page at each start would cost most of the start of a
     // large catalogue; a file no one wrote since its checked backup reads
     // as that check found it.
-    const database_file_check check
-        = check_database_file(path, unchanged_since_backup(path) ? look::write_only : look::read_and_write);
+    const look depth = unchanged_since_backup(path) ? look::write_only : look::read_and_write;
+    database_file_check check;
+    check_runner()([&] { check = check_database_file(path, depth); });
     // A folder or a file of something else is no damaged catalogue: it stays
     // exactly as it is, and no database is made in its place.
     if (check.found == state::folder || check.found == state::foreign) {

@@ -44,6 +44,10 @@ public:
     // names no catalogue (a folder, another file): nothing there is touched,
     // the connection stays closed, and the reason was said.
     bool open_at_start(database_connection &connection);
+    // The start's look reads every page of a file written since its checked
+    // backup: seconds for a large catalogue. The window runs it beside a
+    // progress window; the check touches nothing but its own connection.
+    static void set_check_runner(std::function<void(const std::function<void()> &check)> runner);
 
     // The answer to a database file that is gone: said, then brought back
     // from its backup when that reads whole; false when it is not.
@@ -62,6 +66,8 @@ public:
     static database_file_check check_database_file(const QString &path, look depth = look::read_and_write);
 
 private:
+    static std::function<void(const std::function<void()> &)> &check_runner();
+
     // The backup in place of a lost database, when it reads whole; `said`
     // when a damaged backup was set aside and said.
     bool restore_from_backup(const QString &backup, const QString &path, bool &said);

@@ -2,6 +2,7 @@
 
 #include "store/database_connection.h"
 #include "store/sql_functions.h"
+#include "store/title_search_index.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -114,10 +115,14 @@ bool read_order_part(order_position &after, int rows,
         query.addBindValue(limit);
         if (!query.exec())
             return failed(query);
+        int stepped = 0;
         while (query.next()) {
             after.started = true;
             after.id = query.value(0).toLongLong();
-            after.key = query.value(2);
+            // Only a part read to its limit goes on after its last key: a
+            // text made for every title would cost as much as the rest.
+            if (++stepped == limit)
+                after.key = query.value(2);
             each(after.id, static_cast<unsigned char>(query.value(1).toInt()));
             ++read;
         }
@@ -134,6 +139,22 @@ bool read_order_part(order_position &after, int rows,
     }
     return step(QStringLiteral("WHERE sort_title COLLATE NOCASE >= ? AND (sort_title COLLATE NOCASE > ? OR Id > ?)"),
                 {after.key, after.key, after.id}, rows);
+}
+
+qlonglong highest_id()
+{
+    const QSqlDatabase database = open_connection();
+    if (!database.isOpen())
+        return 0;
+    QSqlQuery query(database);
+    if (!query.exec(QStringLiteral("SELECT max(Id) FROM films;")) || !query.next())
+        return 0;
+    return query.value(0).toLongLong();
+}
+
+bool search_index_serves(const QString &text)
+{
+    return !title_search_index::match_text(text).isEmpty() && title_search_index::in_place(open_connection());
 }
 
 bool search_part(search_position &after, const QString &text, int titles, std::vector<qlonglong> &found)

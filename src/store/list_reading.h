@@ -45,6 +45,13 @@ struct order_position
 bool read_order_part(order_position &after, int rows,
                      const std::function<void(qlonglong id, unsigned char groups)> &each, int &read);
 
+// The largest Id of the titles, about their number: 0 when none could be read.
+qlonglong highest_id();
+
+// Whether the titles' letter index finds the titles that hold this text,
+// at once, whatever the catalogue's size.
+bool search_index_serves(const QString &text);
+
 // Where a search of the titles stopped, in the order of title COLLATE
 // NOCASE, then Id, which is the order of what it finds.
 struct search_position

@@ -8,7 +8,9 @@
 #include "store/loan_log.h"
 #include "store/sqlite_codes.h"
 #include "store/title_groups.h"
+#include "store/title_indexes.h"
 #include "store/title_keys.h"
+#include "store/title_search_index.h"
 
 #include <QDateTime>
 
@@ -27,16 +29,9 @@ const QString films_create_statement
                      "dvd_lent INTEGER, bluray_lent INTEGER, dvd_lent_to VARCHAR(20), bluray_lent_to VARCHAR(20), "
                      "is_combo INTEGER, sort_title VARCHAR(100));");
 
-// Every lookup, change and deletion of a title finds its rows by title.
-const QString title_index_statement = QStringLiteral("CREATE INDEX IF NOT EXISTS films_by_title ON films(title);");
-// The list of every title is read in this order, with what its display
-// modes and statistics need: from the index alone, without sorting the
-// catalogue or reading its rows.
-const QString list_order_index_statement = QStringLiteral(
-    "CREATE INDEX IF NOT EXISTS films_in_list_order ON films(sort_title COLLATE NOCASE,Id,type,dvd_lent,bluray_lent);");
-// The filter reads the titles it finds in its order from this index alone.
-const QString title_order_index_statement
-    = QStringLiteral("CREATE INDEX IF NOT EXISTS films_by_title_nocase ON films(title COLLATE NOCASE);");
+const QString title_index_statement = title_indexes::by_title();
+const QString list_order_index_statement = title_indexes::in_list_order();
+const QString title_order_index_statement = title_indexes::by_title_nocase();
 
 const QString borrowers_create_statement = QStringLiteral("CREATE TABLE borrowers ( names  VARCHAR(20) );");
 
@@ -195,11 +190,18 @@ const sql_functions::request_entry *sql_functions::find_request(request code)
                                 [&] {
                                     d.exec(QStringLiteral("DROP TABLE films;")); // fails on a new file, silently
                                     d.m_result->succeeded = true; // the creation decides
+                                    // The letters' index of the titles gone, which is not theirs.
+                                    const auto new_search_index = [] {
+                                        QSqlDatabase database = connection();
+                                        title_search_index::drop(database);
+                                        title_search_index::ensure(database);
+                                        return true; // the filter searches without it
+                                    };
                                     return d.exec(films_create_statement, {}, true)
                                         && d.exec(title_index_statement, {}, true)
                                         && d.exec(list_order_index_statement, {}, true)
                                         && d.exec(title_order_index_statement, {}, true)
-                                        && d.m_loans->ensure_lent_index(true);
+                                        && d.m_loans->ensure_lent_index(true) && new_search_index();
                                 });
          }},
         {request::check_films_table, false, [](db &d, const args &) { d.read_table_exists(QStringLiteral("films")); }},
@@ -236,8 +238,11 @@ const sql_functions::request_entry *sql_functions::find_request(request code)
         {request::ensure_title_index, false,
          [](db &d, const args &) {
              // An old file without films stays as it is.
-             if (d.exec(title_index_statement) && d.exec(list_order_index_statement))
-                 d.exec(title_order_index_statement);
+             if (d.exec(title_index_statement) && d.exec(list_order_index_statement)
+                 && d.exec(title_order_index_statement)) {
+                 QSqlDatabase database = connection();
+                 title_search_index::ensure(database);
+             }
              d.m_loans->carry_old_table();
              d.m_loans->ensure_lent_index(false);
          }},
@@ -262,9 +267,15 @@ const sql_functions::request_entry *sql_functions::find_request(request code)
          }},
         {request::select_found_order, false,
          [](db &d, const args &a) {
-             d.exec(QStringLiteral("SELECT Id FROM films WHERE title LIKE '%' || ? || '%' "
-                                   "ORDER BY title COLLATE NOCASE, Id;"),
-                    {a.title});
+             // A text of three letters or more between its wildcards is
+             // looked for among the candidates of the titles' letter index.
+             const QString match = title_search_index::match_text(a.title);
+             if (!match.isEmpty() && title_search_index::in_place(connection()))
+                 d.exec(title_search_index::found_statement(), {match, a.title});
+             else
+                 d.exec(QStringLiteral("SELECT Id FROM films WHERE title LIKE '%' || ? || '%' "
+                                       "ORDER BY title COLLATE NOCASE, Id;"),
+                        {a.title});
          }},
         {request::select_list_rows_of_title, false,
          [](db &d, const args &a) { d.exec(keyed_list_columns + QStringLiteral(" WHERE title IS ?;"), {a.title}); }},

@@ -3,36 +3,20 @@
 #include "common/constants.h"
 #include "store/list_reading.h"
 #include "store/sql_functions.h"
+#include "ui/list_patching.h"
 #include "titles/core/title_model.h"
 #include "ui/catalogue_window.h"
 
 #include <QItemSelectionModel>
-#include <QPointer>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QTableView>
-
-#include <algorithm>
-#include <climits>
-#include <map>
 
 namespace {
 
 int as_number(const QString &text)
 {
     return text.toInt(); // a text that is not a number counts as 0
-}
-
-// Orders titles as the list does: by sort key, NULL first, then by Id.
-bool sorts_before(qlonglong a_id, const QVariant &a_key, qlonglong b_id, const QVariant &b_key)
-{
-    if (a_key.isNull() != b_key.isNull())
-        return a_key.isNull();
-    if (!a_key.isNull()) {
-        const int order = compare_sort_keys(a_key.toString(), b_key.toString());
-        if (order != 0)
-            return order < 0;
-    }
-    return a_id < b_id;
 }
 
 // The groups each display mode shows, 0 to 4; 0 for every title.
@@ -52,22 +36,6 @@ unsigned char mode_groups(int mode)
     }
 }
 
-// Beyond this many changed titles a batch is read again whole: each patched
-// title costs a few reads of the file (about a millisecond), reading the
-// whole order about a microsecond a title.
-int most_patched_titles(int rows)
-{
-    return std::min(2000, 20 + rows / 1000);
-}
-
-// The first titles of the list, read before it is shown: more than a
-// window shows, in well under a millisecond. The rest of the order follows
-// in parts of a few milliseconds each, between the window's events.
-int first_read_titles = display_menu::first_order_titles;
-int part_read_titles = display_menu::order_part_titles;
-int search_above_titles = display_menu::search_in_parts_above;
-int part_searched_titles = display_menu::search_part_titles;
-
 } // namespace
 
 display_menu::display_menu(sql_functions *database, catalogue_window *main_window)
@@ -75,23 +43,20 @@ display_menu::display_menu(sql_functions *database, catalogue_window *main_windo
     , m_statistics(database->get_statistics())
     , m_database(database)
     , m_main_window(main_window)
-{
-    m_order_timer.setInterval(0);
-    connect(&m_order_timer, &QTimer::timeout, this, &display_menu::read_order_part);
-    m_search_timer.setInterval(0);
-    connect(&m_search_timer, &QTimer::timeout, this, &display_menu::search_part);
-}
+    , m_order(
+          database, main_window->list_model(), [main_window] { return main_window->geometry(); },
+          [this](bool complete, const title_counts &read) { order_read_ended(complete, read); })
+    , m_search(database, [this](std::vector<qlonglong> ids) { show_search(std::move(ids)); })
+{ }
 
 void display_menu::set_search_parts(int above_titles, int titles_per_part)
 {
-    search_above_titles = std::max(0, above_titles);
-    part_searched_titles = std::max(1, titles_per_part);
+    sliced_search::set_parts(above_titles, titles_per_part);
 }
 
 void display_menu::set_order_parts(int first_titles, int titles_per_part)
 {
-    first_read_titles = std::max(1, first_titles);
-    part_read_titles = std::max(1, titles_per_part);
+    list_order_reading::set_parts(first_titles, titles_per_part);
 }
 
 title_model::cell_reader display_menu::cell_reader()
@@ -108,7 +73,7 @@ title_model::cell_reader display_menu::cell_reader()
 
 void display_menu::refresh_list(int mode, bool with_statistics, int row)
 {
-    m_search_timer.stop();
+    m_search.stop();
     forget_if_changed();
     title_model *model = m_main_window->list_model();
     if (mode == search_result_mode) {
@@ -148,7 +113,7 @@ void display_menu::show_found(int id_column)
 
 void display_menu::show_changes()
 {
-    m_search_timer.stop();
+    m_search.stop();
     // Titles read while the list was still being read may have been read
     // before the change or after it: a changed title may be there twice.
     const bool read_across = m_main_window->list_model()->reading();
@@ -156,8 +121,8 @@ void display_menu::show_changes()
     const changed_titles changes = m_database->take_changed_titles();
     title_model *model = m_main_window->list_model();
     const int changed = static_cast<int>(changes.titles.size() + changes.ids.size());
-    const bool patched
-        = m_all_titles && m_counts_known && !changes.everything && changed <= most_patched_titles(model->stored_rows());
+    const bool patched = m_all_titles && m_counts_known && !changes.everything
+        && changed <= list_patching::most_patched_titles(model->stored_rows());
     if (!patched)
         m_all_titles = false;
     if (changes.everything)
@@ -166,7 +131,7 @@ void display_menu::show_changes()
     if (patched) {
         model->bring_back();
         model->show_groups(mode_groups(0));
-        if (!patch_titles(changes, read_across))
+        if (!list_patching(m_database, model).patch_titles(changes, read_across, m_counts))
             m_all_titles = false;
     }
     if (!m_all_titles) {
@@ -187,7 +152,7 @@ void display_menu::forget_if_changed()
     const changed_titles changes = m_database->take_changed_titles();
     if (changes.none())
         return;
-    drop_reading_order();
+    m_order.drop();
     m_all_titles = false;
     m_counts_known = false;
     m_main_window->list_model()->forget_cells();
@@ -195,34 +160,27 @@ void display_menu::forget_if_changed()
 
 void display_menu::load_all_titles(bool at_once)
 {
-    drop_reading_order();
+    m_order.drop();
     title_model *model = m_main_window->list_model();
     // The parts of the order are read on the store's connection directly,
     // not through requests: the file under it is made sure of first.
-    if (!at_once && m_database->ensure_open()) {
-        m_order_position = {};
-        m_order_counts = {};
-        std::vector<qlonglong> ids;
-        std::vector<unsigned char> groups;
-        int read = 0;
-        if (read_order_into(first_read_titles, ids, groups, read)) {
+    if (m_database->ensure_open()) {
+        title_counts read;
+        switch (m_order.begin(read)) {
+        case list_order_reading::begun::whole:
             m_all_titles = true;
-            if (read < first_read_titles) {
-                // The whole list: its counts are those of the statistics line.
-                m_counts_known = true;
-                m_counts = m_order_counts;
-                model->set_all_titles(std::move(ids), std::move(groups));
-                return;
-            }
-            m_counts_known = false;
-            m_order_complete = false;
-            const QPointer<display_menu> menu(this);
-            model->start_all_titles(std::move(ids), std::move(groups), [menu] {
-                if (menu)
-                    menu->finish_reading_order();
-            });
-            m_order_timer.start();
+            m_counts_known = true;
+            m_counts = read;
             return;
+        case list_order_reading::begun::reading:
+            m_all_titles = true;
+            m_counts_known = false;
+            // Read whole now, with a progress window if that takes long.
+            if (at_once)
+                finish_reading_order();
+            return;
+        case list_order_reading::begun::not_read:
+            break;
         }
     }
     m_database->run_query(request::select_list_order);
@@ -232,7 +190,7 @@ void display_menu::load_all_titles(bool at_once)
         ids.reserve(static_cast<size_t>(m_counts.total));
         groups.reserve(static_cast<size_t>(m_counts.total));
     }
-    counts read;
+    title_counts read;
     QSqlQuery &query = m_query_result->query;
     while (query.next()) {
         ids.push_back(query.value(0).toLongLong());
@@ -253,238 +211,23 @@ void display_menu::load_all_titles(bool at_once)
     model->set_all_titles(std::move(ids), std::move(groups));
 }
 
-bool display_menu::read_order_into(int rows, std::vector<qlonglong> &ids, std::vector<unsigned char> &groups, int &read)
-{
-    return list_reading::read_order_part(
-        m_order_position, rows,
-        [&](qlonglong id, unsigned char title_groups) {
-            ids.push_back(id);
-            groups.push_back(title_groups);
-            m_order_counts.add(title_groups, 1);
-        },
-        read);
-}
-
-bool display_menu::read_more_order(int rows)
-{
-    std::vector<qlonglong> ids;
-    std::vector<unsigned char> groups;
-    int read = 0;
-    if (!read_order_into(rows, ids, groups, read))
-        return false;
-    m_main_window->list_model()->add_read_titles(ids, groups);
-    m_order_complete = read < rows;
-    return true;
-}
-
-void display_menu::read_order_part()
-{
-    title_model *model = m_main_window->list_model();
-    if (!model->reading()) {
-        m_order_timer.stop();
-        return;
-    }
-    bool damaged = false;
-    if (!m_order_failed && !m_order_complete && !read_more_order(part_read_titles)) {
-        m_order_failed = true;
-        damaged = m_database->report_if_damaged(list_reading::last_error());
-    }
-    if (m_order_failed || m_order_complete)
-        end_reading_order(!m_order_failed);
-    if (damaged)
-        show_no_titles();
-}
-
 void display_menu::finish_reading_order()
 {
-    if (!m_main_window->list_model()->reading())
-        return;
-    bool damaged = false;
-    if (!m_order_failed && !m_order_complete && !read_more_order(INT_MAX)) {
-        m_order_failed = true;
-        damaged = m_database->report_if_damaged(list_reading::last_error());
-    }
-    end_reading_order(!m_order_failed && m_order_complete);
-    if (damaged)
-        show_no_titles();
+    m_order.finish();
 }
 
-void display_menu::show_no_titles()
+void display_menu::order_read_ended(bool complete, const title_counts &read)
 {
-    m_main_window->list_model()->set_all_titles({}, {});
-}
-
-void display_menu::end_reading_order(bool complete)
-{
-    m_order_timer.stop();
-    m_main_window->list_model()->end_reading();
-    m_order_complete = false;
-    m_order_failed = false;
     // A list that could not be read whole is read again when next shown,
     // and its counts are asked for, as the statistics line always did.
     m_all_titles = complete;
     m_counts_known = complete;
     if (complete)
-        m_counts = m_order_counts;
+        m_counts = read;
     if (m_statistics_waiting) {
         m_statistics_waiting = false;
         show_statistics();
     }
-}
-
-void display_menu::drop_reading_order()
-{
-    if (!m_main_window->list_model()->reading())
-        return;
-    m_order_failed = true;
-    end_reading_order(false);
-}
-
-bool display_menu::read_fresh(request code, const QString &title, const QString &id,
-                              std::map<qlonglong, fresh_title> &fresh)
-{
-    m_database->run_query(code, title, QString(), QString(), id);
-    QSqlQuery &query = m_query_result->query;
-    while (query.next()) {
-        fresh_title row;
-        row.groups = title_group::of(query.value(0).toString(), query.value(2), query.value(3));
-        row.key = query.value(list_column::sort_title);
-        fresh[query.value(list_column::id).toLongLong()] = row;
-    }
-    return m_query_result->succeeded && !query.lastError().isValid();
-}
-
-bool display_menu::patch_titles(const changed_titles &changes, bool read_across)
-{
-    // The changed titles as they are now, by Id.
-    std::map<qlonglong, fresh_title> fresh;
-    for (const QString &title : changes.titles) {
-        if (!read_fresh(request::select_list_rows_of_title, title, QString(), fresh))
-            return false;
-    }
-    for (const qlonglong id : changes.ids) {
-        if (!read_fresh(request::select_list_row_with_id, QString(), QString::number(id), fresh))
-            return false;
-    }
-
-    // Every title that may have changed: the noted ones, gone or not, and
-    // the titles of the noted names.
-    std::set<qlonglong> changed(changes.ids.begin(), changes.ids.end());
-    for (const auto &entry : fresh)
-        changed.insert(entry.first);
-    title_model *model = m_main_window->list_model();
-    // Every row of each of them: a title read twice across a change holds two.
-    std::map<qlonglong, std::vector<int>> old_rows;
-    if (changed.size() <= 4 && !read_across) {
-        for (const qlonglong id : changed) {
-            const int row = model->row_with_id(id);
-            old_rows[id] = row >= 0 ? std::vector<int> {row} : std::vector<int> {};
-        }
-    } else {
-        for (const qlonglong id : changed)
-            old_rows[id] = {};
-        for (int r = 0; r < model->titles(); ++r) {
-            const auto found = old_rows.find(model->id_at(r));
-            if (found != old_rows.end())
-                found->second.push_back(r);
-        }
-    }
-
-    std::vector<int> removed;
-    std::vector<qlonglong> inserted;
-    for (const auto &[id, rows] : old_rows) {
-        const auto now = fresh.find(id);
-        for (const int row : rows)
-            m_counts.add(model->groups_at(row), -1);
-        if (now != fresh.end())
-            m_counts.add(now->second.groups, 1);
-        if (rows.size() == 1 && now != fresh.end() && stays_in_place(rows.front(), id, now->second.key, changed)) {
-            model->refresh_row(rows.front(), now->second.groups);
-            continue;
-        }
-        removed.insert(removed.end(), rows.begin(), rows.end());
-        if (now != fresh.end())
-            inserted.push_back(id);
-    }
-    std::sort(removed.begin(), removed.end(), std::greater<int>());
-    for (const int row : removed)
-        model->remove_row(row);
-    for (const qlonglong id : inserted) {
-        const fresh_title &title = fresh[id];
-        const int position = insert_position(id, title.key);
-        if (position < 0)
-            return false;
-        model->insert_row(position, id, title.groups);
-    }
-    return true;
-}
-
-bool display_menu::stays_in_place(int row, qlonglong id, const QVariant &key, const std::set<qlonglong> &changed) const
-{
-    const title_model *model = m_main_window->list_model();
-    std::vector<qlonglong> neighbours;
-    if (row > 0)
-        neighbours.push_back(model->id_at(row - 1));
-    if (row + 1 < model->titles())
-        neighbours.push_back(model->id_at(row + 1));
-    for (const qlonglong neighbour : neighbours) {
-        if (changed.count(neighbour) != 0)
-            return false;
-    }
-    std::map<qlonglong, QVariant> keys;
-    if (!list_reading::read_sort_keys(neighbours, [&keys](qlonglong found, const QVariant &k) { keys[found] = k; })
-        || keys.size() != neighbours.size())
-        return false;
-    if (row > 0 && !sorts_before(model->id_at(row - 1), keys[model->id_at(row - 1)], id, key))
-        return false;
-    if (row + 1 < model->titles() && !sorts_before(id, key, model->id_at(row + 1), keys[model->id_at(row + 1)]))
-        return false;
-    return true;
-}
-
-int display_menu::insert_position(qlonglong id, const QVariant &key) const
-{
-    // A search with a few probes per read of the catalogue: each read
-    // narrows the range to one of its gaps.
-    constexpr int probes = 32;
-    const title_model *model = m_main_window->list_model();
-    int low = 0;
-    int high = model->titles();
-    while (low < high) {
-        const int span = high - low;
-        const int count = std::min(span, probes);
-        std::vector<int> rows;
-        std::vector<qlonglong> ids;
-        for (int j = 0; j < count; ++j) {
-            rows.push_back(low + static_cast<int>(static_cast<qint64>(span) * j / count));
-            ids.push_back(model->id_at(rows.back()));
-        }
-        std::map<qlonglong, QVariant> keys;
-        if (!list_reading::read_sort_keys(ids, [&keys](qlonglong found, const QVariant &k) { keys[found] = k; })
-            || keys.size() != ids.size())
-            return -1; // a title of the list is gone: the list is read again
-        int next_low = low;
-        int next_high = high;
-        for (int j = 0; j < count; ++j) {
-            if (!sorts_before(ids[static_cast<size_t>(j)], keys[ids[static_cast<size_t>(j)]], id, key)) {
-                next_high = rows[static_cast<size_t>(j)];
-                break;
-            }
-            next_low = rows[static_cast<size_t>(j)] + 1;
-        }
-        low = next_low;
-        high = next_high;
-    }
-    return low;
-}
-
-void display_menu::counts::add(unsigned char groups, int sign)
-{
-    total += sign;
-    dvd += (groups & title_group::dvd) != 0 ? sign : 0;
-    bluray += (groups & title_group::bluray) != 0 ? sign : 0;
-    combo += (groups & title_group::combo) != 0 ? sign : 0;
-    lent += (groups & title_group::lent) != 0 ? sign : 0;
 }
 
 display_menu::lending_cells display_menu::lending_text(int dvd_lent, int bluray_lent, int is_combo,
@@ -536,12 +279,10 @@ void display_menu::slot_display_search(const QString &filter_text)
 {
     forget_if_changed();
     finish_reading_order();
-    m_search_timer.stop();
-    if (m_counts_known && m_counts.total > search_above_titles) {
-        m_search_text = filter_text;
-        m_search_position = {};
-        m_search_found.clear();
-        m_search_timer.start();
+    m_search.stop();
+    if (m_counts_known && m_counts.total > sliced_search::above_titles()
+        && !list_reading::search_index_serves(filter_text)) {
+        m_search.start(filter_text);
         return;
     }
     // The search of the search form, reading only the Ids of what it finds.
@@ -553,27 +294,6 @@ void display_menu::slot_display_search(const QString &filter_text)
     if (!m_database->rows_read_whole())
         ids.clear(); // never a part of what was found as the whole
     show_search(std::move(ids));
-}
-
-void display_menu::search_part()
-{
-    if (!list_reading::search_part(m_search_position, m_search_text, part_searched_titles, m_search_found)) {
-        // Searched whole instead, as a small catalogue is.
-        m_search_timer.stop();
-        m_database->run_query(request::select_found_order, m_search_text);
-        m_search_found.clear();
-        QSqlQuery &query = m_query_result->query;
-        while (query.next())
-            m_search_found.push_back(query.value(0).toLongLong());
-        if (!m_database->rows_read_whole())
-            m_search_found.clear();
-        m_search_position.ended = true;
-    }
-    if (!m_search_position.ended)
-        return;
-    m_search_timer.stop();
-    show_search(std::move(m_search_found));
-    m_search_found = {};
 }
 
 void display_menu::show_search(std::vector<qlonglong> ids)

@@ -1,28 +1,23 @@
 #pragma once
 
+#include "ui/list_order_reading.h"
+#include "ui/sliced_search.h"
+#include "ui/title_counts.h"
 #include "titles/core/title_model.h"
 
-#include "store/list_reading.h"
-
 #include <QString>
-#include <QTimer>
-#include <QVariant>
 #include <QWidget>
 
-#include <map>
-#include <set>
 #include <vector>
 
 class catalogue_window;
-class QSqlQuery;
 class sql_functions;
-struct changed_titles;
-enum class request : int;
 struct query_result;
 struct statistics;
 
-// Fills the title list for a display mode, writes the statistics line and
-// serves the filter line of the tool bar.
+// The title list's controller: fills the list for a display mode, patches
+// it after a change (list_patching), writes the statistics line and serves
+// the filter line of the tool bar.
 class display_menu : public QWidget
 {
     Q_OBJECT
@@ -58,71 +53,32 @@ public slots:
 
 public:
     // The list of every title is shown once its first titles are read; the
-    // rest of its order follows a part at a time while the window goes on.
-    // Tests make the parts small to act while the read runs.
-    static constexpr int first_order_titles = 1024;
-    static constexpr int order_part_titles = 4096;
+    // rest of its order follows a part at a time while the window goes on
+    // (list_order_reading). Tests make the parts small to act while the
+    // read runs.
+    static constexpr int first_order_titles = list_order_reading::default_first_titles;
+    static constexpr int order_part_titles = list_order_reading::default_part_titles;
     static void set_order_parts(int first_titles, int titles_per_part);
     // Reads the rest of the list's order now, if it is being read.
     void finish_reading_order();
 
-    // The filter searches a large catalogue a slice of titles at a time,
-    // between the window's events, and shows what it found at the end; a
-    // newer text or any other display drops the search under way.
-    static constexpr int search_in_parts_above = 200000;
-    static constexpr int search_part_titles = 20000;
+    // The filter searches a large catalogue a slice of titles at a time
+    // (sliced_search), unless the index of the titles' letters serves it.
+    static constexpr int search_in_parts_above = sliced_search::default_above_titles;
+    static constexpr int search_part_titles = sliced_search::default_part_titles;
     static void set_search_parts(int above_titles, int titles_per_part);
-    bool searching() const { return m_search_timer.isActive(); }
+    bool searching() const { return m_search.active(); }
 
 private:
-    // The five counts of the statistics line.
-    struct counts
-    {
-        int total = 0;
-        int dvd = 0;
-        int bluray = 0;
-        int combo = 0;
-        int lent = 0;
-
-        void add(unsigned char groups, int sign);
-    };
-    // A changed title as it is now.
-    struct fresh_title
-    {
-        unsigned char groups = 0;
-        QVariant key;
-    };
-
     // Reads every title into the list, in key order, and counts them: at
     // once, or the first titles now and the rest on the event loop.
     void load_all_titles(bool at_once);
-    // The next titles of the order, counted for the statistics line: into
-    // these vectors, or added to the list being read.
-    bool read_order_into(int rows, std::vector<qlonglong> &ids, std::vector<unsigned char> &groups, int &read);
-    bool read_more_order(int rows);
-    void read_order_part();
-    // The list read met broken pages: what was read of it is not shown.
-    void show_no_titles();
     // The read of the order ended, with every title read or not.
-    void end_reading_order(bool complete);
-    // Stops the read of the order, the list to be read again.
-    void drop_reading_order();
-    void search_part();
+    void order_read_ended(bool complete, const title_counts &read);
     void show_search(std::vector<qlonglong> ids);
     // Shows the titles the last search found, whose Ids are in this column
     // of the shared query.
     void show_found(int id_column);
-    // Reads the changed titles again and changes their rows only; false
-    // when they could not be read. A list read across the change may hold
-    // a changed title twice.
-    bool patch_titles(const changed_titles &changes, bool read_across);
-    bool read_fresh(request code, const QString &title, const QString &id, std::map<qlonglong, fresh_title> &fresh);
-    // Whether the title at this row still sorts between its neighbours,
-    // none of which changed.
-    bool stays_in_place(int row, qlonglong id, const QVariant &key, const std::set<qlonglong> &changed) const;
-    // Row where a title goes to keep the key order, read from the keys of a
-    // few rows at a time; -1 when they could not be read.
-    int insert_position(qlonglong id, const QVariant &key) const;
     // Forgets the list and the counts kept when titles changed without the
     // list being told.
     void forget_if_changed();
@@ -134,18 +90,11 @@ private:
     // The list holds every title in key order, with its Id and key.
     bool m_all_titles = false;
     // The counts as the titles are now, read at start, kept by difference.
-    counts m_counts;
+    title_counts m_counts;
     bool m_counts_known = false;
 
-    QTimer m_order_timer;
-    list_reading::order_position m_order_position;
-    counts m_order_counts;
-    bool m_order_complete = false; // the last part read was the end of the order
-    bool m_order_failed = false;
-    QTimer m_search_timer;
-    QString m_search_text;
-    list_reading::search_position m_search_position;
-    std::vector<qlonglong> m_search_found;
+    list_order_reading m_order;
+    sliced_search m_search;
 
     // The statistics line waits for the end of the read.
     bool m_statistics_waiting = false;

@@ -12,6 +12,7 @@
 #include "lending/core/loan_tooltip.h"
 #include "lending/lent_menu.h"
 #include "store/database_copy.h"
+#include "store/database_file_guard.h"
 #include "store/snapshots.h"
 #include "store/sql_functions.h"
 #include "convert/upd_base.h"
@@ -19,6 +20,8 @@
 #include "titles/title_menu.h"
 #include "ui/catalogue_restore.h"
 #include "ui/damage_watch.h"
+#include "store/title_indexes.h"
+#include "ui/delayed_progress.h"
 #include "ui/dialog_helpers.h"
 #include "ui/display_menu.h"
 #include "ui/progress_window.h"
@@ -120,6 +123,14 @@ MainWindow::MainWindow(const QString &language, const QString &version_text)
     // Looked at before the file is opened: a restore or a new table made
     // now is no change since the backup.
     m_backup_due = backup_is_behind(database_path);
+    // A file written since its checked backup (or without one, as an
+    // earlier version leaves it) is read whole before it is opened.
+    database_file_guard::set_check_runner([anchor = geometry()](const std::function<void()> &check) {
+        delayed_progress progress(
+            anchor,
+            {QWidget::tr("Database update"), tr("Checking the database file"), tr("Checking the database file")});
+        progress.run_beside(check);
+    });
     m_database_owner = std::make_unique<sql_functions>(this, database_path);
     m_database = m_database_owner.get();
     m_query_result = m_database->get_query_result();
@@ -175,11 +186,13 @@ MainWindow::MainWindow(const QString &language, const QString &version_text)
         upgrade_progress progress(geometry());
         if (upgrade.upgrade_database(m_database, version_text, &progress) == 1)
             show_warning_on_carrier(geometry(), tr("Kinoshelf - Warning"), upgrade.failure_message());
-        else
+        else {
             // Files written before titles were indexed, converted or not, get
             // the index their lookups need. A file the conversion could not
             // touch stays as it is until it is reinitialised.
+            build_missing_indexes();
             m_database->run_query(request::ensure_title_index);
+        }
     }
 
     // Creating or converting the database at start is not a change of the run.
@@ -188,6 +201,16 @@ MainWindow::MainWindow(const QString &language, const QString &version_text)
     m_display->refresh_list(0, true, 0);
     // The full check the start leaves out, once the window shows.
     new damage_watch(this);
+}
+
+void MainWindow::build_missing_indexes()
+{
+    // Seconds for a large catalogue: built beside the window, which shows
+    // that it is at work. A file that has them all is done at once.
+    delayed_progress progress(geometry(),
+                              {QWidget::tr("Database update"), tr("Indexing the titles"), tr("Indexing the titles")});
+    const QString path = m_database->database_path();
+    progress.run_beside([path] { title_indexes::build_missing(path); });
 }
 
 MainWindow::~MainWindow()

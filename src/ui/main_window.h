@@ -114,6 +114,8 @@ private:
     void create_menus(const QString &language);
     void create_toolbar();
     void create_status_bar();
+    // The indexes of an earlier version's file, built at its first start.
+    void build_missing_indexes();
     void display_mode(int mode);
     // Keeps a feature object for the whole run; returns it for the menus.
     template<typename Feature> Feature *own(std::unique_ptr<Feature> feature)
