@@ -39,6 +39,9 @@ const QString return_statement = on_loans("UPDATE %1 SET returned_on=? WHERE ret
 // The same rows as a deletion of the title, found the way it finds them.
 const QString delete_statement = on_loans("UPDATE %1 SET returned_on=? WHERE returned_on='' "
                                           "AND film_id IN (SELECT Id FROM films WHERE title = ?);");
+const QString delete_titles_statement
+    = on_loans("UPDATE %1 SET returned_on=? WHERE returned_on='' "
+               "AND film_id IN (SELECT Id FROM films WHERE title IN (SELECT value FROM json_each(?)));");
 const QString reinitialise_statement = on_loans("UPDATE %1 SET returned_on=? WHERE returned_on='';");
 const QString carry_statement = on_loans("ALTER TABLE loans RENAME TO %1;");
 const QString history_statement
@@ -351,6 +354,14 @@ bool loan_log::record_delete(const QString &title, const QDateTime &now)
     if (!table_exists(ok))
         return ok;
     return m_run(delete_statement, {stored_time(now), title}, true);
+}
+
+bool loan_log::record_delete_titles(const QString &titles, const QDateTime &now)
+{
+    bool ok = false;
+    if (!table_exists(ok))
+        return ok;
+    return m_run(delete_titles_statement, {stored_time(now), titles}, true);
 }
 
 bool loan_log::reinitialise(const QDateTime &now)

@@ -59,6 +59,8 @@ public:
     bool record_update(qlonglong id, const QString &new_type, const QString &borrower, const QDateTime &now);
     // Every title stored as `title` goes: its loans end.
     bool record_delete(const QString &title, const QDateTime &now);
+    // The same for every title of a JSON array of titles.
+    bool record_delete_titles(const QString &titles, const QDateTime &now);
     // Every title goes: every open loan ends. The rows stay as history.
     bool reinitialise(const QDateTime &now);
 

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSqlDatabase>
 
 namespace {
@@ -216,6 +218,21 @@ void sql_functions::note_rows_of(const QString &title)
         return;
     while (m_result->query.next())
         m_changes.note_id(m_result->query.value(0).toLongLong());
+}
+
+void sql_functions::note_rows_of_titles(const QString &titles)
+{
+    if (!exec(QStringLiteral("SELECT Id FROM films WHERE title IN (SELECT value FROM json_each(?));"), {titles}))
+        return;
+    while (m_result->query.next())
+        m_changes.note_id(m_result->query.value(0).toLongLong());
+}
+
+QString sql_functions::titles_argument(const QStringList &titles)
+{
+    // A JSON array, which SQLite's json_each() reads back into the texts
+    // as they were: one bound value, whatever the titles hold.
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(titles)).toJson(QJsonDocument::Compact));
 }
 
 bool sql_functions::rows_still_read() const

@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -103,6 +104,13 @@ enum class request : int {
     // `borrower` who has it, `title` the date (yyyy-MM-dd), empty to take
     // it away.
     set_loan_due = 40,
+    // The rows of several titles read at once, `sql` naming them
+    // (titles_argument()): the columns of select_title, the rows of each
+    // title together and in the order select_title gives them.
+    select_rows_of_titles = 41,
+    // delete_title for every title `sql` names (titles_argument()), in a
+    // few statements whatever their number.
+    delete_titles = 42,
 };
 
 // The columns of the list requests (select_all_titles to
@@ -143,6 +151,9 @@ public:
     ~sql_functions();
     sql_functions(const sql_functions &) = delete;
     sql_functions &operator=(const sql_functions &) = delete;
+
+    // The `sql` argument of the requests on several titles.
+    static QString titles_argument(const QStringList &titles);
 
     query_result *get_query_result() const { return m_result.get(); }
     statistics *get_statistics() const { return m_statistics.get(); }
@@ -205,6 +216,8 @@ private:
     void note_change(request code, const QString &title, const QString &id);
     // Notes the rows of a title before they go.
     void note_rows_of(const QString &title);
+    // The same for the titles of a titles_argument().
+    void note_rows_of_titles(const QString &titles);
     bool open_read_only(const QString &path);
     // Why the open file is not a catalogue of this version; empty when it is.
     QString layout_problem() const;

@@ -94,6 +94,13 @@ const sql_functions::request_entry *sql_functions::find_request(request code)
                                      "ORDER BY title COLLATE NOCASE;"),
                       a.title);
          }},
+        // In the order of the index of the titles: each title's rows by Id.
+        {request::select_rows_of_titles, false,
+         [](db &d, const args &a) {
+             d.exec(list_columns
+                        + QStringLiteral(" WHERE title IN (SELECT value FROM json_each(?)) ORDER BY title, Id;"),
+                    {a.sql});
+         }},
         {request::select_title_with_id, false,
          [](db &d, const args &a) {
              d.exec(QStringLiteral("SELECT Id,type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to "
@@ -127,6 +134,16 @@ const sql_functions::request_entry *sql_functions::find_request(request code)
                                     d.note_rows_of(a.title);
                                     return d.exec(QStringLiteral("DELETE FROM films WHERE title = ?;"), {a.title},
                                                   true);
+                                });
+         }},
+        {request::delete_titles, true,
+         [](db &d, const args &a) {
+             d.write_with_loans([&] { return d.m_loans->record_delete_titles(a.sql, QDateTime::currentDateTime()); },
+                                [&] {
+                                    d.note_rows_of_titles(a.sql);
+                                    return d.exec(QStringLiteral("DELETE FROM films WHERE title IN "
+                                                                 "(SELECT value FROM json_each(?));"),
+                                                  {a.sql}, true);
                                 });
          }},
         {request::update_title, true,

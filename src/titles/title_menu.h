@@ -4,6 +4,7 @@
 #include "titles/title_rows.h"
 #include "ui/menu_forms.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -112,6 +113,9 @@ private:
     bool agreed_to_update(update_record &record, const QString &new_type);
     // Deletes the agreed titles in one batch; true when something was deleted.
     bool delete_titles(const QStringList &titles);
+    // The stored rows of each of these titles, read at once; a title with
+    // no row is not in it. `ok` false when the read failed.
+    QHash<QString, std::vector<stored_loan>> read_rows_of(const QStringList &titles, bool &ok);
     bool agreed_to_delete(const QString &title, const std::vector<stored_loan> &loans) const;
     // Whether the title (the row `id` of it, when given) is still in the
     // catalogue, looked up inside the batch right before it is written; a
