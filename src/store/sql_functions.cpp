@@ -136,7 +136,7 @@ void sql_functions::run_query(request code, const QString &title, const QString 
     const file_identity file = file_identity::of(path);
     m_changes.look_at_file(file);
     run_request(file, code, title, type, borrower, id, sql);
-    note_change(code, title, id);
+    note_change(code, title, id, sql);
     m_changes.remember_file(file_identity::of(path));
 }
 
@@ -190,9 +190,15 @@ bool sql_functions::report_if_damaged(const QSqlError &error)
     return true;
 }
 
-void sql_functions::note_change(request code, const QString &title, const QString &id)
+void sql_functions::note_change(request code, const QString &title, const QString &id, const QString &sql)
 {
     switch (code) {
+    case request::lend_titles: {
+        const QJsonArray titles = QJsonDocument::fromJson(sql.toUtf8()).array();
+        for (const QJsonValue &each : titles)
+            m_changes.note_title(each.toString());
+        break;
+    }
     case request::insert_title:
     case request::lend_title:
     case request::return_title:

@@ -111,6 +111,9 @@ enum class request : int {
     // delete_title for every title `sql` names (titles_argument()), in a
     // few statements whatever their number.
     delete_titles = 42,
+    // lend_title for every title `sql` names (titles_argument()), each named
+    // once, in a few statements whatever their number.
+    lend_titles = 43,
 };
 
 // The columns of the list requests (select_all_titles to
@@ -213,7 +216,7 @@ private:
     // The file as the request found it before it ran.
     void run_request(const file_identity &file, request code, const QString &title, const QString &type,
                      const QString &borrower, const QString &id, const QString &sql);
-    void note_change(request code, const QString &title, const QString &id);
+    void note_change(request code, const QString &title, const QString &id, const QString &sql);
     // Notes the rows of a title before they go.
     void note_rows_of(const QString &title);
     // The same for the titles of a titles_argument().

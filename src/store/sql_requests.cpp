@@ -168,6 +168,23 @@ const sql_functions::request_entry *sql_functions::find_request(request code)
                          a.type, {a.borrower, a.title}, {a.borrower, a.borrower, a.title});
                  });
          }},
+        {request::lend_titles, true,
+         [](db &d, const args &a) {
+             d.write_with_loans(
+                 [&] {
+                     return d.m_loans->record_lend_titles(a.sql, a.type, a.borrower, QDateTime::currentDateTime());
+                 },
+                 [&] {
+                     return d.write_lending(
+                         QStringLiteral("UPDATE films SET dvd_lent=1,dvd_lent_to=? WHERE title IN "
+                                        "(SELECT value FROM json_each(?));"),
+                         QStringLiteral("UPDATE films SET bluray_lent=1,bluray_lent_to=? WHERE title IN "
+                                        "(SELECT value FROM json_each(?));"),
+                         QStringLiteral("UPDATE films SET dvd_lent=1,bluray_lent=1,dvd_lent_to=?,bluray_lent_to=? "
+                                        "WHERE title IN (SELECT value FROM json_each(?));"),
+                         a.type, {a.borrower, a.sql}, {a.borrower, a.borrower, a.sql});
+                 });
+         }},
         // The one row of this Id: an imported title that shares its name with others.
         {request::lend_title_with_id, true,
          [](db &d, const args &a) {
