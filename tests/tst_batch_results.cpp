@@ -33,6 +33,7 @@ QList<title_row> catalogue()
         {kino::type_dvd, QStringLiteral("Lent DVD"), QStringLiteral("Anne")},
         {kino::type_combo, QStringLiteral("Lent combo"), QStringLiteral("Anne"), QStringLiteral("Marc")},
         {kino::type_combo, QStringLiteral("Free combo")},
+        {kino::type_combo_digital, QStringLiteral("Free combo 2")},
         {kino::type_bluray, QStringLiteral("Kept"), QString(), QStringLiteral("Marc")},
         {kino::type_dvd, QStringLiteral("plain")},
     };
@@ -46,7 +47,8 @@ const QStringList chosen {QStringLiteral("Quote's \"double\" \\ back"),
                           QStringLiteral("[\"a\",1]"),
                           QStringLiteral("Twice"),
                           QStringLiteral("Lent combo"),
-                          QStringLiteral("Free combo")};
+                          QStringLiteral("Free combo"),
+                          QStringLiteral("Free combo 2")};
 
 // Every row of a table, each column as text; the times of the loans only
 // as set or not (the two ways run at different moments).
@@ -156,18 +158,19 @@ void tst_batch_results::same_as_one_title_at_a_time()
         } else {
             scene.choose_in_context_menu(QStringLiteral("Add to lent list"));
             // The name; the DVD lent to Anne goes to Paul; the lent combo's
-            // Blu-ray alone; both discs of the free combo.
+            // Blu-ray alone; both discs of the free combos.
             answers.type_and_accept("Paul")
                 .press(QMessageBox::Yes)
                 .choose_and_accept(kino::type_bluray)
                 .press(QMessageBox::Yes)
+                .choose_and_accept(kino::type_combo)
                 .choose_and_accept(kino::type_combo);
             catch_unexpected_boxes(answers);
             scene.trigger("action_lent_list");
-            QCOMPARE(answers.answered(), 5);
+            QCOMPARE(answers.answered(), 6);
             for (const QString &title : chosen) {
                 const QString disc = title == QLatin1String("Lent combo") ? kino::type_bluray
-                    : title == QLatin1String("Free combo")                ? kino::type_combo
+                    : title.startsWith(QLatin1String("Free combo"))       ? kino::type_combo
                     : title.startsWith(QLatin1String("Quote"))            ? kino::type_bluray
                                                                           : kino::type_dvd;
                 changes.append({title, disc});
@@ -196,7 +199,7 @@ void tst_batch_results::same_as_one_title_at_a_time()
                      .value(0)
                      .value(0)
                      .toInt(),
-                 9);
+                 10);
 }
 
 QTEST_MAIN(tst_batch_results)
