@@ -194,6 +194,30 @@ double lend_list_floor_ms(const QString &path, const QList<plain_title> &titles)
     return ms;
 }
 
+// The floor of the lending itself: the UPDATEs of the titles' discs,
+// prepared once, in one transaction on a copy of the file.
+double lend_updates_ms(const QString &path, const QList<plain_title> &titles)
+{
+    return one_transaction_ms(
+        path, QStringLiteral("UPDATE films SET dvd_lent=1,dvd_lent_to=? WHERE title IS ?;"),
+        [](const plain_title &t) {
+            return QVariantList {QStringLiteral("Paul"), t.title};
+        },
+        titles);
+}
+
+// SQLite's online backup of the file alone, as a snapshot takes it.
+double backup_ms(const QString &path)
+{
+    const QString target = path + QStringLiteral(".backup-floor");
+    QElapsedTimer timer;
+    timer.start();
+    bench::bare_backup(path, target);
+    const double ms = timer.nsecsElapsed() / 1e6;
+    QFile::remove(target);
+    return ms;
+}
+
 struct request_times
 {
     double store_ms = 0; // per request
@@ -398,9 +422,12 @@ int main(int argc, char *argv[])
                 qsizetype(to_remove.size()));
 
     const double lend_floor = lend_list_floor_ms(path, to_lend);
+    const double lend_updates = lend_updates_ms(path, to_lend);
     const double remove_floor = one_transaction_ms(
         path, QStringLiteral("DELETE FROM films WHERE title = ?;"),
         [](const plain_title &t) { return QVariantList {t.title}; }, to_remove);
+    // The removal takes a snapshot first: its floor is the backup's too.
+    const double backup_floor = backup_ms(path);
 
     // Before the window: the store and the window share the one connection name.
     const request_times one_change = one_change_ms(path, to_lend.mid(0, 200));
@@ -426,27 +453,38 @@ int main(int argc, char *argv[])
         auto *lend_list = window->findChild<QAction *>(QStringLiteral("action_lent_list"));
         lending = time_action(*window, [&] { lend_list->trigger(); });
     }
+    const double lending_unpainted = watch.longest_gap_ms();
     report("lending the gathered list (with redisplay)", lending.whole, "its reads, loan rows, UPDATEs", lend_floor);
     report("  the same up to its redisplay", lending.before_redisplay, "its reads, loan rows, UPDATEs", lend_floor);
+    report("lending the gathered list (with redisplay)", lending.whole, "its UPDATEs alone, one transaction",
+           lend_updates);
     std::printf("%-44s %9.1f ms   (%d paintings)\n", "longest time the progress window went unpainted",
-                watch.longest_gap_ms(), watch.paintings());
+                lending_unpainted, watch.paintings());
 
     select_titles(*window, to_remove);
     std::optional<action_times> removing;
     {
         // The snapshot taken first, then the deletions, each in its window.
         bench::paint_watch snapshot_watch(QStringLiteral("Kinoshelf - Snapshots"));
-        bench::paint_watch deletion_watch(QStringLiteral("Kinoshelf - Delete title"));
+        bench::paint_watch deletion_watch(QStringLiteral("Kinoshelf - Deleting titles"));
+        bench::unpainted_watch anything;
         removing = time_action(*window, [&] { choose_in_context_menu(*window, QStringLiteral("Remove")); });
+        anything.stop();
         std::printf("%-44s %9.1f ms   (%d paintings)\n", "longest time the snapshot window went unpainted",
                     snapshot_watch.longest_gap_ms(), snapshot_watch.paintings());
         std::printf("%-44s %9.1f ms   (%d paintings)\n", "longest time the deletion window went unpainted",
                     deletion_watch.longest_gap_ms(), deletion_watch.paintings());
+        std::printf("%-44s %9.1f ms   (first paint after %.1f ms)\n", "longest time nothing at all was painted",
+                    anything.longest_gap_ms(), anything.first_paint_ms());
     }
     report("removing the selected titles (with redisplay)", removing->whole, "per-title DELETEs, one transaction",
            remove_floor);
     report("  the same up to its redisplay", removing->before_redisplay, "per-title DELETEs, one transaction",
            remove_floor);
+    report("removing the selected titles (with redisplay)", removing->whole, "DELETEs + the snapshot's backup",
+           remove_floor + backup_floor);
+    report("  the same up to its redisplay", removing->before_redisplay, "DELETEs + the snapshot's backup",
+           remove_floor + backup_floor);
     std::printf("%-44s %9.1f ms\n", "one redisplay of the whole list", redisplay);
 
     // The work was done: check it, so that a silent failure shows here.

@@ -6,11 +6,17 @@
 //    one batch, with the progress window, beside the same INSERTs in one
 //    bare transaction; how long the progress window went unpainted.
 //
+//  - the whole import in the window, from the preview's OK to the list
+//    shown again, and how long nothing was painted meanwhile.
+//
 //   QT_QPA_PLATFORM=offscreen build/bench_import [lines] [catalogue]
 //
-// Defaults: 10000 lines, a tenth of them lent; a catalogue of 1000 titles.
+// A tenth of the lines lent. Defaults: 10000 lines into a catalogue of 1000
+// titles, then 100000 lines into a catalogue of 100000.
 
+#include "common/app_paths.h"
 #include "common/constants.h"
+#include "import/ui/import_list.h"
 #include "import/import_plan.h"
 #include "import/import_writer.h"
 #include "import/list_decoding.h"
@@ -20,6 +26,8 @@
 #include "store/sql_functions.h"
 #include "store/title_keys.h"
 #include "ui/delayed_progress.h"
+#include "ui/main_window.h"
+#include "titles/core/title_model.h"
 
 #include "bench_support.h"
 
@@ -31,8 +39,10 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -74,13 +84,79 @@ double ms(const QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// The same rows and loans as the import writes, in one bare transaction on
+// the file.
+double bare_import_ms(const QString &bare_path, const QVector<planned_title> &titles)
 {
-    QApplication application(argc, argv);
-    const int lines = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
-    const int catalogue_size = argc > 2 ? QByteArray(argv[2]).toInt() : 1000;
+    double bare_time = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
+        db.setDatabaseName(bare_path);
+        db.open();
+        QElapsedTimer timer;
+        timer.start();
+        db.transaction();
+        QSqlQuery insert(db);
+        insert.prepare(QStringLiteral("INSERT INTO films (type,title,dvd_lent,bluray_lent,dvd_lent_to,"
+                                      "bluray_lent_to,is_combo,sort_title) VALUES (?,?,?,?,?,?,?,?);"));
+        QSqlQuery table(db);
+        table.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS loans (film_id INTEGER, title VARCHAR(100), disc "
+                                  "VARCHAR(15), borrower VARCHAR(20), lent_on VARCHAR(19), returned_on VARCHAR(19));"));
+        QSqlQuery loan(db);
+        loan.prepare(QStringLiteral("INSERT INTO loans (film_id,title,disc,borrower,lent_on,returned_on) "
+                                    "VALUES (?,?,?,?,?,'');"));
+        const QString now = loan_log::stored_time(QDateTime::currentDateTime());
+        for (const planned_title &t : titles) {
+            insert.bindValue(0, t.type);
+            insert.bindValue(1, t.title);
+            insert.bindValue(2, t.dvd_lent ? QVariant(1) : QVariant(QString()));
+            insert.bindValue(3, t.bluray_lent ? QVariant(1) : QVariant(QString()));
+            insert.bindValue(4, t.dvd_borrower);
+            insert.bindValue(5, t.bluray_borrower);
+            insert.bindValue(6, kino::is_combo_type(t.type) ? 1 : 0);
+            insert.bindValue(7, make_sort_title(t.title));
+            insert.exec();
+            const QVariant id = insert.lastInsertId();
+            for (const auto &[lent, disc, borrower] :
+                 {std::tuple {t.dvd_lent, kino::type_dvd, t.dvd_borrower},
+                  std::tuple {t.bluray_lent, kino::type_bluray, t.bluray_borrower}}) {
+                if (!lent)
+                    continue;
+                loan.bindValue(0, id);
+                loan.bindValue(1, t.title);
+                loan.bindValue(2, disc);
+                loan.bindValue(3, borrower);
+                loan.bindValue(4, now);
+                loan.exec();
+            }
+        }
+        db.commit();
+        bare_time = ms(timer);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bare"));
+    return bare_time;
+}
+
+// The titles the import would add from the list into the catalogue.
+QVector<planned_title> planned_titles(const QString &list_path, const QString &database_path)
+{
+    QFile file(list_path);
+    file.open(QIODevice::ReadOnly);
+    const list_table table = list_reader::split(decode_list(file.readAll()).text);
+    catalogue_keys keys;
+    {
+        sql_functions database(nullptr, database_path);
+        database.run_query(request::select_all_titles);
+        QSqlQuery &query = database.get_query_result()->query;
+        while (query.next())
+            keys.add(query.value(1).toString(), query.value(0).toString());
+    }
+    return import_plan::make(list_reader::read(table), keys, kino::type_dvd).new_titles;
+}
+
+// The import's parts, each beside its floor.
+bool measure_parts(int lines, int catalogue_size)
+{
     QTemporaryDir folder;
     const QString list_path = folder.filePath(QStringLiteral("list.csv"));
     {
@@ -165,56 +241,97 @@ int main(int argc, char *argv[])
     const double import_time = ms(timer);
 
     // The same rows and loans in one bare transaction on a copy of the file.
-    double bare_time = 0;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
-        db.setDatabaseName(bare_path);
-        db.open();
-        timer.restart();
-        db.transaction();
-        QSqlQuery insert(db);
-        insert.prepare(QStringLiteral("INSERT INTO films (type,title,dvd_lent,bluray_lent,dvd_lent_to,"
-                                      "bluray_lent_to,is_combo,sort_title) VALUES (?,?,?,?,?,?,?,?);"));
-        QSqlQuery table(db);
-        table.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS loans (film_id INTEGER, title VARCHAR(100), disc "
-                                  "VARCHAR(15), borrower VARCHAR(20), lent_on VARCHAR(19), returned_on VARCHAR(19));"));
-        QSqlQuery loan(db);
-        loan.prepare(QStringLiteral("INSERT INTO loans (film_id,title,disc,borrower,lent_on,returned_on) "
-                                    "VALUES (?,?,?,?,?,'');"));
-        const QString now = loan_log::stored_time(QDateTime::currentDateTime());
-        for (const planned_title &t : titles) {
-            insert.bindValue(0, t.type);
-            insert.bindValue(1, t.title);
-            insert.bindValue(2, t.dvd_lent ? QVariant(1) : QVariant(QString()));
-            insert.bindValue(3, t.bluray_lent ? QVariant(1) : QVariant(QString()));
-            insert.bindValue(4, t.dvd_borrower);
-            insert.bindValue(5, t.bluray_borrower);
-            insert.bindValue(6, kino::is_combo_type(t.type) ? 1 : 0);
-            insert.bindValue(7, make_sort_title(t.title));
-            insert.exec();
-            const QVariant id = insert.lastInsertId();
-            for (const auto &[lent, disc, borrower] :
-                 {std::tuple {t.dvd_lent, kino::type_dvd, t.dvd_borrower},
-                  std::tuple {t.bluray_lent, kino::type_bluray, t.bluray_borrower}}) {
-                if (!lent)
-                    continue;
-                loan.bindValue(0, id);
-                loan.bindValue(1, t.title);
-                loan.bindValue(2, disc);
-                loan.bindValue(3, borrower);
-                loan.bindValue(4, now);
-                loan.exec();
-            }
-        }
-        db.commit();
-        bare_time = ms(timer);
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bare"));
+    const double bare_time = bare_import_ms(bare_path, titles);
 
     std::printf("import:  %8.1f ms for %d titles (%s); the same INSERTs in one bare transaction: %.1f ms "
                 "(%.2fx)\n",
                 import_time, int(titles.size()), written ? "written" : "FAILED", bare_time, import_time / bare_time);
     std::printf("progress window: painted %d times, longest time unpainted %.1f ms\n", watch.paintings(),
                 watch.longest_gap_ms());
-    return written ? 0 : 1;
+    return written;
+}
+
+// The import as the user makes it: the list opened in the window, the
+// preview accepted, the snapshot, the titles written and the list shown
+// again; from the preview's OK to the end, how long the window went without
+// being painted, beside the INSERTs in one bare transaction and the
+// snapshot's backup.
+bool measure_in_window(int lines, int catalogue_size)
+{
+    QTemporaryDir folder;
+    app_paths::set_application_dir(folder.path());
+    const QString path = folder.path() + kino::db_file;
+    make_catalogue(path, catalogue_size);
+    const QString list_path = folder.filePath(QStringLiteral("list.csv"));
+    {
+        QFile file(list_path);
+        file.open(QIODevice::WriteOnly);
+        file.write(list_file(lines));
+    }
+    const QString bare_path = folder.filePath(QStringLiteral("bare.db"));
+    QFile::copy(path, bare_path);
+    const double bare_inserts = bare_import_ms(bare_path, planned_titles(list_path, path));
+    QFile::remove(bare_path);
+    QElapsedTimer backup_timer;
+    backup_timer.start();
+    bench::bare_backup(path, bare_path);
+    const double backup = ms(backup_timer);
+    QFile::remove(bare_path);
+
+    bool imported = false;
+    double whole = 0;
+    double unpainted = 0;
+    {
+        MainWindow window(kino::lang_en, kino::app_version);
+        window.show();
+        while (window.list_model()->reading())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        std::unique_ptr<bench::unpainted_watch> watch;
+        QElapsedTimer timer;
+        QTimer poll;
+        poll.setInterval(1);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *preview = qobject_cast<import_preview *>(QApplication::activeModalWidget());
+            if (!preview)
+                return;
+            poll.stop();
+            watch = std::make_unique<bench::unpainted_watch>();
+            timer.start();
+            preview->accept();
+        });
+        poll.start();
+        imported = import_list::offer(&window, list_path);
+        whole = ms(timer);
+        if (watch) {
+            watch->stop();
+            unpainted = watch->longest_gap_ms();
+        }
+    }
+    app_paths::set_application_dir(QString());
+    std::printf("in the window, %d lines into %d titles: %8.1f ms from the preview's OK to the list shown (%s); "
+                "the INSERTs in one bare transaction and the snapshot's backup: %.1f ms (%.2fx); "
+                "longest time nothing was painted: %.1f ms\n",
+                lines, catalogue_size, whole, imported ? "imported" : "FAILED", bare_inserts + backup,
+                whole / (bare_inserts + backup), unpainted);
+    return imported;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    // Given a size, that one; else a small list into a small catalogue and
+    // a large list into a large one.
+    QList<QPair<int, int>> sizes;
+    if (argc > 1)
+        sizes.append({QByteArray(argv[1]).toInt(), argc > 2 ? QByteArray(argv[2]).toInt() : 1000});
+    else
+        sizes = {{10000, 1000}, {100000, 100000}};
+    bool ok = true;
+    for (const auto &[lines, catalogue] : sizes) {
+        ok = measure_parts(lines, catalogue) && ok;
+        ok = measure_in_window(lines, catalogue) && ok;
+    }
+    return ok ? 0 : 1;
 }

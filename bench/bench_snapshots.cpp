@@ -197,6 +197,7 @@ int main(int argc, char *argv[])
     const double first_ms = first[first.size() / 2];
     const double second_ms = second[second.size() / 2];
     report("first deletion of a run (with its snapshot)", first_ms, "a later one (no snapshot)", second_ms);
+    report("first deletion of a run (with its snapshot)", first_ms, "online backup alone", bare);
     std::printf("%-44s %9.1f ms\n", "cost the snapshot adds to the first deletion", first_ms - second_ms);
 
     sql_functions check(nullptr, database);

@@ -199,4 +199,44 @@ bool paint_watch::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
+unpainted_watch::unpainted_watch()
+{
+    m_clock.start();
+    m_moments.append(0);
+    qApp->installEventFilter(this);
+}
+
+unpainted_watch::~unpainted_watch()
+{
+    qApp->removeEventFilter(this);
+}
+
+void unpainted_watch::stop()
+{
+    if (m_stopped)
+        return;
+    m_stopped = true;
+    m_moments.append(m_clock.nsecsElapsed());
+    qApp->removeEventFilter(this);
+}
+
+double unpainted_watch::longest_gap_ms() const
+{
+    qint64 longest = 0;
+    for (int i = 1; i < m_moments.size(); ++i)
+        longest = std::max(longest, m_moments.at(i) - m_moments.at(i - 1));
+    return longest / 1e6;
+}
+
+bool unpainted_watch::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && !m_stopped && watched->isWidgetType()) {
+        const qint64 now = m_clock.nsecsElapsed();
+        if (m_first < 0)
+            m_first = now;
+        m_moments.append(now);
+    }
+    return false;
+}
+
 } // namespace bench

@@ -72,4 +72,28 @@ private:
     int m_paintings = 0;
 };
 
+// Watches every window of the program from its making until stop(): how
+// long the user saw nothing painted at most, counted from the start (the
+// key pressed) to the stop (the work done).
+class unpainted_watch : public QObject
+{
+public:
+    unpainted_watch();
+    ~unpainted_watch() override;
+
+    void stop();
+    double longest_gap_ms() const;
+    // When something was first painted; -1 when nothing was.
+    double first_paint_ms() const { return m_first < 0 ? -1 : m_first / 1e6; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QElapsedTimer m_clock;
+    QList<qint64> m_moments; // ns
+    qint64 m_first = -1;
+    bool m_stopped = false;
+};
+
 } // namespace bench

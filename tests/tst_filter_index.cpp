@@ -9,7 +9,7 @@
 #include "test_folder.h"
 #include "ui/display_menu.h"
 #include "ui/main_window.h"
-#include "ui/title_model.h"
+#include "titles/core/title_model.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>

@@ -10,7 +10,7 @@
 #include "store/sql_functions.h"
 #include "test_folder.h"
 #include "ui/main_window.h"
-#include "ui/title_model.h"
+#include "titles/core/title_model.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -121,6 +121,7 @@ bool lending_questions::ask_borrower_name(QString &name, bool &remember)
 
 bool lending_questions::pick_combo_disc(const QString &label, QString &disc)
 {
+    ++m_questions_asked;
     QWidget carrier;
     frame_dialog(&carrier, m_main_window->geometry(), tr("Kinoshelf - Lent title"), QIcon(kino::dialog_icon), 1, 1);
     return ask_item(&carrier, tr("Kinoshelf - Lent title"), label, disc_items(), 0, false, disc);
@@ -137,6 +138,25 @@ stored_title lending_questions::read_title(const QString &title)
             {query.value(2).toInt(), query.value(3).toInt(), query.value(4).toString(), query.value(5).toString()});
     }
     return stored;
+}
+
+QHash<QString, stored_title> lending_questions::read_titles(const QStringList &titles, bool &ok)
+{
+    QHash<QString, stored_title> found;
+    ok = true;
+    if (titles.isEmpty())
+        return found;
+    m_database->run_query(request::select_rows_of_titles, QString(), QString(), QString(), QString(),
+                          sql_functions::titles_argument(titles));
+    QSqlQuery &query = m_query_result->query;
+    while (query.next()) {
+        stored_title &stored = found[query.value(1).toString()];
+        stored.type = query.value(0).toString();
+        stored.rows.append(
+            {query.value(2).toInt(), query.value(3).toInt(), query.value(4).toString(), query.value(5).toString()});
+    }
+    ok = m_query_result->succeeded;
+    return found;
 }
 
 bool lending_questions::choose_lend_disc(const QString &title, const stored_title &stored, QString &disc)
@@ -159,6 +179,7 @@ bool lending_questions::skip_already_lent(const QString &title, const stored_tit
     if (!lent)
         return false;
 
+    ++m_questions_asked;
     QWidget carrier;
     frame_dialog(&carrier, m_main_window->geometry(), tr("Kinoshelf - Lent title"), QIcon(kino::dialog_icon), 1, 1);
     // The title is shown in bold as it is stored; its own characters are

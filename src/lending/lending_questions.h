@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 class catalogue_window;
@@ -48,6 +50,12 @@ public:
     // Every stored row of the title, read at once so that boxes can be
     // shown while the rows are looked at.
     stored_title read_title(const QString &title);
+    // The same for several titles, read at once; a title with no row is not
+    // in it. `ok` false when the read failed.
+    QHash<QString, stored_title> read_titles(const QStringList &titles, bool &ok);
+    // How many questions have been asked so far: the catalogue may have
+    // changed while one waited.
+    int questions_asked() const { return m_questions_asked; }
 
     // The disc to lend: the stored type, or the user's pick for a combo.
     // False when the user cancelled the pick.
@@ -73,4 +81,5 @@ private:
     sql_functions *m_database;
     query_result *m_query_result;
     borrower_functions *m_borrowers;
+    int m_questions_asked = 0;
 };

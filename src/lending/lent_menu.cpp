@@ -13,6 +13,7 @@
 #include "ui/entry_form.h"
 
 #include <QHash>
+#include <QSet>
 #include <QIcon>
 #include <QMessageBox>
 #include <QTableView>
@@ -26,6 +27,9 @@ const QString entry_separator = QStringLiteral(" -> ");
 
 // From six titles on, lending the gathered list shows its progress.
 constexpr int titles_without_progress = 5;
+
+// Titles lent by one statement: the bar moves between two.
+constexpr size_t titles_per_statement = 250;
 
 // Notes the discs that lending `disc` puts out.
 void mark_lent(disc_loans &loans, const QString &disc)
@@ -113,32 +117,46 @@ bool lent_menu::lend_titles(const QStringList &titles, lend_progress &progress, 
     // A title met again in the same action counts as lent already, as if
     // its first loan were written.
     QHash<QString, disc_loans> planned;
+    bool read = false;
+    QHash<QString, stored_title> stored_titles = m_questions->read_titles(titles, read);
     for (int i = 0; i < titles.size(); ++i) {
         progress.set_value(i);
         m_current_title = titles.at(i);
-        const stored_title stored = m_questions->read_title(m_current_title);
+        const int asked_before = m_questions->questions_asked();
+        const stored_title stored = stored_titles.value(m_current_title);
         if (stored.rows.isEmpty()) {
-            note_if_vanished(m_current_title, vanished);
+            // A read that failed is no news of the title.
+            if (read)
+                vanished.append(m_current_title);
             continue;
         }
-        if (!m_questions->choose_lend_disc(m_current_title, stored, m_disc_choice)
-            || m_questions->skip_already_lent(m_current_title, stored, m_disc_choice, planned.value(m_current_title)))
-            continue;
-        plan.push_back({m_current_title, m_disc_choice, i});
-        mark_lent(planned[m_current_title], m_disc_choice);
+        if (m_questions->choose_lend_disc(m_current_title, stored, m_disc_choice)
+            && !m_questions->skip_already_lent(m_current_title, stored, m_disc_choice,
+                                               planned.value(m_current_title))) {
+            plan.push_back({m_current_title, m_disc_choice, i});
+            mark_lent(planned[m_current_title], m_disc_choice);
+        }
+        // The titles after a box are read as they are once it is answered.
+        if (m_questions->questions_asked() != asked_before)
+            stored_titles = m_questions->read_titles(titles.mid(i + 1), read);
     }
 
     bool lent = false;
     if (!plan.empty()) {
         change_batch batch(m_database);
         if (batch.started()) {
+            const std::vector<planned_change> written = still_stored(plan, vanished);
             // The bar goes through the titles again as their loans are written.
-            for (const planned_change &loan : plan) {
-                progress.set_written(loan.position);
-                if (!still_stored(loan.title, vanished))
-                    continue;
-                m_database->run_query(request::lend_title, loan.title, loan.disc, m_borrower_name);
+            for (size_t first = 0; first < written.size();) {
+                const size_t end = end_of_slice(written, first);
+                progress.set_written(written[first].position);
+                QStringList slice;
+                for (size_t i = first; i < end; ++i)
+                    slice.append(written[i].title);
+                m_database->run_query(request::lend_titles, QString(), written[first].disc, m_borrower_name,
+                                      QString(), sql_functions::titles_argument(slice));
                 lent = true;
+                first = end;
             }
             // The name is remembered with its loans, or not at all.
             if (lent && remember_name)
@@ -149,6 +167,45 @@ bool lent_menu::lend_titles(const QStringList &titles, lend_progress &progress, 
     }
     menu_forms::say_vanished(m_main_window->geometry(), tr("Kinoshelf - Warning"), vanished);
     return lent || !vanished.isEmpty();
+}
+
+std::vector<lent_menu::planned_change> lent_menu::still_stored(const std::vector<planned_change> &plan,
+                                                               QStringList &vanished)
+{
+    // Read inside the batch: what it finds stays so until the batch ends,
+    // for nothing else writes the file meanwhile, and loans remove no title.
+    QStringList titles;
+    for (const planned_change &change : plan)
+        titles.append(change.title);
+    bool read = false;
+    const QHash<QString, stored_title> stored = m_questions->read_titles(titles, read);
+    std::vector<planned_change> kept;
+    for (const planned_change &change : plan) {
+        if (vanished.contains(change.title))
+            continue;
+        // A read that failed is no news of the title: the write goes on and
+        // speaks for itself.
+        if (read && !stored.contains(change.title)) {
+            vanished.append(change.title);
+            continue;
+        }
+        kept.push_back(change);
+    }
+    return kept;
+}
+
+size_t lent_menu::end_of_slice(const std::vector<planned_change> &changes, size_t first)
+{
+    // One statement lends the titles of a slice: the same disc, each title
+    // once, so that a title lent twice sees its first loan written.
+    QSet<QString> titles;
+    size_t end = first;
+    while (end < changes.size() && end - first < titles_per_statement && changes[end].disc == changes[first].disc
+           && !titles.contains(changes[end].title)) {
+        titles.insert(changes[end].title);
+        ++end;
+    }
+    return end;
 }
 
 bool lent_menu::still_stored(const QString &title, QStringList &vanished)

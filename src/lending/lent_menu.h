@@ -87,6 +87,12 @@ private:
     // batch right before it is written; a title gone is added to `vanished`,
     // once however many of its discs the batch writes.
     bool still_stored(const QString &title, QStringList &vanished);
+    // The same for the loans of a plan, looked up at once inside the batch
+    // before any is written: the loans to write.
+    std::vector<planned_change> still_stored(const std::vector<planned_change> &plan, QStringList &vanished);
+    // The end of the slice of loans that starts at `first`, which one
+    // statement writes.
+    static size_t end_of_slice(const std::vector<planned_change> &changes, size_t first);
     // After a read of the title that found no row: true, and the title noted
     // in `vanished`, when the read itself succeeded.
     bool note_if_vanished(const QString &title, QStringList &vanished) const;

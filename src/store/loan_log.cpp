@@ -40,6 +40,37 @@ const QString return_statement = on_loans("UPDATE %1 SET returned_on=? WHERE ret
 // The same rows as a deletion of the title, found the way it finds them.
 const QString delete_statement = on_loans("UPDATE %1 SET returned_on=? WHERE returned_on='' "
                                           "AND film_id IN (SELECT Id FROM films WHERE title = ?);");
+const QString delete_titles_statement
+    = on_loans("UPDATE %1 SET returned_on=? WHERE returned_on='' "
+               "AND film_id IN (SELECT Id FROM films WHERE title IN (SELECT value FROM json_each(?)));");
+// The titles of a JSON array whose disc is not lent to the borrower
+// already: those record_lend() gives a new loan. Bound: the disc, then the
+// borrower twice.
+const QString not_lent_to_borrower = QStringLiteral(
+    "NOT (CASE %1 WHEN 'DVD' THEN f.dvd_lent=1 AND f.dvd_lent_to IS ? ELSE f.bluray_lent=1 AND f.bluray_lent_to IS ? END)");
+// The discs of a JSON array, in the order a title's loans are written.
+const QString discs_of_array = QStringLiteral(
+    "JOIN (SELECT 1 AS n,'DVD' AS disc UNION ALL SELECT 2,'BLURAY') d ON d.disc IN (SELECT value FROM json_each(?))");
+
+// The open loans of one disc of those titles end: the time, the disc, the
+// titles, the disc, the borrower twice.
+const QString return_before_lend_statement
+    = on_loans("UPDATE %1 SET returned_on=? WHERE returned_on='' AND disc=? AND film_id IN "
+               "(SELECT f.Id FROM films f WHERE f.title IN (SELECT value FROM json_each(?)) AND ")
+    + not_lent_to_borrower.arg(QStringLiteral("?")) + QStringLiteral(");");
+// A loan for each of their discs: title after title in the array's order,
+// each title's rows by Id and the DVD before the Blu-ray, as they are
+// written one title at a time. The borrower, the time, the titles, the
+// discs, the borrower twice.
+const QString lend_titles_statement
+    = on_loans("INSERT INTO %1 (film_id,title,disc,borrower,lent_on,returned_on) "
+               "SELECT f.Id,f.title,d.disc,?,?,'' FROM json_each(?) j JOIN films f ON f.title=j.value ")
+    + discs_of_array + QStringLiteral(" WHERE ") + not_lent_to_borrower.arg(QStringLiteral("d.disc"))
+    + QStringLiteral(" ORDER BY j.key,f.Id,d.n;");
+// How many loans that would write: the titles, the discs, the borrower twice.
+const QString loans_to_write_statement
+    = QStringLiteral("SELECT count(*) FROM json_each(?) j JOIN films f ON f.title=j.value ") + discs_of_array
+    + QStringLiteral(" WHERE ") + not_lent_to_borrower.arg(QStringLiteral("d.disc")) + QStringLiteral(";");
 const QString reinitialise_statement = on_loans("UPDATE %1 SET returned_on=? WHERE returned_on='';");
 const QString carry_statement = on_loans("ALTER TABLE loans RENAME TO %1;");
 const QString history_statement
@@ -265,6 +296,37 @@ bool loan_log::record_lend_where(const QString &where, const QVariant &key, cons
     return true;
 }
 
+bool loan_log::record_lend_titles(const QString &titles, const QString &disc_choice, const QString &borrower,
+                                  const QDateTime &now)
+{
+    const QStringList discs = discs_of(disc_choice);
+    if (discs.isEmpty())
+        return true; // the change writes nothing either
+    bool ok = false;
+    bool exists = table_exists(ok);
+    if (!ok)
+        return false;
+    const QString time = stored_time(now);
+    for (const QString &disc : discs) {
+        if (exists && !m_run(return_before_lend_statement, {time, disc, titles, disc, borrower, borrower}, true))
+            return false;
+    }
+    const QString disc_array = QStringLiteral("[\"") + discs.join(QStringLiteral("\",\"")) + QStringLiteral("\"]");
+    if (!exists) {
+        // The table comes with the first loan it keeps.
+        if (!m_run(loans_to_write_statement, {titles, disc_array, borrower, borrower}, true))
+            return false;
+        int count = 0;
+        while (m_query.next())
+            count = m_query.value(0).toInt();
+        if (count == 0)
+            return true;
+        if (!need_table(exists))
+            return false;
+    }
+    return m_run(lend_titles_statement, {borrower, time, titles, disc_array, borrower, borrower}, true);
+}
+
 bool loan_log::record_return(const QString &title, const QString &disc_choice, const QDateTime &now)
 {
     const QStringList discs = discs_of(disc_choice);
@@ -352,6 +414,14 @@ bool loan_log::record_delete(const QString &title, const QDateTime &now)
     if (!table_exists(ok))
         return ok;
     return m_run(delete_statement, {stored_time(now), title}, true);
+}
+
+bool loan_log::record_delete_titles(const QString &titles, const QDateTime &now)
+{
+    bool ok = false;
+    if (!table_exists(ok))
+        return ok;
+    return m_run(delete_titles_statement, {stored_time(now), titles}, true);
 }
 
 bool loan_log::reinitialise(const QDateTime &now)

@@ -49,6 +49,10 @@ public:
     // has this borrower keeps its loan; one lent to someone else comes back
     // and goes out again.
     bool record_lend(const QString &title, const QString &disc_choice, const QString &borrower, const QDateTime &now);
+    // The same for every title of a JSON array of titles, each named once:
+    // the loans as record_lend() writes them title after title.
+    bool record_lend_titles(const QString &titles, const QString &disc_choice, const QString &borrower,
+                            const QDateTime &now);
     // The same for the one title of this Id.
     bool record_lend_row(qlonglong id, const QString &disc_choice, const QString &borrower, const QDateTime &now);
     // The discs of `disc_choice` of every title stored as `title` come back.
@@ -60,6 +64,8 @@ public:
     bool record_update(qlonglong id, const QString &new_type, const QString &borrower, const QDateTime &now);
     // Every title stored as `title` goes: its loans end.
     bool record_delete(const QString &title, const QDateTime &now);
+    // The same for every title of a JSON array of titles.
+    bool record_delete_titles(const QString &titles, const QDateTime &now);
     // Every title goes: every open loan ends. The rows stay as history.
     bool reinitialise(const QDateTime &now);
 

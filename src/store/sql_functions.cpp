@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QTimer>
 
@@ -146,7 +148,7 @@ void sql_functions::run_query(request code, const QString &title, const QString 
     }
     around_request([&](const file_identity &file) {
         run_request(file, code, title, type, borrower, id, sql);
-        note_change(code, title, id);
+        note_change(code, title, id, sql);
         return true;
     });
 }
@@ -248,9 +250,15 @@ sql_functions::absence sql_functions::title_absence(const QString &title)
     return absence::damaged;
 }
 
-void sql_functions::note_change(request code, const QString &title, const QString &id)
+void sql_functions::note_change(request code, const QString &title, const QString &id, const QString &sql)
 {
     switch (code) {
+    case request::lend_titles: {
+        const QJsonArray titles = QJsonDocument::fromJson(sql.toUtf8()).array();
+        for (const QJsonValue &each : titles)
+            m_changes.note_title(each.toString());
+        break;
+    }
     case request::insert_title:
     case request::lend_title:
     case request::return_title:
@@ -276,6 +284,21 @@ void sql_functions::note_rows_of(const QString &title)
         return;
     while (m_result->query.next())
         m_changes.note_id(m_result->query.value(0).toLongLong());
+}
+
+void sql_functions::note_rows_of_titles(const QString &titles)
+{
+    if (!exec(QStringLiteral("SELECT Id FROM films WHERE title IN (SELECT value FROM json_each(?));"), {titles}))
+        return;
+    while (m_result->query.next())
+        m_changes.note_id(m_result->query.value(0).toLongLong());
+}
+
+QString sql_functions::titles_argument(const QStringList &titles)
+{
+    // A JSON array, which SQLite's json_each() reads back into the texts
+    // as they were: one bound value, whatever the titles hold.
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(titles)).toJson(QJsonDocument::Compact));
 }
 
 void sql_functions::say_reader_interrupted(request code)

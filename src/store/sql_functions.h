@@ -13,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -106,6 +107,16 @@ enum class request : int {
     // `borrower` who has it, `title` the date (yyyy-MM-dd), empty to take
     // it away.
     set_loan_due = 40,
+    // The rows of several titles read at once, `sql` naming them
+    // (titles_argument()): the columns of select_title, the rows of each
+    // title together and in the order select_title gives them.
+    select_rows_of_titles = 41,
+    // delete_title for every title `sql` names (titles_argument()), in a
+    // few statements whatever their number.
+    delete_titles = 42,
+    // lend_title for every title `sql` names (titles_argument()), each named
+    // once, in a few statements whatever their number.
+    lend_titles = 43,
 };
 
 // The columns of the list requests (select_all_titles to
@@ -146,6 +157,9 @@ public:
     ~sql_functions();
     sql_functions(const sql_functions &) = delete;
     sql_functions &operator=(const sql_functions &) = delete;
+
+    // The `sql` argument of the requests on several titles.
+    static QString titles_argument(const QStringList &titles);
 
     query_result *get_query_result() const { return m_result.get(); }
     statistics *get_statistics() const { return m_statistics.get(); }
@@ -248,9 +262,11 @@ private:
     // The file as the request found it before it ran.
     void run_request(const file_identity &file, request code, const QString &title, const QString &type,
                      const QString &borrower, const QString &id, const QString &sql);
-    void note_change(request code, const QString &title, const QString &id);
+    void note_change(request code, const QString &title, const QString &id, const QString &sql);
     // Notes the rows of a title before they go.
     void note_rows_of(const QString &title);
+    // The same for the titles of a titles_argument().
+    void note_rows_of_titles(const QString &titles);
     bool open_read_only(const QString &path);
     // Why the open file is not a catalogue of this version; empty when it is.
     QString layout_problem() const;

@@ -100,6 +100,13 @@ const sql_functions::request_entry *sql_functions::find_request(request code)
                           + lent_and_found + QStringLiteral(" ORDER BY title COLLATE NOCASE;"),
                       a.title);
          }},
+        // In the order of the index of the titles: each title's rows by Id.
+        {request::select_rows_of_titles, false,
+         [](db &d, const args &a) {
+             d.exec(list_columns
+                        + QStringLiteral(" WHERE title IN (SELECT value FROM json_each(?)) ORDER BY title, Id;"),
+                    {a.sql});
+         }},
         {request::select_title_with_id, false,
          [](db &d, const args &a) {
              d.exec(QStringLiteral("SELECT Id,type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to "
@@ -133,6 +140,16 @@ const sql_functions::request_entry *sql_functions::find_request(request code)
                                                   true);
                                 });
          }},
+        {request::delete_titles, true,
+         [](db &d, const args &a) {
+             d.write_with_loans([&] { return d.m_loans->record_delete_titles(a.sql, QDateTime::currentDateTime()); },
+                                [&] {
+                                    d.note_rows_of_titles(a.sql);
+                                    return d.exec(QStringLiteral("DELETE FROM films WHERE title IN "
+                                                                 "(SELECT value FROM json_each(?));"),
+                                                  {a.sql}, true);
+                                });
+         }},
         {request::update_title, true,
          [](db &d, const args &a) {
              d.write_with_loans(
@@ -153,6 +170,23 @@ const sql_functions::request_entry *sql_functions::find_request(request code)
                          QStringLiteral("UPDATE films SET dvd_lent=1,bluray_lent=1,dvd_lent_to=?,bluray_lent_to=? "
                                         "WHERE title IS ?;"),
                          a.type, {a.borrower, a.title}, {a.borrower, a.borrower, a.title});
+                 });
+         }},
+        {request::lend_titles, true,
+         [](db &d, const args &a) {
+             d.write_with_loans(
+                 [&] {
+                     return d.m_loans->record_lend_titles(a.sql, a.type, a.borrower, QDateTime::currentDateTime());
+                 },
+                 [&] {
+                     return d.write_lending(
+                         QStringLiteral("UPDATE films SET dvd_lent=1,dvd_lent_to=? WHERE title IN "
+                                        "(SELECT value FROM json_each(?));"),
+                         QStringLiteral("UPDATE films SET bluray_lent=1,bluray_lent_to=? WHERE title IN "
+                                        "(SELECT value FROM json_each(?));"),
+                         QStringLiteral("UPDATE films SET dvd_lent=1,bluray_lent=1,dvd_lent_to=?,bluray_lent_to=? "
+                                        "WHERE title IN (SELECT value FROM json_each(?));"),
+                         a.type, {a.borrower, a.sql}, {a.borrower, a.borrower, a.sql});
                  });
          }},
         // The one row of this Id: an imported title that shares its name with others.

@@ -28,6 +28,9 @@ namespace {
 // The update form never holds more titles than this.
 constexpr int max_update_rows = 6;
 
+// Titles deleted by one statement: the progress window moves between two.
+constexpr qsizetype titles_per_deletion = 250;
+
 QIcon dialog_icon()
 {
     return QIcon(kino::dialog_icon);
@@ -220,22 +223,33 @@ bool title_menu::delete_titles(const QStringList &titles)
     // Every question first, with no transaction open (another window of
     // Kinoshelf can write while a box waits), then the deletions in one go.
     // A title chosen twice is asked about once.
-    QStringList agreed;
-    QStringList vanished;
+    QStringList chosen;
     QSet<QString> asked;
     for (const QString &title : titles) {
-        if (asked.contains(title))
-            continue;
-        asked.insert(title);
-        m_database->run_query(request::select_title, title);
-        const std::vector<stored_loan> loans = read_stored_loans(m_query_result->query);
-        if (loans.empty()) {
-            // A read that failed is no news of the title.
-            if (m_query_result->succeeded)
-                vanished.append(title);
-        } else if (agreed_to_delete(title, loans)) {
-            agreed.append(title);
+        if (!asked.contains(title)) {
+            asked.insert(title);
+            chosen.append(title);
         }
+    }
+    QStringList agreed;
+    QStringList vanished;
+    bool read = false;
+    QHash<QString, std::vector<stored_loan>> stored = read_rows_of(chosen, read);
+    for (qsizetype i = 0; i < chosen.size(); ++i) {
+        const QString &title = chosen.at(i);
+        const auto found = stored.constFind(title);
+        if (found == stored.cend()) {
+            // A read that failed is no news of the title.
+            if (read)
+                vanished.append(title);
+            continue;
+        }
+        const std::vector<stored_loan> loans = found.value();
+        if (agreed_to_delete(title, loans))
+            agreed.append(title);
+        // The titles after a box are read as they are once it is answered.
+        if (std::any_of(loans.cbegin(), loans.cend(), [](const stored_loan &loan) { return loan.is_lent(); }))
+            stored = read_rows_of(chosen.mid(i + 1), read);
     }
     // The first deletion of the run, and every one of several titles, can
     // be undone from the snapshot taken just before; declined, nothing goes.
@@ -256,12 +270,22 @@ bool title_menu::delete_titles(const QStringList &titles)
             delayed_progress progress(
                 m_main_window->geometry(),
                 {tr("Kinoshelf - Deleting titles"), tr("Deleting the titles"), tr("Titles deleted")});
-            int done = 0;
+            // Read inside the batch: what it finds stays so until the batch
+            // ends, for nothing else writes the file meanwhile.
+            stored = read_rows_of(agreed, read);
+            QStringList going;
             for (const QString &title : std::as_const(agreed)) {
-                progress.reached(done++, static_cast<int>(agreed.size()));
-                if (!m_search.still_stored(title, QString(), vanished))
-                    continue;
-                m_database->run_query(request::delete_title, title);
+                // A read that failed is no news of the title: the deletion
+                // goes on and speaks for itself.
+                if (!read || stored.contains(title))
+                    going.append(title);
+                else
+                    vanished.append(title);
+            }
+            for (qsizetype done = 0; done < going.size(); done += titles_per_deletion) {
+                progress.reached(static_cast<int>(done), static_cast<int>(going.size()));
+                m_database->run_query(request::delete_titles, QString(), QString(), QString(), QString(),
+                                      sql_functions::titles_argument(going.mid(done, titles_per_deletion)));
                 deleted = true;
             }
             deleted = batch.commit() && deleted;
@@ -269,6 +293,21 @@ bool title_menu::delete_titles(const QStringList &titles)
     }
     menu_forms::say_vanished(m_main_window->geometry(), tr("Kinoshelf - Warning"), vanished);
     return deleted || !vanished.isEmpty();
+}
+
+QHash<QString, std::vector<stored_loan>> title_menu::read_rows_of(const QStringList &titles, bool &ok)
+{
+    QHash<QString, std::vector<stored_loan>> rows;
+    ok = true;
+    if (titles.isEmpty())
+        return rows;
+    m_database->run_query(request::select_rows_of_titles, QString(), QString(), QString(), QString(),
+                          sql_functions::titles_argument(titles));
+    QSqlQuery &query = m_query_result->query;
+    while (query.next())
+        rows[query.value(1).toString()].push_back(stored_loan::of_row(query));
+    ok = m_query_result->succeeded;
+    return rows;
 }
 
 bool title_menu::agreed_to_delete(const QString &title, const std::vector<stored_loan> &loans) const

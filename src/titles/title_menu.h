@@ -4,6 +4,8 @@
 #include "titles/title_rows.h"
 #include "ui/search_and_choose.h"
 
+#include <QHash>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -111,6 +113,9 @@ private:
     bool agreed_to_update(update_record &record, const QString &new_type);
     // Deletes the agreed titles in one batch; true when something was deleted.
     bool delete_titles(const QStringList &titles);
+    // The stored rows of each of these titles, read at once; a title with
+    // no row is not in it. `ok` false when the read failed.
+    QHash<QString, std::vector<stored_loan>> read_rows_of(const QStringList &titles, bool &ok);
     bool agreed_to_delete(const QString &title, const std::vector<stored_loan> &loans) const;
     void load_update_records(const QStringList &titles);
 

@@ -525,15 +525,14 @@ QModelIndexList MainWindow::selected_indexes() const
 
 QStringList MainWindow::selected_titles() const
 {
-    QStringList titles;
+    std::vector<int> rows;
     const QModelIndexList cells = selected_indexes();
     for (const QModelIndex &cell : cells) {
-        if (cell.column() != title_model::title_column)
-            continue;
-        const QString text = cell_text(cell);
-        if (!text.isEmpty())
-            titles.append(text);
+        if (cell.column() == title_model::title_column)
+            rows.push_back(cell.row());
     }
+    QStringList titles = m_title_model->column_texts(rows, title_model::title_column);
+    titles.removeAll(QString());
     return titles;
 }
 

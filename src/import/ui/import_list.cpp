@@ -66,7 +66,15 @@ std::optional<catalogue_keys> read_catalogue(sql_functions *database)
 // that an import is undone by bringing the snapshot back.
 bool take_snapshot_before_import(catalogue_window *window, const QString &database_path)
 {
-    const snapshots::outcome taken = snapshots::take(database_path);
+    // One copy of the whole file: seconds for a large catalogue, while the
+    // window shows that it is at work, as before a deletion.
+    snapshots::outcome taken;
+    delayed_progress progress(
+        window->geometry(),
+        {QCoreApplication::translate("catalogue_restore", "Kinoshelf - Snapshots"),
+         QCoreApplication::translate("catalogue_restore", "Taking a snapshot of the catalogue"),
+         QCoreApplication::translate("catalogue_restore", "Taking a snapshot of the catalogue")});
+    progress.run_beside([&] { taken = snapshots::take(database_path); });
     if (!taken.ok()) {
         warn(window,
              import_texts::tr("Nothing was imported: no snapshot of the catalogue could be taken first.\n%1")

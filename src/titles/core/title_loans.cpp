@@ -24,18 +24,22 @@ QString stored_loan::borrower_for(const QString &new_type) const
     return QString();
 }
 
+stored_loan stored_loan::of_row(const QSqlQuery &query)
+{
+    stored_loan loan;
+    loan.type = query.value(0).toString();
+    // A flag counts only when it is 1; old rows hold empty texts too.
+    loan.dvd_lent = query.value(2).toInt() == 1;
+    loan.bluray_lent = query.value(3).toInt() == 1;
+    loan.dvd_borrower = query.value(4).toString();
+    loan.bluray_borrower = query.value(5).toString();
+    return loan;
+}
+
 std::vector<stored_loan> read_stored_loans(QSqlQuery &query)
 {
     std::vector<stored_loan> loans;
-    while (query.next()) {
-        stored_loan loan;
-        loan.type = query.value(0).toString();
-        // A flag counts only when it is 1; old rows hold empty texts too.
-        loan.dvd_lent = query.value(2).toInt() == 1;
-        loan.bluray_lent = query.value(3).toInt() == 1;
-        loan.dvd_borrower = query.value(4).toString();
-        loan.bluray_borrower = query.value(5).toString();
-        loans.push_back(loan);
-    }
+    while (query.next())
+        loans.push_back(stored_loan::of_row(query));
     return loans;
 }

@@ -21,6 +21,9 @@ struct stored_loan
     // combo lent to two people keeps the borrower of the disc it turns into;
     // as a combo again it keeps both loans as they are (no borrower).
     QString borrower_for(const QString &new_type) const;
+
+    // The current row of a title list request.
+    static stored_loan of_row(const QSqlQuery &query);
 };
 
 // Steps through the rows of a title list request (type, title, dvd_lent,

@@ -3,6 +3,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
@@ -226,6 +227,36 @@ const title_cells *title_model::cells_of(int view_row) const
     m_read_cells(
         ids, [this](qlonglong found, title_cells cells) { m_cells.insert(found, new title_cells(std::move(cells))); });
     return m_cells.object(id);
+}
+
+QStringList title_model::column_texts(const std::vector<int> &view_rows, int column) const
+{
+    std::unordered_map<qlonglong, title_cells> read;
+    std::vector<qlonglong> missing;
+    for (const int row : view_rows) {
+        if (row < 0 || row >= rowCount())
+            continue;
+        const qlonglong id = view_id(row);
+        if (!m_cells.contains(id) && read.emplace(id, title_cells()).second)
+            missing.push_back(id);
+    }
+    read.clear();
+    if (!missing.empty() && m_read_cells)
+        m_read_cells(missing, [&read](qlonglong found, title_cells cells) { read[found] = std::move(cells); });
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(view_rows.size()));
+    for (const int row : view_rows) {
+        QString text;
+        if (row >= 0 && row < rowCount() && column >= 0 && column < column_count) {
+            const qlonglong id = view_id(row);
+            if (const title_cells *kept = m_cells.object(id))
+                text = (*kept)[static_cast<size_t>(column)];
+            else if (const auto found = read.find(id); found != read.end())
+                text = found->second[static_cast<size_t>(column)];
+        }
+        texts.append(text);
+    }
+    return texts;
 }
 
 void title_model::set_overdue_marks(overdue_reader reader, QVariant mark)

@@ -111,6 +111,11 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    // The texts of one column in these rows, in their order, as data()
+    // gives them: the cells not kept are read in one go, not a page for
+    // each row (a selection spread over a long list).
+    QStringList column_texts(const std::vector<int> &view_rows, int column) const;
+
 private:
     static constexpr int page_rows = 128;
     static constexpr int kept_cells = 64 * page_rows;
