@@ -3,6 +3,7 @@
 #include "store/loan_log.h"
 #include "store/sqlite_codes.h"
 #include "store/store_reports.h"
+#include "store/work_events.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -342,13 +343,9 @@ bool sql_functions::held_against_events(const QString &what)
 
 bool sql_functions::refused_to_events(const QString &what)
 {
-    if (!held_against_events(what))
-        return false;
-    // The holder may be reading rows of its own: they wait for it.
-    const auto kept = std::make_shared<query_result>(std::move(*m_result));
-    work_events::when_over([this, kept] { *m_result = std::move(*kept); });
-    *m_result = query_result();
-    return true;
+    // Nothing of the result is touched either: the holder may be reading
+    // its rows on its own thread.
+    return held_against_events(what);
 }
 
 void sql_functions::run_request(const file_identity &file, request code, const QString &title, const QString &type,

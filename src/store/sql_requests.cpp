@@ -225,8 +225,8 @@ const sql_functions::request_entry *sql_functions::find_request(request code)
                                     d.exec(QStringLiteral("DROP TABLE films;")); // fails on a new file, silently
                                     d.m_result->succeeded = true; // the creation decides
                                     // The letters' index of the titles gone, which is not theirs.
-                                    const auto new_search_index = [] {
-                                        QSqlDatabase database = connection();
+                                    const auto new_search_index = [&d] {
+                                        QSqlDatabase database = d.connection();
                                         title_search_index::drop(database);
                                         title_search_index::ensure(database);
                                         return true; // the filter searches without it
@@ -274,7 +274,7 @@ const sql_functions::request_entry *sql_functions::find_request(request code)
              // An old file without films stays as it is.
              if (d.exec(title_index_statement) && d.exec(list_order_index_statement)
                  && d.exec(title_order_index_statement)) {
-                 QSqlDatabase database = connection();
+                 QSqlDatabase database = d.connection();
                  title_search_index::ensure(database);
              }
              d.m_loans->carry_old_table();
@@ -304,7 +304,7 @@ const sql_functions::request_entry *sql_functions::find_request(request code)
              // A text of three letters or more between its wildcards is
              // looked for among the candidates of the titles' letter index.
              const QString match = title_search_index::match_text(a.title);
-             if (!match.isEmpty() && title_search_index::in_place(connection()))
+             if (!match.isEmpty() && title_search_index::in_place(d.connection()))
                  d.exec(title_search_index::found_statement(), {match, a.title});
              else
                  d.exec(QStringLiteral("SELECT Id FROM films WHERE title LIKE '%' || ? || '%' "

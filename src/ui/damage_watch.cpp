@@ -8,6 +8,7 @@
 #include "ui/delayed_progress.h"
 #include "ui/dialog_helpers.h"
 #include "ui/main_window.h"
+#include "store/work_beside.h"
 
 #include <QApplication>
 #include <QDir>
@@ -107,14 +108,14 @@ void damage_watch::bring_backup_back(const QString &backup)
     delayed_progress progress(
         m_window->geometry(),
         {tr("Kinoshelf - Backup"), tr("Bringing the backup copy back"), tr("Bringing the backup copy back")});
-    progress.run_beside([&] {
+    run_beside([&] {
         aside = copy_database_aside(path);
         if (!aside.ok)
             return;
         failure = copy_database(backup, path);
         if (failure.isEmpty())
             found = bring_back_readable(aside.name, path);
-    });
+    }, [&progress] { progress.still_at_work(); });
     if (!aside.ok) {
         show_warning_on_carrier(
             m_window->geometry(), tr("Kinoshelf - Warning"),

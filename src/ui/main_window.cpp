@@ -27,6 +27,7 @@
 #include "ui/progress_window.h"
 #include "ui/title_table_view.h"
 #include "ui/upgrade_progress.h"
+#include "store/work_beside.h"
 
 #include <QAction>
 #include <QApplication>
@@ -129,7 +130,7 @@ MainWindow::MainWindow(const QString &language, const QString &version_text)
         delayed_progress progress(
             anchor,
             {QWidget::tr("Database update"), tr("Checking the database file"), tr("Checking the database file")});
-        progress.run_beside(check);
+        run_beside(check, [&progress] { progress.still_at_work(); });
     });
     m_database_owner = std::make_unique<sql_functions>(this, database_path);
     m_database = m_database_owner.get();
@@ -210,7 +211,7 @@ void MainWindow::build_missing_indexes()
     delayed_progress progress(geometry(),
                               {QWidget::tr("Database update"), tr("Indexing the titles"), tr("Indexing the titles")});
     const QString path = m_database->database_path();
-    progress.run_beside([path] { title_indexes::build_missing(path); });
+    run_beside([path] { title_indexes::build_missing(path); }, [&progress] { progress.still_at_work(); });
 }
 
 MainWindow::~MainWindow()

@@ -14,6 +14,7 @@
 #include "ui/catalogue_window.h"
 #include "ui/delayed_progress.h"
 #include "ui/dialog_helpers.h"
+#include "store/work_beside.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -74,7 +75,7 @@ bool take_snapshot_before_import(catalogue_window *window, const QString &databa
         {QCoreApplication::translate("catalogue_restore", "Kinoshelf - Snapshots"),
          QCoreApplication::translate("catalogue_restore", "Taking a snapshot of the catalogue"),
          QCoreApplication::translate("catalogue_restore", "Taking a snapshot of the catalogue")});
-    progress.run_beside([&] { taken = snapshots::take(database_path); });
+    run_beside([&] { taken = snapshots::take(database_path); }, [&progress] { progress.still_at_work(); });
     if (!taken.ok()) {
         warn(window,
              import_texts::tr("Nothing was imported: no snapshot of the catalogue could be taken first.\n%1")
