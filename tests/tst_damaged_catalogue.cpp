@@ -6,6 +6,7 @@
 #include "app/start_stop.h"
 #include "catalogue_fixture.h"
 #include "database_reading.h"
+#include "export/catalogue_export.h"
 #include "file_bytes.h"
 #include "list_driver.h"
 #include "modal_answers.h"
@@ -16,21 +17,19 @@
 #include "test_folder.h"
 #include "ui/display_menu.h"
 #include "ui/main_window.h"
-#include "export/catalogue_export.h"
 #include "ui/title_model.h"
 
-#include <QAccessible>
 #include <QApplication>
-#include <QHelpEvent>
-#include <QLineEdit>
-#include <QTableView>
-#include <QToolTip>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHelpEvent>
+#include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTest>
+#include <QToolTip>
 #include <QTranslator>
 
 namespace {
