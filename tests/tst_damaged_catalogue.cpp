@@ -7,6 +7,7 @@
 #include "catalogue_fixture.h"
 #include "common/constants.h"
 #include "database_reading.h"
+#include "export/catalogue_export.h"
 #include "file_bytes.h"
 #include "list_driver.h"
 #include "modal_answers.h"
@@ -20,21 +21,19 @@
 #include "ui/damage_watch.h"
 #include "ui/display_menu.h"
 #include "ui/main_window.h"
-#include "export/catalogue_export.h"
 
-#include <QAccessible>
 #include <QApplication>
-#include <QHelpEvent>
-#include <QLineEdit>
-#include <QTableView>
-#include <QToolTip>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHelpEvent>
+#include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTableView>
 #include <QTest>
+#include <QToolTip>
 #include <QTranslator>
 
 namespace {

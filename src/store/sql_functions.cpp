@@ -556,7 +556,9 @@ bool sql_functions::exec(const QString &statement, const QVariantList &values, b
     }
     if (!ok) {
         m_result->succeeded = false;
-        report_damage_later(query.lastError());
+        // A failed change says so itself, with the driver's words.
+        if (!is_change)
+            report_damage_later(query.lastError());
         if (is_change) {
             m_batch.mark_failed();
             warn_cannot_modify(query.lastError());
