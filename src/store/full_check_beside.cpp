@@ -67,7 +67,9 @@ void full_check_beside::start(const QString &path)
     if (m_thread)
         return;
     m_thread.reset(QThread::create([this, path] { run(path); }));
-    m_thread->start(QThread::LowPriority);
+    // Only the processor's idle time: the window, the program's own work
+    // and other programs go first.
+    m_thread->start(QThread::IdlePriority);
 }
 
 bool full_check_beside::running() const
