@@ -298,6 +298,14 @@ Répondez Non si le fichier est sur un disque que vous pouvez brancher : rien n&
         <source>Checking the database file</source>
         <translation>Vérification du fichier de la base</translation>
     </message>
+    <message>
+        <source>Kinoshelf - Database check</source>
+        <translation>Kinoshelf - Vérification de la base</translation>
+    </message>
+    <message>
+        <source>Kinoshelf - Titles index</source>
+        <translation>Kinoshelf - Index des titres</translation>
+    </message>
 </context>
 <context>
     <name>QWidget</name>

@@ -129,7 +129,7 @@ MainWindow::MainWindow(const QString &language, const QString &version_text)
     database_file_guard::set_check_runner([anchor = geometry()](const std::function<void()> &check) {
         delayed_progress progress(
             anchor,
-            {QWidget::tr("Database update"), tr("Checking the database file"), tr("Checking the database file")});
+            {tr("Kinoshelf - Database check"), tr("Checking the database file"), tr("Checking the database file")});
         run_beside(check, [&progress] { progress.still_at_work(); });
     });
     m_database_owner = std::make_unique<sql_functions>(this, database_path);
@@ -209,7 +209,7 @@ void MainWindow::build_missing_indexes()
     // Seconds for a large catalogue: built beside the window, which shows
     // that it is at work. A file that has them all is done at once.
     delayed_progress progress(geometry(),
-                              {QWidget::tr("Database update"), tr("Indexing the titles"), tr("Indexing the titles")});
+                              {tr("Kinoshelf - Titles index"), tr("Indexing the titles"), tr("Indexing the titles")});
     const QString path = m_database->database_path();
     run_beside([path] { title_indexes::build_missing(path); }, [&progress] { progress.still_at_work(); });
 }

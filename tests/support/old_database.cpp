@@ -112,8 +112,10 @@ QStringList tables(const QString &path)
 {
     QStringList names;
     const auto all = rows(path,
+                          // The filter's letter index keeps its rows in tables of its own.
                           QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
-                                         "AND name <> 'sqlite_sequence' ORDER BY name;"));
+                                         "AND name <> 'sqlite_sequence' AND name NOT LIKE 'films_title_search%' "
+                                         "ORDER BY name;"));
     for (const QVariantList &row : all)
         names << row.value(0).toString();
     return names;
