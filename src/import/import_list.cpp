@@ -69,11 +69,10 @@ bool take_snapshot_before_import(MainWindow *window, const QString &database_pat
     // One copy of the whole file: seconds for a large catalogue, while the
     // window shows that it is at work, as before a deletion.
     snapshots::outcome taken;
-    delayed_progress progress(
-        window->geometry(),
-        {QCoreApplication::translate("catalogue_restore", "Kinoshelf - Snapshots"),
-         QCoreApplication::translate("catalogue_restore", "Taking a snapshot of the catalogue"),
-         QCoreApplication::translate("catalogue_restore", "Taking a snapshot of the catalogue")});
+    delayed_progress progress(window->geometry(),
+                              {QCoreApplication::translate("catalogue_restore", "Kinoshelf - Snapshots"),
+                               QCoreApplication::translate("catalogue_restore", "Taking a snapshot of the catalogue"),
+                               QCoreApplication::translate("catalogue_restore", "Taking a snapshot of the catalogue")});
     progress.run_beside([&] { taken = snapshots::take(database_path); });
     if (!taken.ok()) {
         warn(window,

@@ -13,12 +13,12 @@
 #include "ui/title_model.h"
 
 #include <QHash>
-#include <QSet>
 #include <QIcon>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
 #include <QTableView>
 
 #include <algorithm>
@@ -201,8 +201,8 @@ bool lent_menu::lend_titles(const QStringList &titles, lend_progress &progress, 
                 QStringList slice;
                 for (size_t i = first; i < end; ++i)
                     slice.append(written[i].title);
-                m_database->run_query(request::lend_titles, QString(), written[first].disc, m_borrower_name,
-                                      QString(), sql_functions::titles_argument(slice));
+                m_database->run_query(request::lend_titles, QString(), written[first].disc, m_borrower_name, QString(),
+                                      sql_functions::titles_argument(slice));
                 lent = true;
                 first = end;
             }
