@@ -66,14 +66,16 @@ QStringList table_rows(const QString &path, const QString &statement)
 
 QStringList films_of(const QString &path)
 {
-    return table_rows(path, QStringLiteral("SELECT Id,type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to,"
-                                           "is_combo,sort_title FROM films ORDER BY Id;"));
+    return table_rows(path,
+                      QStringLiteral("SELECT Id,type,title,dvd_lent,bluray_lent,dvd_lent_to,bluray_lent_to,"
+                                     "is_combo,sort_title FROM films ORDER BY Id;"));
 }
 
 QStringList loans_of(const QString &path)
 {
-    return table_rows(path, QStringLiteral("SELECT rowid,film_id,title,disc,borrower,lent_on<>'',returned_on<>'',"
-                                           "due_on FROM kinoshelf_loans ORDER BY rowid;"));
+    return table_rows(path,
+                      QStringLiteral("SELECT rowid,film_id,title,disc,borrower,lent_on<>'',returned_on<>'',"
+                                     "due_on FROM kinoshelf_loans ORDER BY rowid;"));
 }
 
 QString integrity_of(const QString &path)
@@ -194,8 +196,9 @@ void tst_batch_results::same_as_one_title_at_a_time()
     if (what == batch::remove)
         QCOMPARE(films_of(after).size(), 2);
     else
-        QCOMPARE(read_database(after, QStringLiteral("SELECT count(*) FROM films WHERE dvd_lent_to IS 'Paul' OR "
-                                                     "bluray_lent_to IS 'Paul';"))
+        QCOMPARE(read_database(after,
+                               QStringLiteral("SELECT count(*) FROM films WHERE dvd_lent_to IS 'Paul' OR "
+                                              "bluray_lent_to IS 'Paul';"))
                      .value(0)
                      .value(0)
                      .toInt(),

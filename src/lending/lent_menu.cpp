@@ -13,9 +13,10 @@
 #include "ui/entry_form.h"
 
 #include <QHash>
-#include <QSet>
 #include <QIcon>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QSet>
 #include <QTableView>
 
 #include <algorithm>
@@ -153,8 +154,8 @@ bool lent_menu::lend_titles(const QStringList &titles, lend_progress &progress, 
                 QStringList slice;
                 for (size_t i = first; i < end; ++i)
                     slice.append(written[i].title);
-                m_database->run_query(request::lend_titles, QString(), written[first].disc, m_borrower_name,
-                                      QString(), sql_functions::titles_argument(slice));
+                m_database->run_query(request::lend_titles, QString(), written[first].disc, m_borrower_name, QString(),
+                                      sql_functions::titles_argument(slice));
                 lent = true;
                 first = end;
             }

@@ -46,8 +46,8 @@ const QString delete_titles_statement
 // The titles of a JSON array whose disc is not lent to the borrower
 // already: those record_lend() gives a new loan. Bound: the disc, then the
 // borrower twice.
-const QString not_lent_to_borrower = QStringLiteral(
-    "NOT (CASE %1 WHEN 'DVD' THEN f.dvd_lent=1 AND f.dvd_lent_to IS ? ELSE f.bluray_lent=1 AND f.bluray_lent_to IS ? END)");
+const QString not_lent_to_borrower = QStringLiteral("NOT (CASE %1 WHEN 'DVD' THEN f.dvd_lent=1 AND f.dvd_lent_to IS ? "
+                                                    "ELSE f.bluray_lent=1 AND f.bluray_lent_to IS ? END)");
 // The discs of a JSON array, in the order a title's loans are written.
 const QString discs_of_array = QStringLiteral(
     "JOIN (SELECT 1 AS n,'DVD' AS disc UNION ALL SELECT 2,'BLURAY') d ON d.disc IN (SELECT value FROM json_each(?))");

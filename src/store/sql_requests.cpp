@@ -175,9 +175,7 @@ const sql_functions::request_entry *sql_functions::find_request(request code)
         {request::lend_titles, true,
          [](db &d, const args &a) {
              d.write_with_loans(
-                 [&] {
-                     return d.m_loans->record_lend_titles(a.sql, a.type, a.borrower, QDateTime::currentDateTime());
-                 },
+                 [&] { return d.m_loans->record_lend_titles(a.sql, a.type, a.borrower, QDateTime::currentDateTime()); },
                  [&] {
                      return d.write_lending(
                          QStringLiteral("UPDATE films SET dvd_lent=1,dvd_lent_to=? WHERE title IN "
