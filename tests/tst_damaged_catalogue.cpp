@@ -464,7 +464,9 @@ void tst_damaged_catalogue::every_read_says_damage()
         } else if (read == "search") {
             auto *filter = window.findChild<QLineEdit *>(QStringLiteral("filter_line"));
             QVERIFY(filter);
-            QTest::keyClicks(filter, QStringLiteral("Title 1"));
+            // One letter: too short for the index of letters, so the search
+            // reads the titles in their order, through the broken index.
+            QTest::keyClicks(filter, QStringLiteral("1"));
             QTRY_COMPARE(answers.answered(), 1);
             QCOMPARE(listed_titles(window), QStringList());
         } else if (read == "statistics") {

@@ -627,7 +627,9 @@ void tst_loan_dates::new_file_has_no_loans_until_the_first()
     test_folder folder;
     const QString path = folder.database_path();
     const QList<QVariantList> titles_only {{"films"}, {"sqlite_sequence"}};
-    const QString tables = QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name;");
+    // The filter's letter index keeps tables of its own beside the titles.
+    const QString tables = QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'films_title_search%' ORDER BY name;");
     {
         // The program started on a new file.
         MainWindow window(kino::lang_en, kino::app_version);

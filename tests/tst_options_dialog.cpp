@@ -174,7 +174,11 @@ int tst_options_dialog::press_ok_and_run()
     connect(&guard, &QTimer::timeout, this, [] { QCoreApplication::exit(99); });
     guard.start(60000);
     click.start(0);
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    // The run ends here in the program: a quit the closing windows posted
+    // at its end must not stop the event loops of the next test.
+    QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+    return code;
 }
 
 void tst_options_dialog::opens_with_stored_values_data()

@@ -126,8 +126,9 @@ bool lent_menu::lend_titles(const QStringList &titles, lend_progress &progress, 
         const int asked_before = m_questions->questions_asked();
         const stored_title stored = stored_titles.value(m_current_title);
         if (stored.rows.isEmpty()) {
-            // A read that failed is no news of the title.
-            if (read)
+            // A read that failed is no news of the title; a title the
+            // table still holds was missed through damage, which is said.
+            if (read && m_database->title_absence(m_current_title) == sql_functions::absence::gone)
                 vanished.append(m_current_title);
             continue;
         }
@@ -187,8 +188,11 @@ std::vector<lent_menu::planned_change> lent_menu::still_stored(const std::vector
         // A read that failed is no news of the title: the write goes on and
         // speaks for itself.
         if (read && !stored.contains(change.title)) {
-            vanished.append(change.title);
-            continue;
+            const sql_functions::absence absent = m_database->title_absence(change.title);
+            if (absent == sql_functions::absence::gone)
+                vanished.append(change.title);
+            if (absent != sql_functions::absence::unknown)
+                continue;
         }
         kept.push_back(change);
     }

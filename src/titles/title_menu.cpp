@@ -239,8 +239,9 @@ bool title_menu::delete_titles(const QStringList &titles)
         const QString &title = chosen.at(i);
         const auto found = stored.constFind(title);
         if (found == stored.cend()) {
-            // A read that failed is no news of the title.
-            if (read)
+            // A read that failed is no news of the title; a title the
+            // table still holds was missed through damage, which is said.
+            if (read && m_database->title_absence(title) == sql_functions::absence::gone)
                 vanished.append(title);
             continue;
         }
@@ -277,10 +278,20 @@ bool title_menu::delete_titles(const QStringList &titles)
             for (const QString &title : std::as_const(agreed)) {
                 // A read that failed is no news of the title: the deletion
                 // goes on and speaks for itself.
-                if (!read || stored.contains(title))
+                if (!read || stored.contains(title)) {
                     going.append(title);
-                else
+                    continue;
+                }
+                switch (m_database->title_absence(title)) {
+                case sql_functions::absence::gone:
                     vanished.append(title);
+                    break;
+                case sql_functions::absence::damaged: // said, and not written
+                    break;
+                case sql_functions::absence::unknown:
+                    going.append(title);
+                    break;
+                }
             }
             for (qsizetype done = 0; done < going.size(); done += titles_per_deletion) {
                 progress.reached(static_cast<int>(done), static_cast<int>(going.size()));

@@ -4,11 +4,11 @@
 #include "store/database_aside.h"
 #include "store/database_copy.h"
 #include "store/readable_recovery.h"
+#include "store/work_beside.h"
 #include "store/work_events.h"
+#include "ui/catalogue_window.h"
 #include "ui/delayed_progress.h"
 #include "ui/dialog_helpers.h"
-#include "ui/main_window.h"
-#include "store/work_beside.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,8 +31,8 @@ QString native(const QString &path)
 
 } // namespace
 
-damage_watch::damage_watch(MainWindow *window)
-    : QObject(window)
+damage_watch::damage_watch(catalogue_window *window)
+    : QObject(window->dialog_parent())
     , m_window(window)
 {
     connect(&m_check, &full_check_beside::damaged, this, &damage_watch::say);
@@ -42,12 +42,12 @@ damage_watch::damage_watch(MainWindow *window)
         m_quitting = true;
         m_check.stop();
     });
-    window->installEventFilter(this);
+    window->dialog_parent()->installEventFilter(this);
 }
 
 bool damage_watch::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_window && event->type() == QEvent::Show && !m_started) {
+    if (watched == m_window->dialog_parent() && event->type() == QEvent::Show && !m_started) {
         m_started = true;
         // Queued: the window paints first.
         QTimer::singleShot(0, this, &damage_watch::start);

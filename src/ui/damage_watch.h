@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QString>
 
-class MainWindow;
+class catalogue_window;
 
 // Reads the whole catalogue once the window shows, beside it, with SQLite's
 // full check: damage that the start's quicker check misses (an index that
@@ -18,7 +18,7 @@ class damage_watch : public QObject
     Q_OBJECT
 
 public:
-    explicit damage_watch(MainWindow *window);
+    explicit damage_watch(catalogue_window *window);
 
     // Whether a check is running now (the tests wait for its end).
     bool running() const { return m_check.running(); }
@@ -34,7 +34,7 @@ private:
     // catalogue and brings back what the copy still holds; says the outcome.
     void bring_backup_back(const QString &backup);
 
-    MainWindow *m_window;
+    catalogue_window *m_window;
     full_check_beside m_check;
     bool m_started = false;
     bool m_quitting = false;
