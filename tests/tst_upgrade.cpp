@@ -409,20 +409,8 @@ void tst_upgrade::current_version_touches_nothing()
     // A file as this version writes it, titles indexed for their lookups and
     // for the list's two orders.
     QVERIFY(old_database::build(database,
-                                {old_database::films_current, "CREATE INDEX films_by_title ON films(title);",
-                                 "CREATE INDEX films_in_list_order ON films(sort_title COLLATE NOCASE,Id,type,"
-                                 "dvd_lent,bluray_lent);",
-                                 "CREATE INDEX films_by_title_nocase ON films(title COLLATE NOCASE);",
-                                 // and for the filter's letters.
-                                 "CREATE VIRTUAL TABLE films_title_search USING fts5(title, tokenize='trigram');",
-                                 "CREATE TRIGGER films_title_search_insert AFTER INSERT ON films BEGIN INSERT OR REPLACE "
-                                 "INTO films_title_search(rowid,title) VALUES (new.Id,new.title); END;",
-                                 "CREATE TRIGGER films_title_search_delete AFTER DELETE ON films BEGIN DELETE FROM "
-                                 "films_title_search WHERE rowid=old.Id; END;",
-                                 "CREATE TRIGGER films_title_search_update AFTER UPDATE OF Id,title ON films BEGIN "
-                                 "DELETE FROM films_title_search WHERE rowid=old.Id; INSERT OR REPLACE INTO "
-                                 "films_title_search(rowid,title) VALUES (new.Id,new.title); END;",
-                                 "CREATE TABLE borrowers ( names  VARCHAR(20) );"},
+                                QStringList {old_database::films_current} + old_database::indexes_current
+                                    + QStringList {"CREATE TABLE borrowers ( names  VARCHAR(20) );"},
                                 "INSERT INTO films (type,title,is_combo,sort_title) VALUES (?,?,?,?);",
                                 {{"DVD", "Alien", 0, "ALIEN"}}));
     const QByteArray before = file_bytes(database);
@@ -457,18 +445,9 @@ void tst_upgrade::current_layout_with_old_version_touches_nothing()
     const QString database = folder.database_path();
     QVERIFY(old_database::build(
         database,
-        {old_database::films_current, "CREATE INDEX films_by_title ON films(title);",
-         "CREATE INDEX films_in_list_order ON films(sort_title COLLATE NOCASE,Id,type,dvd_lent,bluray_lent);",
-         "CREATE INDEX films_by_title_nocase ON films(title COLLATE NOCASE);",
-         "CREATE VIRTUAL TABLE films_title_search USING fts5(title, tokenize='trigram');",
-         "CREATE TRIGGER films_title_search_insert AFTER INSERT ON films BEGIN INSERT OR REPLACE "
-         "INTO films_title_search(rowid,title) VALUES (new.Id,new.title); END;",
-         "CREATE TRIGGER films_title_search_delete AFTER DELETE ON films BEGIN DELETE FROM "
-         "films_title_search WHERE rowid=old.Id; END;",
-         "CREATE TRIGGER films_title_search_update AFTER UPDATE OF Id,title ON films BEGIN "
-         "DELETE FROM films_title_search WHERE rowid=old.Id; INSERT OR REPLACE INTO "
-         "films_title_search(rowid,title) VALUES (new.Id,new.title); END;",
-         "CREATE TABLE borrowers ( names  VARCHAR(20) );", "INSERT INTO borrowers VALUES ('Anne'), ('Paul');"},
+        QStringList {old_database::films_current} + old_database::indexes_current
+            + QStringList {"CREATE TABLE borrowers ( names  VARCHAR(20) );",
+                           "INSERT INTO borrowers VALUES ('Anne'), ('Paul');"},
         "INSERT INTO films (type,title,is_combo,sort_title) VALUES (?,?,?,?);", {{"DVD", "Alien", 0, "ALIEN"}}));
     const QByteArray before = file_bytes(database);
     write_version(folder, version);

@@ -44,6 +44,19 @@ const QString films_current
     = QStringLiteral("CREATE TABLE films (Id INTEGER PRIMARY KEY AUTOINCREMENT, type VARCHAR(15), title VARCHAR(100), "
                      "dvd_lent INTEGER, bluray_lent INTEGER, dvd_lent_to VARCHAR(20), bluray_lent_to VARCHAR(20), "
                      "is_combo INTEGER, sort_title VARCHAR(100));");
+const QStringList indexes_current = {
+    QStringLiteral("CREATE INDEX films_by_title ON films(title);"),
+    QStringLiteral("CREATE INDEX films_in_list_order ON films(sort_title COLLATE NOCASE,Id,type,dvd_lent,bluray_lent);"),
+    QStringLiteral("CREATE INDEX films_by_title_nocase ON films(title COLLATE NOCASE);"),
+    QStringLiteral("CREATE VIRTUAL TABLE films_title_search USING fts5(title, tokenize='trigram');"),
+    QStringLiteral("CREATE TRIGGER films_title_search_insert AFTER INSERT ON films BEGIN INSERT OR REPLACE "
+                   "INTO films_title_search(rowid,title) VALUES (new.Id,new.title); END;"),
+    QStringLiteral("CREATE TRIGGER films_title_search_delete AFTER DELETE ON films BEGIN DELETE FROM "
+                   "films_title_search WHERE rowid=old.Id; END;"),
+    QStringLiteral("CREATE TRIGGER films_title_search_update AFTER UPDATE OF Id,title ON films BEGIN "
+                   "DELETE FROM films_title_search WHERE rowid=old.Id; INSERT OR REPLACE INTO "
+                   "films_title_search(rowid,title) VALUES (new.Id,new.title); END;"),
+};
 
 bool build(const QString &path, const QStringList &statements, const QString &insert, const QList<QVariantList> &rows)
 {

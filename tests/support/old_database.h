@@ -19,6 +19,9 @@ extern const QString films_without_combo;
 extern const QString names_1_5;
 // `films` as this version creates it.
 extern const QString films_current;
+// The indexes of `films` as this version creates them, the filter's letter
+// index and the triggers that keep it in step among them.
+extern const QStringList indexes_current;
 
 // Runs the statements in order; each row of `rows` is bound to `insert`.
 // False (with a warning naming the statement) when one fails.
