@@ -27,6 +27,15 @@ const char *const borrower_names[6] = {"Anne", "Émilie", "David", "Daniel", "Ch
 
 namespace {
 
+// The longest time between two moments in a row, in ms.
+double longest_gap_between(const QList<qint64> &moments_ns)
+{
+    qint64 longest = 0;
+    for (int i = 1; i < moments_ns.size(); ++i)
+        longest = std::max(longest, moments_ns.at(i) - moments_ns.at(i - 1));
+    return longest / 1e6;
+}
+
 const char *const words[] = {"Grand",   "bleu",  "nuit",   "amour", "été",     "retour", "dernier", "voyage",
                              "mystère", "ville", "soleil", "ombre", "cœur",    "guerre", "rouge",   "temps",
                              "secret",  "homme", "femme",  "monde", "rivière", "étoile", "silence", "fleur"};
@@ -177,10 +186,7 @@ paint_watch::~paint_watch()
 
 double paint_watch::longest_gap_ms() const
 {
-    qint64 longest = 0;
-    for (int i = 1; i < m_moments.size(); ++i)
-        longest = std::max(longest, m_moments.at(i) - m_moments.at(i - 1));
-    return longest / 1e6;
+    return longest_gap_between(m_moments);
 }
 
 bool paint_watch::eventFilter(QObject *watched, QEvent *event)
@@ -222,10 +228,7 @@ void unpainted_watch::stop()
 
 double unpainted_watch::longest_gap_ms() const
 {
-    qint64 longest = 0;
-    for (int i = 1; i < m_moments.size(); ++i)
-        longest = std::max(longest, m_moments.at(i) - m_moments.at(i - 1));
-    return longest / 1e6;
+    return longest_gap_between(m_moments);
 }
 
 bool unpainted_watch::eventFilter(QObject *watched, QEvent *event)
