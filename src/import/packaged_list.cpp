@@ -7,6 +7,7 @@
 
 #include <zip.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -78,29 +79,21 @@ void add_row(list_table &table, int line, QStringList cells)
     table.rows.append(std::move(row));
 }
 
-// The text of an OpenDocument cell: its paragraphs on lines of their own,
-// its coded blanks and tabs as blanks. Notes attached to the cell are left.
-QString ods_cell_text(QXmlStreamReader &xml)
+// The text of the element that begins here, to its end. `opened` is told
+// of each element inside it and adds what it stands for to the text;
+// an element it answers false for is left out with what it holds.
+QString element_text(QXmlStreamReader &xml, const std::function<bool(QString &text)> &opened)
 {
     QString text;
-    int paragraphs = 0;
     int depth = 1;
     while (depth > 0 && !xml.atEnd()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::StartElement:
-            if (xml.name() == QLatin1String("annotation")) {
+            if (!opened(text)) {
                 xml.skipCurrentElement();
                 break;
             }
             ++depth;
-            if (xml.name() == QLatin1String("p") && paragraphs++ > 0)
-                text += QLatin1Char('\n');
-            else if (xml.name() == QLatin1String("s"))
-                text += QString(repeat_of(xml, QLatin1StringView("c")), QLatin1Char(' '));
-            else if (xml.name() == QLatin1String("tab"))
-                text += QLatin1Char('\t');
-            else if (xml.name() == QLatin1String("line-break"))
-                text += QLatin1Char('\n');
             break;
         case QXmlStreamReader::EndElement:
             --depth;
@@ -113,6 +106,26 @@ QString ods_cell_text(QXmlStreamReader &xml)
         }
     }
     return text;
+}
+
+// The text of an OpenDocument cell: its paragraphs on lines of their own,
+// its coded blanks and tabs as blanks. Notes attached to the cell are left.
+QString ods_cell_text(QXmlStreamReader &xml)
+{
+    int paragraphs = 0;
+    return element_text(xml, [&xml, &paragraphs](QString &text) {
+        if (xml.name() == QLatin1String("annotation"))
+            return false;
+        if (xml.name() == QLatin1String("p") && paragraphs++ > 0)
+            text += QLatin1Char('\n');
+        else if (xml.name() == QLatin1String("s"))
+            text += QString(repeat_of(xml, QLatin1StringView("c")), QLatin1Char(' '));
+        else if (xml.name() == QLatin1String("tab"))
+            text += QLatin1Char('\t');
+        else if (xml.name() == QLatin1String("line-break"))
+            text += QLatin1Char('\n');
+        return true;
+    });
 }
 
 // The first table of an OpenDocument spreadsheet's content.xml.
@@ -180,28 +193,7 @@ int column_of(QStringView reference)
 // guides.
 QString inner_text(QXmlStreamReader &xml)
 {
-    QString text;
-    int depth = 1;
-    while (depth > 0 && !xml.atEnd()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::StartElement:
-            if (xml.name() == QLatin1String("rPh")) {
-                xml.skipCurrentElement();
-                break;
-            }
-            ++depth;
-            break;
-        case QXmlStreamReader::EndElement:
-            --depth;
-            break;
-        case QXmlStreamReader::Characters:
-            text += xml.text();
-            break;
-        default:
-            break;
-        }
-    }
-    return text;
+    return element_text(xml, [&xml](QString &) { return xml.name() != QLatin1String("rPh"); });
 }
 
 QStringList shared_strings(const QByteArray &bytes)
