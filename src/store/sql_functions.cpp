@@ -141,7 +141,7 @@ sql_functions::~sql_functions()
 void sql_functions::run_query(request code, const QString &title, const QString &type, const QString &borrower,
                               const QString &id, const QString &sql)
 {
-    if (refused_to_events(QStringLiteral("request %1").arg(static_cast<int>(code))))
+    if (held_against_events(QStringLiteral("request %1").arg(static_cast<int>(code))))
         return;
     if (!m_connection) {
         run_request(file_identity(), code, title, type, borrower, id, sql);
@@ -161,7 +161,7 @@ changed_titles sql_functions::take_changed_titles()
 
 bool sql_functions::ensure_open()
 {
-    if (m_refused || refused_to_events(QStringLiteral("reading the list")))
+    if (m_refused || held_against_events(QStringLiteral("reading the list")))
         return false;
     if (m_batch.active() || m_in_transaction)
         return connection().isOpen();
@@ -339,13 +339,6 @@ bool sql_functions::held_against_events(const QString &what)
         qFatal("%s", qPrintable(text));
     qCritical("%s", qPrintable(text));
     return true;
-}
-
-bool sql_functions::refused_to_events(const QString &what)
-{
-    // Nothing of the result is touched either: the holder may be reading
-    // its rows on its own thread.
-    return held_against_events(what);
 }
 
 void sql_functions::run_request(const file_identity &file, request code, const QString &title, const QString &type,

@@ -301,9 +301,6 @@ private:
     // Damage met where no box may open (a paint, a tooltip): said once the
     // events running now are over.
     void report_damage_later(const QSqlError &error);
-    // True, said loudly, when the connection is held by work and events of
-    // that work ask for it; the holder's result is kept for it meanwhile.
-    bool refused_to_events(const QString &what);
     void warn(const QString &title, const QString &text) const;
     void warn_cannot_modify(const QSqlError &error) const;
     void report_change() const;
